@@ -1,0 +1,46 @@
+#pragma once
+
+// Sub-commands of qxhost. Each lives in its own file under app/commands/ and
+// registers itself with QX_COMMAND; main dispatches on the first word.
+
+#include <string>
+#include <vector>
+
+namespace qxhost {
+
+class HostSession;
+
+// Exit codes: 0 success, 1 a failure the user caused or can fix (one clear line on
+// standard error), 2 misuse (unknown option, missing argument).
+enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
+
+struct CommandArgs {
+    // Words after the command name, global options (--home, --user) already removed.
+    std::vector<std::string> words;
+    // The session: host paths configured; the GUI application exists when the
+    // command asked for it; the module is loaded when the command asked for it.
+    HostSession* session = nullptr;
+};
+
+struct CommandSpec {
+    const char* name;
+    const char* usage;   // one line: arguments and options
+    const char* summary; // one line: what it does
+    bool needsGui;       // create the QApplication before running
+    bool needsModule;    // load and start the module before running
+    int (*run)(CommandArgs&);
+};
+
+void RegisterCommand(const CommandSpec& spec);
+const std::vector<CommandSpec>& Commands();
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(const CommandSpec& spec) { RegisterCommand(spec); }
+};
+
+} // namespace qxhost
+
+#define QX_COMMAND_CONCAT2(a, b) a##b
+#define QX_COMMAND_CONCAT(a, b) QX_COMMAND_CONCAT2(a, b)
+#define QX_COMMAND(...) \
+    static ::qxhost::CommandRegistrar QX_COMMAND_CONCAT(qxCommandRegistrar_, __LINE__){::qxhost::CommandSpec{__VA_ARGS__}}

@@ -1,0 +1,121 @@
+#include "HostSession.h"
+
+#include "corvid/BundleContext.h"
+#include "qxservices/HostServices.h"
+#include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qxhost {
+
+namespace {
+
+std::string ProgramFolder()
+{
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return ".";
+    std::string exe(buffer, static_cast<std::size_t>(n));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+std::vector<std::string> FindManifests(const std::string& folder)
+{
+    std::vector<std::string> manifests;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return manifests;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string manifest = folder + "/" + name + "/plugin.xml";
+        struct stat st {};
+        if (::stat(manifest.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            manifests.push_back(manifest);
+    }
+    ::closedir(dir);
+    std::sort(manifests.begin(), manifests.end());
+    return manifests;
+}
+
+} // namespace
+
+HostSession::HostSession() = default;
+
+HostSession::~HostSession()
+{
+    Stop();
+}
+
+std::string HostSession::PluginFolder()
+{
+    const char* over = std::getenv("QX_PLUGIN_DIR");
+    return over && *over ? std::string(over) : ProgramFolder() + "/plugins";
+}
+
+bool HostSession::StartHostServices(std::wstring& error)
+{
+    m_servicesStarted = true;
+    return qxservices::RegisterHostServices(corvid::BundleContext::Host(), error);
+}
+
+bool HostSession::LoadPlugins(std::wstring& error)
+{
+    const std::string folder = PluginFolder();
+    std::vector<std::string> manifests = FindManifests(folder);
+    if (manifests.empty()) {
+        error = L"no plug-in found in " + tessel::path::FromPosix(folder);
+        return false;
+    }
+    for (const std::string& manifest : manifests)
+        if (!corvid::PluginRegistry::Load(manifest, std::string(), error))
+            return false;
+    return true;
+}
+
+bool HostSession::StartPlugins(std::wstring& error)
+{
+    for (const corvid::LoadedPlugin& plugin : corvid::PluginRegistry::Plugins()) {
+        sof::framework::IObject* object = plugin.createObject(plugin.activator.c_str());
+        auto* activator = dynamic_cast<sof::framework::IBundleActivator*>(object);
+        if (!activator) {
+            delete object;
+            error = L"plug-in " + plugin.id + L" answers no activator for its key '" + plugin.activator + L"'";
+            return false;
+        }
+        activator->start(&corvid::BundleContext::Host());
+        m_started.push_back(Started{plugin.id, object, activator});
+    }
+    return true;
+}
+
+void HostSession::Stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
+        it->activator->stop(&corvid::BundleContext::Host());
+        delete it->object;
+    }
+    m_started.clear();
+    if (m_servicesStarted) {
+        std::wstring error;
+        if (!qxservices::SaveHostServices(corvid::BundleContext::Host(), error))
+            std::cerr << "qxhost: " << tessel::text::ToUtf8(error) << "\n";
+    }
+}
+
+std::vector<corvid::LoadedPlugin> HostSession::Plugins() const
+{
+    return corvid::PluginRegistry::Plugins();
+}
+
+} // namespace qxhost

@@ -1,0 +1,55 @@
+#pragma once
+
+// What qxhost sets up for a command: the plug-ins found beside the program, loaded,
+// and their activators started with the host's bundle context; the host services;
+// and, at the end, everything stopped in reverse order.
+
+#include "corvid/PluginRegistry.h"
+#include "sof/framework/IBundleContext.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qxhost {
+
+class HostSession {
+public:
+    HostSession();
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Registers the host services (user configuration). False with a reason when the
+    // user's configuration file cannot be read.
+    bool StartHostServices(std::wstring& error);
+
+    // Loads every plug-in found as <program folder>/plugins/<id>/plugin.xml, in name
+    // order. False with a one-line reason for the first that cannot be loaded, or
+    // when there is none.
+    bool LoadPlugins(std::wstring& error);
+
+    // Creates each loaded plug-in's activator and starts it. False with a reason when
+    // an activator key answers no activator.
+    bool StartPlugins(std::wstring& error);
+
+    // Stops and destroys the activators in reverse order and saves the host services.
+    void Stop();
+
+    // The folder searched for plug-ins (POSIX).
+    static std::string PluginFolder();
+
+    std::vector<corvid::LoadedPlugin> Plugins() const;
+
+private:
+    struct Started {
+        std::wstring pluginId;
+        sof::framework::IObject* object = nullptr;
+        sof::framework::IBundleActivator* activator = nullptr;
+    };
+    std::vector<Started> m_started;
+    bool m_servicesStarted = false;
+    bool m_stopped = false;
+};
+
+} // namespace qxhost

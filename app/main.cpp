@@ -1,0 +1,143 @@
+// qxhost: a small desktop host for the new-project module, with a command line for
+// scripted, headless use. See docs/cli.md.
+
+#include "Command.h"
+#include "HostSession.h"
+
+#include "corvid/BundleContext.h"
+#include "corvid/HostPaths.h"
+#include "tessel/Utf8.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace qxhost {
+
+namespace {
+
+std::vector<CommandSpec>& Registry()
+{
+    static std::vector<CommandSpec> commands;
+    return commands;
+}
+
+void PrintUsage(std::ostream& out)
+{
+    out << "usage: qxhost [--home DIR] [--user DIR] COMMAND [ARGS...]\n\n"
+           "  --home DIR   the installation (system and template folders); default: QX_HOME or the bundled product\n"
+           "  --user DIR   the user's data (configuration, projects, temp, log); default: QX_USER or ~/.local/share/qxhost\n\n"
+           "commands:\n";
+    for (const CommandSpec& spec : Commands())
+        out << "  " << spec.name << " " << spec.usage << "\n      " << spec.summary << "\n";
+}
+
+const CommandSpec* FindCommand(const std::string& name)
+{
+    for (const CommandSpec& spec : Commands())
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+bool NeedsOffscreen()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return false;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return !(display && *display) && !(wayland && *wayland);
+}
+
+int Fail(const std::wstring& message)
+{
+    std::cerr << "qxhost: " << tessel::text::ToUtf8(message) << "\n";
+    return ExitFailure;
+}
+
+} // namespace
+
+void RegisterCommand(const CommandSpec& spec)
+{
+    Registry().push_back(spec);
+}
+
+const std::vector<CommandSpec>& Commands()
+{
+    return Registry();
+}
+
+int Main(int argc, char** argv)
+{
+    std::string home;
+    std::string user;
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--home" || arg == "--user") {
+            if (i + 1 >= argc) {
+                std::cerr << "qxhost: " << arg << " needs a folder\n";
+                return ExitUsage;
+            }
+            (arg == "--home" ? home : user) = argv[++i];
+        } else if (words.empty() && (arg == "-h" || arg == "--help" || arg == "help")) {
+            PrintUsage(std::cout);
+            return ExitOk;
+        } else {
+            words.push_back(arg);
+        }
+    }
+
+    std::string name = words.empty() ? std::string("gui") : words.front();
+    const CommandSpec* spec = FindCommand(name);
+    if (!spec && words.empty()) {
+        PrintUsage(std::cerr);
+        return ExitUsage;
+    }
+    if (!spec) {
+        std::cerr << "qxhost: unknown command '" << name << "'\n";
+        PrintUsage(std::cerr);
+        return ExitUsage;
+    }
+    if (!words.empty())
+        words.erase(words.begin());
+    corvid::HostPaths::Configure(home, user);
+
+    int result = ExitOk;
+    {
+        std::unique_ptr<QApplication> application;
+        if (spec->needsGui) {
+            if (NeedsOffscreen())
+                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            application = std::make_unique<QApplication>(argc, argv);
+        }
+
+        HostSession session;
+        if (spec->needsModule) {
+            std::wstring error;
+            if (!session.StartHostServices(error))
+                return Fail(error);
+            if (!session.LoadPlugins(error) || !session.StartPlugins(error))
+                return Fail(error);
+        }
+        CommandArgs args{words, &session};
+        result = spec->run(args);
+        session.Stop();
+    }
+    // Services registered by plug-ins run plug-in code in their destructors: release
+    // them while everything is still alive.
+    corvid::BundleContext::Host().clear();
+    return result;
+}
+
+} // namespace qxhost
+
+int main(int argc, char** argv)
+{
+    return qxhost::Main(argc, argv);
+}

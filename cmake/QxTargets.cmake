@@ -1,0 +1,45 @@
+# Helpers shared by every CMakeLists of the tree.
+
+# Folders are added only once they hold a CMakeLists.txt, so a library can be
+# brought up step by step without breaking the tree.
+macro(qx_add_subdirectory dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endmacro()
+
+set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+if(QX_SANITIZE)
+  # GCC 12 reports false "maybe uninitialized" warnings in instrumented code.
+  add_compile_options(${QX_SANITIZER_FLAGS} -Wno-maybe-uninitialized)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Our own code: all warnings, treated as errors.
+function(qx_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-error=deprecated-declarations)
+  if(QX_SANITIZE)
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
+# A shared library of the stand-in host platform.
+function(qx_platform_library target)
+  add_library(${target} SHARED ${ARGN})
+  qx_warnings(${target})
+  target_link_libraries(${target} PUBLIC qxhost_api)
+endfunction()
+
+# A GoogleTest suite; tests run headless, with a fixed locale and a private runtime folder.
+function(qx_test target)
+  add_executable(${target} ${ARGN})
+  qx_warnings(${target})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  set(_env "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;QX_SOURCE_DIR=${CMAKE_SOURCE_DIR};QX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(QX_SANITIZE)
+    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  include(GoogleTest)
+  gtest_discover_tests(${target} PROPERTIES ENVIRONMENT "${_env}" DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,3 @@
+#pragma once
+
+#define CORVID_API __attribute__((visibility("default")))

@@ -1,0 +1,58 @@
+#pragma once
+
+// File and folder helpers over host paths (Windows form, '\' separators). The text
+// helpers only look at the text; the others touch the file system. Every helper
+// answers false, "" or an empty list for an empty or unusable path.
+
+#include "tessel/Export.h"
+
+#include <string>
+#include <vector>
+
+namespace tessel::commkit {
+
+// One entry found by CFileToolkit::FindFiles: the entry's name (no folder).
+struct FindFileEntry {
+    std::wstring name;
+    bool isDirectory = false;
+};
+
+class TESSEL_API CFileToolkit {
+public:
+    // True for an existing regular file (a symbolic link counts as what it points to).
+    static bool FileExist(const std::wstring& path);
+    static bool DirectoryExist(const std::wstring& path);
+
+    // File-name part: the text after the last '\' or '/'; "" when the path ends in one.
+    static std::wstring GetFileLogicName(const std::wstring& path);
+    // Folder part including its trailing separator; "" when the path has no separator.
+    static std::wstring GetFileDirectory(const std::wstring& path);
+    // File-name part without its last extension ("a.b.xml" gives "a.b").
+    static std::wstring GetFileBaseName(const std::wstring& path);
+    // Extension of the file-name part from its last dot, dot included; "" when it has none.
+    // A dot in a folder name does not count.
+    static std::wstring GetFileExtendName(const std::wstring& path);
+    // Appends '\' unless the text already ends in '\' or '/'; "" stays "".
+    static std::wstring FormatDirectory(const std::wstring& path);
+
+    // Copies a regular file. The target is replaced atomically: on failure an old
+    // target stays whole. False when the target exists and overwrite is false, when
+    // the target is a symbolic link, a folder or read-only, or when any step fails.
+    // The copy gets the source's permission bits and modification time.
+    static bool CopyFile(const std::wstring& source, const std::wstring& target, bool overwrite);
+    // Removes a file (not a folder); a symbolic link is removed itself.
+    static bool DeleteFile(const std::wstring& path);
+    // Creates the folder and its missing parents; true when it exists afterwards.
+    static bool CreateDirectory(const std::wstring& path);
+    // Clears the read-only state (gives the owner write permission).
+    static bool SetFileAttributesNormal(const std::wstring& path);
+    // True for an existing file or folder whose owner has no write permission.
+    static bool IsReadOnly(const std::wstring& path);
+
+    // Entries of "folder\pattern", where the pattern's '*' matches any run of characters
+    // and '?' one character (case-sensitive). "." and ".." are never listed; sorted by
+    // name; a missing folder gives an empty list.
+    static std::vector<FindFileEntry> FindFiles(const std::wstring& pattern);
+};
+
+} // namespace tessel::commkit

@@ -1,0 +1,3 @@
+#pragma once
+
+#define VEMO_API __attribute__((visibility("default")))

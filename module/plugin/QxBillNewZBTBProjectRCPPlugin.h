@@ -1,0 +1,44 @@
+#pragma once
+
+// The plug-in's presence in the host.
+//
+// Lifecycle: the host creates the activator by the key
+// "rcp::core::plugin::qxbillnewtbproject", starts it with its bundle context and stops
+// it at shutdown. Created (becomes the default plug-in) -> started (the service
+// locator exists) -> stopped (the locator is gone; stopping again is harmless) ->
+// destroyed. Start with a null context does nothing. Everything runs on the host's
+// user-interface thread.
+
+#include "plugin/ServiceLocator.h"
+#include "rcp/core/AbstractUIPlugin.h"
+#include "rcp/workbench/ImageDescriptor.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class CQxBillNewZBTBProjectRCPPlugin : public rcp::core::AbstractUIPlugin {
+public:
+    CQxBillNewZBTBProjectRCPPlugin();
+    ~CQxBillNewZBTBProjectRCPPlugin() override;
+
+    void startPlugin(sof::framework::IBundleContext* context) override;
+    void stopPlugin(sof::framework::IBundleContext* context) override;
+
+    // Null before start and after stop.
+    CServiceLocator* getServiceLocator() const;
+
+    // The title image of a wizard page class, from the "TitleImage" of its first
+    // "WizardPage" element under "corvid.ui.newWizards"; the descriptor of the empty
+    // key for a page that is not listed.
+    tessel::share_ptr<rcp::ImageDescriptor> GetPageImageDescriptor(const std::wstring& pageClassKey);
+
+private:
+    void LoadPageTitleImages();
+
+    std::unique_ptr<CServiceLocator> m_serviceLocator;
+    std::unordered_map<std::wstring, std::wstring> m_pageTitleImages;
+};
+
+// The activator constructed last; null once that one is destroyed.
+CQxBillNewZBTBProjectRCPPlugin* getDefaultPlugin();

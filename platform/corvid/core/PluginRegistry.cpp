@@ -1,0 +1,107 @@
+#include "corvid/PluginRegistry.h"
+
+#include "corvid/ExtensionRegistry.h"
+#include "corvid/LogObserver.h"
+#include "sof/framework/Logger.h"
+#include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
+
+#include <dlfcn.h>
+#include <mutex>
+
+namespace corvid {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<LoadedPlugin> plugins;
+};
+
+Registry& GetRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+bool LoadLocked(const std::string& pluginXmlPath, const std::string& libraryPath, std::wstring& error)
+{
+    PluginManifest manifest;
+    if (!ReadPluginManifest(pluginXmlPath, manifest, error))
+        return false;
+
+    std::string library = libraryPath;
+    if (library.empty()) {
+        if (manifest.library.empty()) {
+            error = L"plug-in manifest " + tessel::path::FromPosix(pluginXmlPath) + L" names no library";
+            return false;
+        }
+        library = FolderOf(pluginXmlPath) + "/" + tessel::path::ToPosix(manifest.library);
+    }
+
+    // The module is never unloaded: its statics register into registries that live
+    // as long as the host. Its registry reports each class as it registers.
+    std::vector<std::wstring> classKeys;
+    void* handle = nullptr;
+    {
+        ScopedLogObserver observer(L"ObjectCreation", [&classKeys](int, const std::wstring& message) {
+            const std::wstring prefix = L"[ObjectCreator#addFactory] Factory for key '";
+            const std::wstring suffix = L"' added.";
+            if (message.size() > prefix.size() + suffix.size() && message.compare(0, prefix.size(), prefix) == 0 &&
+                message.compare(message.size() - suffix.size(), suffix.size(), suffix) == 0)
+                classKeys.push_back(message.substr(prefix.size(), message.size() - prefix.size() - suffix.size()));
+        });
+        handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    }
+    if (!handle) {
+        const char* reason = ::dlerror();
+        error = L"cannot load plug-in library " + tessel::path::FromPosix(library) + L": " +
+                tessel::text::FromUtf8(reason ? reason : "unknown error");
+        return false;
+    }
+    auto entry = reinterpret_cast<CreateObjectFn>(::dlsym(handle, "createObject"));
+    if (!entry) {
+        error = L"plug-in library " + tessel::path::FromPosix(library) + L" does not export createObject";
+        return false;
+    }
+
+    ExtensionRegistry::Instance().AddManifest(manifest);
+    GetRegistry().plugins.push_back(LoadedPlugin{manifest.id, library, pluginXmlPath, manifest.activator, entry, std::move(classKeys)});
+    return true;
+}
+
+} // namespace
+
+bool PluginRegistry::Load(const std::string& pluginXmlPath, const std::string& libraryPath, std::wstring& error)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    if (LoadLocked(pluginXmlPath, libraryPath, error))
+        return true;
+    sof::framework::LoggerFactory::getLogger(L"PluginRegistry")->log(1, L"[PluginRegistry#Load] %1", error);
+    return false;
+}
+
+sof::framework::IObject* PluginRegistry::CreateObject(const std::wstring& key)
+{
+    std::vector<LoadedPlugin> plugins = Plugins();
+    for (const LoadedPlugin& plugin : plugins)
+        if (sof::framework::IObject* object = plugin.createObject(key.c_str()))
+            return object;
+    return nullptr;
+}
+
+std::vector<LoadedPlugin> PluginRegistry::Plugins()
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    return registry.plugins;
+}
+
+} // namespace corvid

@@ -1,0 +1,35 @@
+#pragma once
+
+// The host's installation and the user's data folders. Platform code only.
+//
+// Installation ("home"): system folder, Template\, resource\, plugins\<name>\.
+// User data ("user"): config\, projects\, temp\, log\.
+// Chosen, in this order, by Configure (qxhost's --home/--user), the environment
+// variables QX_HOME and QX_USER, and the defaults: the product folder next to the
+// running program (bin\..\product, then the source tree's product\) and
+// $XDG_DATA_HOME/qxhost (~/.local/share/qxhost).
+
+#include "sof/framework/Export.h"
+
+#include <string>
+
+namespace corvid {
+
+class CORVID_API HostPaths {
+public:
+    // POSIX folders in UTF-8; an empty text keeps the current choice for that folder.
+    static void Configure(const std::string& home, const std::string& user);
+
+    // POSIX folders, without trailing '/'.
+    static std::string Home();
+    static std::string User();
+
+    // The named host path in host form, ending in '\'; "" for an unknown name.
+    static std::wstring Get(const std::wstring& name);
+
+    // POSIX file paths below the user folder.
+    static std::string UserConfigFile();
+    static std::string LogFile();
+};
+
+} // namespace corvid

@@ -1,0 +1,66 @@
+#include "tessel/FaultInjection.h"
+
+#include <array>
+#include <mutex>
+
+namespace tessel::fault {
+
+namespace {
+
+struct Fault {
+    int calls = 0;       // calls counted since the fault was set
+    int nth = 0;         // 0: no fault
+    int errorNumber = 0;
+};
+
+constexpr std::size_t kOperations = 5;
+
+struct Registry {
+    std::mutex mutex;
+    std::array<Fault, kOperations> faults{};
+    bool any = false;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+std::size_t IndexOf(Operation operation)
+{
+    return static_cast<std::size_t>(operation) % kOperations;
+}
+
+} // namespace
+
+void FailNth(Operation operation, int nth, int errorNumber)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.faults[IndexOf(operation)] = Fault{0, nth > 0 ? nth : 0, errorNumber};
+    r.any = true;
+}
+
+void ClearFaults()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.faults.fill(Fault{});
+    r.any = false;
+}
+
+int NextFault(Operation operation)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (!r.any) return 0;
+    Fault& f = r.faults[IndexOf(operation)];
+    if (f.nth == 0) return 0;
+    ++f.calls;
+    if (f.calls != f.nth) return 0;
+    f.nth = 0;
+    return f.errorNumber;
+}
+
+} // namespace tessel::fault

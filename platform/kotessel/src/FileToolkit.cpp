@@ -1,0 +1,182 @@
+#include "tessel/FileToolkit.h"
+
+#include "AtomicFileReason.h"
+#include "SysIo.h"
+#include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tessel::commkit {
+
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::size_t LastSeparator(const std::wstring& path)
+{
+    return path.find_last_of(L"\\/");
+}
+
+// The POSIX path of a host path; false when it cannot name a file.
+bool Posix(const std::wstring& hostPath, std::string& posix)
+{
+    posix = tessel::path::ToPosix(hostPath);
+    return io::IsUsablePath(posix);
+}
+
+bool StatOf(const std::wstring& hostPath, struct stat& st)
+{
+    std::string posix;
+    return Posix(hostPath, posix) && ::stat(posix.c_str(), &st) == 0;
+}
+
+// Glob match of '*' (any run) and '?' (one character) over code points.
+bool Matches(std::wstring_view name, std::wstring_view pattern)
+{
+    std::size_t n = 0, p = 0;
+    std::size_t starP = std::wstring_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == L'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::wstring_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+bool CFileToolkit::FileExist(const std::wstring& path)
+{
+    struct stat st{};
+    return StatOf(path, st) && S_ISREG(st.st_mode);
+}
+
+bool CFileToolkit::DirectoryExist(const std::wstring& path)
+{
+    struct stat st{};
+    return StatOf(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::wstring CFileToolkit::GetFileLogicName(const std::wstring& path)
+{
+    const std::size_t sep = LastSeparator(path);
+    return sep == std::wstring::npos ? path : path.substr(sep + 1);
+}
+
+std::wstring CFileToolkit::GetFileDirectory(const std::wstring& path)
+{
+    const std::size_t sep = LastSeparator(path);
+    return sep == std::wstring::npos ? std::wstring() : path.substr(0, sep + 1);
+}
+
+std::wstring CFileToolkit::GetFileBaseName(const std::wstring& path)
+{
+    std::wstring name = GetFileLogicName(path);
+    const std::size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos) name.erase(dot);
+    return name;
+}
+
+std::wstring CFileToolkit::GetFileExtendName(const std::wstring& path)
+{
+    const std::wstring name = GetFileLogicName(path);
+    const std::size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+std::wstring CFileToolkit::FormatDirectory(const std::wstring& path)
+{
+    if (path.empty() || IsSeparator(path.back())) return path;
+    return path + L'\\';
+}
+
+bool CFileToolkit::CopyFile(const std::wstring& source, const std::wstring& target, bool overwrite)
+{
+    std::wstring reason;
+    return file::CopyFileReason(tessel::path::ToPosix(source), tessel::path::ToPosix(target), overwrite, reason);
+}
+
+bool CFileToolkit::DeleteFile(const std::wstring& path)
+{
+    std::string posix;
+    if (!Posix(path, posix)) return false;
+    struct stat st{};
+    if (::lstat(posix.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(posix.c_str()) == 0;
+}
+
+bool CFileToolkit::CreateDirectory(const std::wstring& path)
+{
+    std::string posix;
+    if (!Posix(path, posix)) return false;
+    // Each prefix ending before a '/' is a parent; the whole path is the last one.
+    for (std::size_t pos = 1; pos <= posix.size(); ++pos) {
+        if (pos < posix.size() && posix[pos] != '/') continue;
+        if (posix[pos - 1] == '/') continue; // "a//b" or the trailing '/'
+        const std::string prefix = posix.substr(0, pos);
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st{};
+    return ::stat(posix.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CFileToolkit::SetFileAttributesNormal(const std::wstring& path)
+{
+    std::string posix;
+    struct stat st{};
+    if (!Posix(path, posix) || ::stat(posix.c_str(), &st) != 0) return false;
+    if (st.st_mode & S_IWUSR) return true;
+    return ::chmod(posix.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool CFileToolkit::IsReadOnly(const std::wstring& path)
+{
+    struct stat st{};
+    return StatOf(path, st) && (st.st_mode & S_IWUSR) == 0;
+}
+
+std::vector<FindFileEntry> CFileToolkit::FindFiles(const std::wstring& pattern)
+{
+    std::vector<FindFileEntry> entries;
+    const std::wstring folder = GetFileDirectory(pattern);
+    const std::wstring namePattern = GetFileLogicName(pattern);
+    if (namePattern.empty()) return entries;
+    std::string posixFolder = folder.empty() ? std::string(".") : tessel::path::ToPosix(folder);
+    if (!io::IsUsablePath(posixFolder)) return entries;
+
+    DIR* dir = ::opendir(posixFolder.c_str());
+    if (!dir) return entries;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view raw(e->d_name);
+        if (raw == "." || raw == "..") continue;
+        std::wstring name = text::FromUtf8(raw);
+        if (!Matches(name, namePattern)) continue;
+        struct stat st{};
+        const bool isDirectory = ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back(FindFileEntry{std::move(name), isDirectory});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FindFileEntry& a, const FindFileEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+} // namespace tessel::commkit

@@ -1,0 +1,29 @@
+#pragma once
+
+// The file layer's system calls. Each one first asks the fault injection whether it
+// is to fail, and retries on EINTR. Errors are in errno, as with the system calls.
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace tessel::io {
+
+int Open(const char* path, int flags, mode_t mode = 0);
+// Reads up to size bytes; -1 on error.
+ssize_t Read(int fd, void* buffer, std::size_t size);
+// Writes all bytes, in chunks of at most 1 MiB; false on the first failed write.
+bool WriteAll(int fd, const char* data, std::size_t size);
+int Fsync(int fd);
+int Rename(const char* from, const char* to, bool replace);
+// close() that keeps errno of an earlier failure.
+void CloseQuietly(int fd);
+
+// "No such file or directory (errno 2)", in English whatever the locale.
+std::wstring ErrnoText(int errorNumber);
+
+// False for an empty path or one holding a NUL character.
+bool IsUsablePath(std::string_view posixPath);
+
+} // namespace tessel::io

@@ -1,0 +1,171 @@
+#include "tessel/Utf8.h"
+
+#include "Utf8Scan.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace tessel::text {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Length of the sequence a lead byte announces, including the historic 5- and 6-byte
+// forms so that they are swallowed as one ill-formed sequence; 0 for a byte that
+// cannot start one (continuation byte, 0xFE, 0xFF).
+int SequenceLength(unsigned char lead)
+{
+    if (lead < 0x80) return 1;
+    if (lead < 0xC0) return 0;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF8) return 4;
+    if (lead < 0xFC) return 5;
+    if (lead < 0xFE) return 6;
+    return 0;
+}
+
+// Decodes one sequence at bytes[i]; advances i past it. Answers the code point, or
+// kReplacement for an ill-formed sequence (sets ok to false).
+char32_t DecodeOne(std::string_view bytes, std::size_t& i, bool& ok)
+{
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const int length = SequenceLength(lead);
+    if (length == 1) {
+        ++i;
+        return lead;
+    }
+    if (length == 0) {
+        ++i;
+        ok = false;
+        return kReplacement;
+    }
+    static constexpr unsigned char kLeadMask[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+    char32_t c = lead & kLeadMask[length];
+    std::size_t j = i + 1;
+    int taken = 1;
+    while (taken < length && j < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[j]))) {
+        c = (c << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
+        ++j;
+        ++taken;
+    }
+    i = j;
+    if (taken < length) { // truncated
+        ok = false;
+        return kReplacement;
+    }
+    static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (length > 4 || c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ok = false;
+        return kReplacement;
+    }
+    return c;
+}
+
+} // namespace
+
+std::string ToUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        // wchar_t is signed here: a negative value is out of range like any above U+10FFFF.
+        const auto c = static_cast<std::uint32_t>(w);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            AppendUtf8(out, kReplacement);
+        else
+            AppendUtf8(out, static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+std::wstring FromUtf8(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    bool ok = true;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<wchar_t>(b));
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<wchar_t>(DecodeOne(bytes, i, ok)));
+    }
+    return out;
+}
+
+std::size_t FindInvalidUtf8(std::string_view bytes)
+{
+    const std::size_t n = bytes.size();
+    const char* p = bytes.data();
+    std::size_t i = 0;
+    while (i < n) {
+        // ASCII runs are the common case: test eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        if (static_cast<unsigned char>(p[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        // Well-formed sequences (Unicode table 3-7), checked without decoding.
+        const auto at = [&](std::size_t k) { return i + k < n ? static_cast<unsigned char>(p[i + k]) : 0u; };
+        const unsigned lead = at(0);
+        const unsigned second = at(1);
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (!IsContinuation(static_cast<unsigned char>(second))) return i;
+            i += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+            if (second < low || second > high || !IsContinuation(static_cast<unsigned char>(at(2)))) return i;
+            i += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+            const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+            if (second < low || second > high || !IsContinuation(static_cast<unsigned char>(at(2)))
+                || !IsContinuation(static_cast<unsigned char>(at(3))))
+                return i;
+            i += 4;
+        } else {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    return FindInvalidUtf8(bytes) == std::string_view::npos;
+}
+
+} // namespace tessel::text

@@ -1,0 +1,92 @@
+#include "qxservices/HostServices.h"
+#include "qxservices/UserConfigFile.h"
+
+#include "corvid/BundleContext.h"
+#include "corvid/HostPaths.h"
+#include "services/CUserConfigService.h"
+#include "services/IUserConfigService.h"
+
+#include <map>
+#include <mutex>
+
+namespace qxservices {
+
+namespace {
+
+const std::wstring UserConfigServiceName = L"QD_用户配置服务";
+const std::wstring UserConfigStoreName = L"service_userconfigservice";
+
+class UserConfigStore : public IUserConfigService {
+public:
+    void SetValue(const std::wstring& key, const std::wstring& value) override
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& entry : m_values) {
+            if (entry.first == key) {
+                entry.second = value;
+                return;
+            }
+        }
+        m_values.emplace_back(key, value);
+    }
+    std::wstring GetValue(const std::wstring& key) const override
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& entry : m_values)
+            if (entry.first == key)
+                return entry.second;
+        return {};
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> Values() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_values;
+    }
+    void SetValues(std::vector<std::pair<std::wstring, std::wstring>> values)
+    {
+        std::lock_guard lock(m_mutex);
+        m_values = std::move(values);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::wstring, std::wstring>> m_values;
+};
+
+// The configuration of a file that could not be read is never written back over it.
+bool g_readFailed = false;
+
+} // namespace
+
+bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
+{
+    UserConfigData data;
+    const bool ok = ReadUserConfig(corvid::HostPaths::UserConfigFile(), data, error);
+    g_readFailed = !ok;
+
+    auto config = std::make_shared<Bill_Rcp::Service_Rcp::CUserConfigService>();
+    config->SetEntries(std::move(data.entries));
+    context.registerService(UserConfigServiceName, config, sof::framework::Properties());
+
+    auto store = std::make_shared<UserConfigStore>();
+    store->SetValues(std::move(data.store));
+    context.registerService(UserConfigStoreName, store, sof::framework::Properties());
+    return ok;
+}
+
+bool SaveHostServices(corvid::BundleContext& context, std::wstring& error)
+{
+    if (g_readFailed) {
+        error = L"the user configuration was not read at start; it is left as it is";
+        return false;
+    }
+    UserConfigData data;
+    if (auto config = std::dynamic_pointer_cast<Bill_Rcp::Service_Rcp::CUserConfigService>(
+            context.getService(UserConfigServiceName)))
+        data.entries = config->Entries();
+    if (auto store = std::dynamic_pointer_cast<UserConfigStore>(context.getService(UserConfigStoreName)))
+        data.store = store->Values();
+    return WriteUserConfig(corvid::HostPaths::UserConfigFile(), data, error);
+}
+
+} // namespace qxservices

@@ -1,0 +1,24 @@
+#pragma once
+
+// Registers the host's own services in the process's bundle context, and saves what
+// they keep when the host ends. Platform code only.
+
+#include "sof/framework/Export.h"
+
+#include <string>
+
+namespace corvid {
+class BundleContext;
+}
+
+namespace qxservices {
+
+// Registers "QD_用户配置服务" and "service_userconfigservice", filled from the user's
+// configuration file. False with a reason when the file exists but is unreadable (the
+// services are then registered empty, and the file is not overwritten at exit).
+CORVID_API bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error);
+
+// Writes the user configuration back. False with a reason when that fails.
+CORVID_API bool SaveHostServices(corvid::BundleContext& context, std::wstring& error);
+
+} // namespace qxservices
