@@ -1,0 +1,354 @@
+// Gathers the report of qxhost inspect through the model's interfaces.
+
+#include "InspectReport.h"
+
+#include "vemo/ProjectAuthoring.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/Enums.h"
+
+#include "tessel/Utf8.h"
+
+#include <cstdio>
+
+namespace qxhost::inspect {
+
+namespace {
+
+using namespace VemoProjectLib;
+
+// Adds key: text unless the text is empty.
+void SetText(Value& object, const char* key, const std::wstring& text)
+{
+    if (!text.empty())
+        object.Set(key, Value::Text(text));
+}
+
+void SetNumber(Value& object, const char* key, double value, double skip)
+{
+    if (value != skip)
+        object.Set(key, Value::Number(value));
+}
+
+void SetFlag(Value& object, const char* key, bool on)
+{
+    if (on)
+        object.Set(key, Value::Bool(true));
+}
+
+Value Typed(int value, const std::wstring& text)
+{
+    Value typed = Value::Object();
+    typed.Set("value", Value::Number(value));
+    typed.Set("text", Value::Text(text));
+    return typed;
+}
+
+std::string Color(std::uint32_t rgb)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "#%06X", rgb & 0xFFFFFFu);
+    return buffer;
+}
+
+Value Resource(IBillNode* node)
+{
+    Value entry = Value::Object();
+    std::string kind = "resource";
+    if (dynamic_cast<IWastMatNode*>(node))
+        kind = "wasteMaterial";
+    else if (dynamic_cast<IWastRcjNode*>(node))
+        kind = "wasteResource";
+    entry.Set("kind", Value::Text(kind));
+    entry.Set("code", Value::Text(node->GetCode()));
+    entry.Set("name", Value::Text(node->GetName()));
+    if (auto* resource = dynamic_cast<IResourceNode*>(node)) {
+        SetText(entry, "unit", resource->GetUnit());
+        SetNumber(entry, "quantity", resource->GetQuantity(), 0.0);
+        SetNumber(entry, "price", resource->GetPrice(), 0.0);
+    }
+    return entry;
+}
+
+Value Resources(IResourceCollection* collection)
+{
+    Value list = Value::Array();
+    for (int i = 0; collection && i < collection->GetCount(); ++i)
+        if (IBillNode* node = collection->GetAt(i))
+            list.Add(Resource(node));
+    return list;
+}
+
+void SetImportFlags(Value& object, const IBillNode* node)
+{
+    SetFlag(object, "bidImport", node->GetBidImportFlag());
+    SetFlag(object, "tenderImport", node->GetTenderImportFlag());
+}
+
+Value BillItem(IBillItem* item)
+{
+    Value entry = Value::Object();
+    entry.Set("code", Value::Text(item->GetCode()));
+    entry.Set("name", Value::Text(item->GetName()));
+    SetText(entry, "unit", item->GetUnit());
+    SetNumber(entry, "quantity", item->GetQuantity(), 0.0);
+    SetText(entry, "typeText", item->GetTypeText());
+    SetText(entry, "reference", item->GetReference());
+    if (item->GetColorSign() != 0xFFFFFF)
+        entry.Set("color", Value::Text(Color(item->GetColorSign())));
+    SetImportFlags(entry, item);
+    Value records = Value::Array();
+    for (int i = 0; i < item->GetChildCount(); ++i)
+        if (auto* record = dynamic_cast<IBillContRecord*>(item->GetChildNode(i))) {
+            Value r = Value::Object();
+            r.Set("code", Value::Text(record->GetCode()));
+            r.Set("name", Value::Text(record->GetName()));
+            SetNumber(r, "quantity", record->GetQuantity(), 0.0);
+            records.Add(std::move(r));
+        }
+    if (!records.items.empty())
+        entry.Set("contRecords", std::move(records));
+    Value subs = Value::Array();
+    for (int i = 0; i < item->GetSubEntryCount(); ++i) {
+        ISubEntry* sub = item->GetSubEntry(i);
+        Value s = Value::Object();
+        s.Set("code", Value::Text(sub->GetCode()));
+        s.Set("name", Value::Text(sub->GetName()));
+        SetText(s, "isAutoStat", sub->GetProperty(L"isAutoStat"));
+        subs.Add(std::move(s));
+    }
+    if (!subs.items.empty())
+        entry.Set("subEntries", std::move(subs));
+    Value resources = Resources(item->GetResources());
+    if (!resources.items.empty())
+        entry.Set("resources", std::move(resources));
+    return entry;
+}
+
+Value LayerNode(IItemLayerNode* node)
+{
+    Value entry = Value::Object();
+    SetText(entry, "serial", node->GetSerialNumber());
+    entry.Set("code", Value::Text(node->GetCode()));
+    entry.Set("name", Value::Text(node->GetName()));
+    SetText(entry, "unit", node->GetUnit());
+    SetNumber(entry, "value", node->GetValue(), 0.0);
+    SetNumber(entry, "flag", node->GetFlag(), 0.0);
+    Value fields = Value::Object();
+    for (int field = 1; field <= 4; ++field)
+        SetNumber(fields, ("F" + std::to_string(field)).c_str(), node->GetNumField(field), field == 1 ? 0.0 : 1.0);
+    if (!fields.members.empty())
+        entry.Set("fields", std::move(fields));
+    if (node->HasTypeText())
+        entry.Set("typeText", Value::Text(node->GetTypeText()));
+    SetFlag(entry, "recycle", node->IsRecycle());
+    if (node->GetColorSign() != 0xFFFFFF)
+        entry.Set("color", Value::Text(Color(node->GetColorSign())));
+    SetImportFlags(entry, node);
+    Value items = Value::Array();
+    for (int i = 0; i < node->GetBillItemCount(); ++i)
+        items.Add(BillItem(node->GetBillItem(i)));
+    if (!items.items.empty())
+        entry.Set("billItems", std::move(items));
+    Value resources = Resources(node->GetResources());
+    if (!resources.items.empty())
+        entry.Set("resources", std::move(resources));
+    Value nodes = Value::Array();
+    for (int i = 0; i < node->GetSubNodeCount(); ++i)
+        nodes.Add(LayerNode(node->GetSubNode(i)));
+    if (!nodes.items.empty())
+        entry.Set("nodes", std::move(nodes));
+    return entry;
+}
+
+Value Row(ICostTableRecord* row)
+{
+    Value entry = Value::Object();
+    SetText(entry, "serial", row->GetSerialNumber());
+    entry.Set("code", Value::Text(row->GetCode()));
+    entry.Set("name", Value::Text(row->GetName()));
+    SetNumber(entry, "type", row->GetRecordType(), 0.0);
+    SetNumber(entry, "kind", row->GetRecordKind(), 0.0);
+    SetNumber(entry, "number", row->GetNumber(), 0.0);
+    SetText(entry, "formula", row->GetFormula());
+    SetText(entry, "second", row->GetSecondValue());
+    SetText(entry, "third", row->GetThirdValue());
+    SetText(entry, "value", row->GetValue());
+    SetNumber(entry, "amount", row->GetAmount(), 0.0);
+    SetNumber(entry, "flag", row->GetFlag(), 0.0);
+    SetFlag(entry, "totalStop", row->IsTotalStop());
+    SetImportFlags(entry, row);
+    Value rows = Value::Array();
+    for (int i = 0; i < row->GetChildCount(); ++i)
+        if (ICostTableRecord* child = row->GetChild(i))
+            rows.Add(Row(child));
+    if (!rows.items.empty())
+        entry.Set("rows", std::move(rows));
+    return entry;
+}
+
+Value Rows(ICostTableRecord* root)
+{
+    Value rows = Value::Array();
+    for (int i = 0; root && i < root->GetChildCount(); ++i)
+        if (ICostTableRecord* child = root->GetChild(i))
+            rows.Add(Row(child));
+    return rows;
+}
+
+Value Info(IBillProjectInfo* info)
+{
+    Value section = Value::Object();
+    Value items = Value::Array();
+    const std::wstring& password = ProjectInfoEnumToText(117);
+    const std::wstring& readOnly = ProjectInfoEnumToText(118);
+    for (const std::wstring& key : info->GetInfoKeys()) {
+        std::wstring value = info->GetInfo(key, std::wstring());
+        if ((key == password || key == readOnly) && !value.empty())
+            value = L"(已设置)";
+        Value item = Value::Object();
+        item.Set("key", Value::Text(key));
+        item.Set("value", Value::Text(value));
+        SetText(item, "group", info->GetInfoGroup(key));
+        items.Add(std::move(item));
+    }
+    section.Set("items", std::move(items));
+    section.Set("projectType", Typed(info->GetProjectType(), bpProjectTypeToText(info->GetProjectType())));
+    section.Set("style", Typed(info->GetBillProjectStyle(), bpBillPrjStyleEnumToText(info->GetBillProjectStyle())));
+    section.Set("profession", Typed(info->GetProfession(), bpBillSpeTypeEnumToText(info->GetProfession())));
+    section.Set("voltage", Typed(info->GetVoltageLevel(), bpProjectVoltageEnumToText(info->GetVoltageLevel())));
+    section.Set("quality", Typed(info->GetProjectQuality(), bpProjectQualityToText(info->GetProjectQuality())));
+    section.Set("reformQuality",
+                Typed(info->GetReformQuality(), bpProjectReformQualityToText(info->GetReformQuality())));
+    Value calc = Value::Array();
+    for (ICalcComponent* component : info->GetCalcComponents()) {
+        Value c = Value::Object();
+        c.Set("name", Value::Text(component->GetName()));
+        Value settings = Value::Array();
+        for (const std::wstring& key : component->GetKeys()) {
+            Value s = Value::Object();
+            s.Set("key", Value::Text(key));
+            s.Set("value", Value::Text(component->GetValue(key)));
+            settings.Add(std::move(s));
+        }
+        c.Set("settings", std::move(settings));
+        calc.Add(std::move(c));
+    }
+    section.Set("calcSettings", std::move(calc));
+    if (ILoanInterestTable* loan = info->GetLoanInterestTable())
+        section.Set("loanInterest", Rows(loan->GetFormulaData()->GetRootRecord()));
+    return section;
+}
+
+} // namespace
+
+Value Collect(IBillProject& project, const std::wstring& path)
+{
+    Value report = Value::Object();
+    report.Set("file", Value::Text(path));
+    const std::wstring version = vemo::RootAttribute(&project, L"FormatVersion");
+    report.Set("formatVersion", Value::Number(version.empty() ? 1.0 : std::stod(tessel::text::ToUtf8(version))));
+    report.Set("itemType", Value::Text(vemo::RootAttribute(&project, L"ItemTpye")));
+    IBillCommonPart* common = project.GetCommonPart();
+    report.Set("info", Info(common->GetProjectInfo()));
+    report.Set("restricted", Value::Bool(project.IsRestricted()));
+
+    Value parameters = Value::Array();
+    IParameterTable* table = common->GetParameterTable();
+    for (int i = 0; i < table->GetCount(); ++i) {
+        IParameter* parameter = table->GetAt(i);
+        Value p = Value::Object();
+        p.Set("code", Value::Text(parameter->GetCode()));
+        p.Set("name", Value::Text(parameter->GetName()));
+        p.Set("value", Value::Text(parameter->GetValue()));
+        SetText(p, "unit", parameter->GetUnit());
+        parameters.Add(std::move(p));
+    }
+    report.Set("parameters", std::move(parameters));
+    Value resources = Value::Array();
+    IParameterResources* parameterResources = project.GetParameterResources();
+    for (int i = 0; i < parameterResources->GetCount(); ++i)
+        resources.Add(Resource(parameterResources->GetAt(i)));
+    report.Set("parameterResources", std::move(resources));
+
+    ITableContainer* tables = project.GetTableContainer();
+    Value layers = Value::Array();
+    for (unsigned kind : tables->GetItemLayerKinds()) {
+        IItemLayerManager* layer = tables->GetItemLayer(kind);
+        Value l = Value::Object();
+        l.Set("kind", Value::Number(kind));
+        l.Set("category", Value::Text(bpBillItemTypeEnumToText(kind)));
+        l.Set("name", Value::Text(layer->GetName()));
+        Value nodes = Value::Array();
+        for (int i = 0; i < layer->GetItemCount(); ++i)
+            nodes.Add(LayerNode(layer->GetItem(i)));
+        l.Set("nodes", std::move(nodes));
+        layers.Add(std::move(l));
+    }
+    report.Set("layers", std::move(layers));
+    Value costTables = Value::Array();
+    for (unsigned kind : tables->GetCostTableKinds()) {
+        ICostTable* table = tables->GetCostTable(kind);
+        Value t = Value::Object();
+        t.Set("kind", Value::Number(kind));
+        t.Set("category", Value::Text(bpBillItemCostTypeEnumToText(kind)));
+        t.Set("name", Value::Text(table->GetName()));
+        t.Set("rows", Rows(table->GetRootRecord()));
+        costTables.Add(std::move(t));
+    }
+    report.Set("costTables", std::move(costTables));
+    Value feeRates = Value::Array();
+    for (ICostTable* table : {tables->GetSurveyFeeTable(), tables->GetDesignFeeTable(), tables->GetSupervisionFeeTable()})
+        if (table) {
+            Value t = Value::Object();
+            t.Set("name", Value::Text(table->GetName()));
+            t.Set("rows", Rows(table->GetRootRecord()));
+            feeRates.Add(std::move(t));
+        }
+    report.Set("feeRateTables", std::move(feeRates));
+
+    Value feeTables = Value::Array();
+    IReckonTableCollection* collection = project.GetFeeTableContainer()->GetFeeTables();
+    for (int i = 0; i < collection->GetChildCount(); ++i)
+        if (auto* fee = dynamic_cast<IReckonTable*>(collection->GetChild(i))) {
+            Value t = Value::Object();
+            t.Set("name", Value::Text(fee->GetTableName()));
+            t.Set("professionNumber", Value::Number(fee->GetProfessionNumber()));
+            t.Set("feeType", Value::Text(fee->GetFeeType()));
+            t.Set("rows", Rows(fee->GetRootRecord()));
+            feeTables.Add(std::move(t));
+        }
+    report.Set("feeTables", std::move(feeTables));
+    Value feeSets = Value::Object();
+    IFeeSetLibrary* library = project.GetFeeSetLibrary();
+    feeSets.Set("current", Value::Text(library->GetCurrentFeeSetName()));
+    Value sets = Value::Array();
+    for (int i = 0; i < library->GetFeeSetCount(); ++i) {
+        Value s = Value::Object();
+        s.Set("name", Value::Text(library->GetFeeSet(i)->GetName()));
+        s.Set("tables", Value::Number(library->GetFeeSet(i)->GetTableCount()));
+        sets.Add(std::move(s));
+    }
+    feeSets.Set("sets", std::move(sets));
+    report.Set("feeSets", std::move(feeSets));
+    report.Set("editState", Value::Number(project.GetEditState()->GetState()));
+    Value reports = Value::Array();
+    IFreeReportList* freeReports = project.GetFreeReports();
+    for (int i = 0; i < freeReports->GetCount(); ++i) {
+        Value r = Value::Object();
+        r.Set("name", Value::Text(freeReports->GetAt(i)->GetName()));
+        r.Set("kind", Value::Number(freeReports->GetAt(i)->GetKind()));
+        reports.Add(std::move(r));
+    }
+    report.Set("freeReports", std::move(reports));
+    Value entries = Value::Array();
+    IDataEntries* data = project.GetDataEntries();
+    for (int i = 0; i < data->GetCount(); ++i) {
+        Value e = Value::Object();
+        e.Set("name", Value::Text(data->GetAt(i)->GetName()));
+        entries.Add(std::move(e));
+    }
+    report.Set("dataEntries", std::move(entries));
+    return report;
+}
+
+} // namespace qxhost::inspect

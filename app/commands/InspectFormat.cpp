@@ -1,0 +1,304 @@
+// Printing the report of qxhost inspect: JSON and indented text.
+
+#include "InspectReport.h"
+
+#include "tessel/Utf8.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace qxhost::inspect {
+
+Value Value::Bool(bool on)
+{
+    Value v;
+    v.kind = Kind::Bool;
+    v.flag = on;
+    return v;
+}
+Value Value::Number(double value)
+{
+    Value v;
+    v.kind = Kind::Number;
+    v.number = value;
+    return v;
+}
+Value Value::Text(std::string utf8)
+{
+    Value v;
+    v.kind = Kind::Text;
+    v.text = std::move(utf8);
+    return v;
+}
+Value Value::Text(const std::wstring& text) { return Text(tessel::text::ToUtf8(text)); }
+Value Value::Array()
+{
+    Value v;
+    v.kind = Kind::Array;
+    return v;
+}
+Value Value::Object()
+{
+    Value v;
+    v.kind = Kind::Object;
+    return v;
+}
+Value& Value::Add(Value item)
+{
+    items.push_back(std::move(item));
+    return items.back();
+}
+Value& Value::Set(const std::string& key, Value value)
+{
+    members.emplace_back(key, std::move(value));
+    return members.back().second;
+}
+const Value& Value::Get(const std::string& key) const
+{
+    static const Value null;
+    for (const auto& [name, value] : members)
+        if (name == key)
+            return value;
+    return null;
+}
+
+std::string FormatNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+}
+
+namespace {
+
+void Quote(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+bool Flat(const Value& value)
+{
+    for (const auto& member : value.members)
+        if (!member.second.IsScalar() && !(member.second.kind == Value::Kind::Object && Flat(member.second)))
+            return false;
+    for (const Value& item : value.items)
+        if (!item.IsScalar())
+            return false;
+    return true;
+}
+
+void Json(std::string& out, const Value& value, int indent)
+{
+    switch (value.kind) {
+    case Value::Kind::Null: out += "null"; return;
+    case Value::Kind::Bool: out += value.flag ? "true" : "false"; return;
+    case Value::Kind::Number: out += FormatNumber(value.number); return;
+    case Value::Kind::Text: Quote(out, value.text); return;
+    default: break;
+    }
+    const bool object = value.kind == Value::Kind::Object;
+    const std::size_t count = object ? value.members.size() : value.items.size();
+    if (count == 0) {
+        out += object ? "{}" : "[]";
+        return;
+    }
+    // Objects of scalars stay on one line; everything else gets one line per element.
+    const bool flat = object && Flat(value);
+    const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
+    out += object ? "{" : "[";
+    for (std::size_t i = 0; i < count; ++i) {
+        out += i ? (flat ? ", " : ",\n") : (flat ? "" : "\n");
+        if (!flat)
+            out += pad;
+        if (object) {
+            Quote(out, value.members[i].first);
+            out += ": ";
+            Json(out, value.members[i].second, indent + 2);
+        } else {
+            Json(out, value.items[i], indent + 2);
+        }
+    }
+    if (!flat)
+        out += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
+    out += object ? "}" : "]";
+}
+
+std::string Scalar(const Value& value)
+{
+    switch (value.kind) {
+    case Value::Kind::Bool: return value.flag ? "是" : "否";
+    case Value::Kind::Number: return FormatNumber(value.number);
+    case Value::Kind::Text: return value.text;
+    default: return std::string();
+    }
+}
+
+// "key=value" for the given members that are present.
+std::string Fields(const Value& object, std::initializer_list<const char*> keys)
+{
+    std::string out;
+    for (const char* key : keys) {
+        const Value& v = object.Get(key);
+        if (v.kind == Value::Kind::Null)
+            continue;
+        out += "  ";
+        out += key;
+        out += '=';
+        out += Scalar(v);
+    }
+    return out;
+}
+
+std::string Head(const Value& object)
+{
+    std::string out;
+    for (const char* key : {"serial", "code", "name"}) {
+        const std::string text = Scalar(object.Get(key));
+        if (text.empty())
+            continue;
+        if (!out.empty())
+            out += ' ';
+        out += text;
+    }
+    return out;
+}
+
+void Rows(std::string& out, const Value& rows, int depth)
+{
+    for (const Value& row : rows.items) {
+        out += std::string(static_cast<std::size_t>(depth * 2), ' ') + Head(row)
+               + Fields(row, {"type", "kind", "number", "formula", "second", "third", "value", "amount", "flag",
+                              "totalStop", "bidImport", "tenderImport"})
+               + "\n";
+        Rows(out, row.Get("rows"), depth + 1);
+    }
+}
+
+void LayerNodes(std::string& out, const Value& nodes, int depth)
+{
+    const std::string pad(static_cast<std::size_t>(depth * 2), ' ');
+    for (const Value& node : nodes.items) {
+        out += pad + Head(node) + Fields(node, {"unit", "value", "flag", "typeText", "recycle", "color", "bidImport",
+                                                "tenderImport"});
+        for (const auto& [field, value] : node.Get("fields").members)
+            out += "  " + field + "=" + Scalar(value);
+        out += "\n";
+        for (const Value& item : node.Get("billItems").items) {
+            out += pad + "  [清单] " + Head(item)
+                   + Fields(item, {"quantity", "unit", "typeText", "reference", "color", "bidImport", "tenderImport"})
+                   + "\n";
+            for (const Value& record : item.Get("contRecords").items)
+                out += pad + "    [定额] " + Head(record) + Fields(record, {"quantity"}) + "\n";
+            for (const Value& sub : item.Get("subEntries").items)
+                out += pad + "    [子目] " + Head(sub) + Fields(sub, {"isAutoStat"}) + "\n";
+            for (const Value& resource : item.Get("resources").items)
+                out += pad + "    [" + Scalar(resource.Get("kind")) + "] " + Head(resource)
+                       + Fields(resource, {"quantity", "price"}) + "\n";
+        }
+        LayerNodes(out, node.Get("nodes"), depth + 1);
+    }
+}
+
+} // namespace
+
+std::string ToJson(const Value& report)
+{
+    std::string out;
+    Json(out, report, 0);
+    out += '\n';
+    return out;
+}
+
+std::string ToText(const Value& report)
+{
+    std::string out = "工程文件: " + Scalar(report.Get("file")) + "\n";
+    out += "格式版本: " + Scalar(report.Get("formatVersion"));
+    if (!report.Get("itemType").text.empty())
+        out += "    ItemTpye: " + report.Get("itemType").text;
+    if (report.Get("restricted").flag)
+        out += "    受限工程";
+    out += "\n\n[工程信息]\n";
+    const Value& info = report.Get("info");
+    for (const Value& item : info.Get("items").items)
+        out += "  " + Scalar(item.Get("key")) + " = " + Scalar(item.Get("value")) + "\n";
+    for (const char* key : {"projectType", "style", "profession", "voltage", "quality", "reformQuality"}) {
+        const Value& typed = info.Get(key);
+        out += "  (" + std::string(key) + ": " + Scalar(typed.Get("value")) + " " + Scalar(typed.Get("text")) + ")\n";
+    }
+    out += "\n[计算设置]\n";
+    for (const Value& component : info.Get("calcSettings").items) {
+        out += "  " + Scalar(component.Get("name")) + ":";
+        for (const Value& setting : component.Get("settings").items)
+            out += " " + Scalar(setting.Get("key")) + "=" + Scalar(setting.Get("value"));
+        out += "\n";
+    }
+    if (info.Get("loanInterest").kind == Value::Kind::Array) {
+        out += "\n[建设期贷款利息]\n";
+        Rows(out, info.Get("loanInterest"), 1);
+    }
+    out += "\n[工程参数]\n";
+    for (const Value& parameter : report.Get("parameters").items)
+        out += "  " + Scalar(parameter.Get("code")) + " " + Scalar(parameter.Get("name")) + " = "
+               + Scalar(parameter.Get("value")) + (parameter.Get("unit").text.empty() ? "" : " " + parameter.Get("unit").text)
+               + "\n";
+    for (const Value& resource : report.Get("parameterResources").items)
+        out += "  [资源] " + Head(resource) + Fields(resource, {"unit", "quantity", "price"}) + "\n";
+    out += "\n[项目划分]\n";
+    for (const Value& layer : report.Get("layers").items) {
+        out += "  " + Scalar(layer.Get("category")) + " (kind " + Scalar(layer.Get("kind")) + ") "
+               + Scalar(layer.Get("name")) + "\n";
+        LayerNodes(out, layer.Get("nodes"), 2);
+    }
+    out += "\n[费用表]\n";
+    for (const Value& table : report.Get("costTables").items) {
+        out += "  " + Scalar(table.Get("category")) + " (kind " + Scalar(table.Get("kind")) + ") "
+               + Scalar(table.Get("name")) + "\n";
+        Rows(out, table.Get("rows"), 2);
+    }
+    for (const Value& table : report.Get("feeRateTables").items) {
+        out += "  " + Scalar(table.Get("name")) + "\n";
+        Rows(out, table.Get("rows"), 2);
+    }
+    out += "\n[取费表]\n";
+    for (const Value& table : report.Get("feeTables").items) {
+        out += "  " + Scalar(table.Get("name")) + " (专业 " + Scalar(table.Get("professionNumber")) + ", "
+               + Scalar(table.Get("feeType")) + ")\n";
+        Rows(out, table.Get("rows"), 2);
+    }
+    const Value& feeSets = report.Get("feeSets");
+    out += "\n[费用集合] 当前: " + Scalar(feeSets.Get("current")) + "\n";
+    for (const Value& set : feeSets.Get("sets").items)
+        out += "  " + Scalar(set.Get("name")) + " (" + Scalar(set.Get("tables")) + " 张取费表)\n";
+    out += "\n[编辑状态] " + Scalar(report.Get("editState")) + "\n";
+    out += "\n[自由报表]\n";
+    for (const Value& r : report.Get("freeReports").items)
+        out += "  " + Scalar(r.Get("name")) + " (kind " + Scalar(r.Get("kind")) + ")\n";
+    out += "\n[工程数据]\n";
+    for (const Value& e : report.Get("dataEntries").items)
+        out += "  " + Scalar(e.Get("name")) + "\n";
+    return out;
+}
+
+} // namespace qxhost::inspect

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "vemo/Export.h"
+
+#include <string>
+
+class VEMO_API CCommonToolkit {
+public:
+    // True when the path has at most maxLength UTF-16 code units. Otherwise shows the
+    // warning "工程文件路径过长..." itself (title "新建工程") and answers false.
+    static bool CheckProjectFileLength(const std::wstring& path, int maxLength);
+    // The phase name of a project for lists: the project type text followed by the bill
+    // specification edition in full-width brackets ("招标控制价（2017版）"); the type
+    // alone when the edition is empty; the edition alone when the type is empty.
+    static std::wstring ChangePrjPhaseTypeName(const std::wstring& specEdition, const std::wstring& projectType);
+};

@@ -1,0 +1,108 @@
+#include "BillProject.h"
+#include "Password.h"
+
+#include "vemo/PasswordCost.h"
+#include "vemo/ProjectAuthoring.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/Enums.h"
+
+namespace VemoProjectLib {
+
+IBillProject* BILLAPI_NewBillProject()
+{
+    return new (std::nothrow) vemo::CBillProject();
+}
+
+bool BILLAPI_SetResTcXs(int item, IBillProject* project, double coefficient)
+{
+    const std::wstring& key = ProjectInfoEnumToText(item);
+    if (!project || key.empty())
+        return false;
+    IBillCommonPart* common = project->GetCommonPart();
+    IBillProjectInfo* info = common ? common->GetProjectInfo() : nullptr;
+    if (!info)
+        return false;
+    return info->SetInfo(key, vemo::FromStore(vemo::FormatNumber(coefficient)), L"调差系数");
+}
+
+int BILLAPI_GetAnaysisItemType(bool recycle, unsigned layerKind)
+{
+    if (recycle)
+        return 8192;
+    switch (layerKind) {
+    case kLayerBuilding: case kLayerMeasureBuilding: return 1;
+    case kLayerInstall: case kLayerMeasureInstall: return 2;
+    case kLayerLine: case kLayerMeasureLine: return 4;
+    case kLayerDemolish: case kLayerMeasureDemolish: return 8;
+    case kLayerDebrisBuilding: return 16;
+    case kLayerDebrisInstall: return 32;
+    case kLayerDebris: return 64;
+    case kLayerDaywork: return 256;
+    case kLayerComponent: return 512;
+    default: return 0;
+    }
+}
+
+std::vector<unsigned> GetbpBillItemTypeEnumDefines()
+{
+    std::vector<unsigned> kinds;
+    for (unsigned bit = 0; bit < 32; ++bit)
+        if (!bpBillItemTypeEnumToText(1u << bit).empty())
+            kinds.push_back(1u << bit);
+    return kinds;
+}
+
+bool BILLAPI_VerifyPassword(const std::wstring& verifier, const std::wstring& typed)
+{
+    return vemo::password::Verify(vemo::ToStore(verifier), vemo::ToStore(typed));
+}
+
+std::wstring BILLAPI_MakePasswordVerifier(const std::wstring& password)
+{
+    if (password.empty())
+        return std::wstring();
+    return vemo::FromStore(vemo::password::MakeVerifier(vemo::ToStore(password)));
+}
+
+} // namespace VemoProjectLib
+
+namespace vemo {
+
+void SetStampVersionOnSave(VemoProjectLib::IBillProject* project, bool on)
+{
+    if (auto* p = dynamic_cast<CBillProject*>(project))
+        p->SetStampVersion(on);
+}
+
+void SetRestricted(VemoProjectLib::IBillProject* project, bool on)
+{
+    if (auto* p = dynamic_cast<CBillProject*>(project))
+        p->Root().SetBoolAttr(names::Restricted(), on);
+}
+
+std::wstring RootAttribute(VemoProjectLib::IBillProject* project, const std::wstring& name)
+{
+    auto* p = dynamic_cast<CBillProject*>(project);
+    return p ? p->Root().WAttr(Intern(ToStore(name))) : std::wstring();
+}
+
+void SetRootAttribute(VemoProjectLib::IBillProject* project, const std::wstring& name, const std::wstring& value)
+{
+    auto* p = dynamic_cast<CBillProject*>(project);
+    if (!p || name.empty() || name == L"FormatVersion")
+        return;
+    if (value.empty())
+        p->Root().RemoveAttr(Intern(ToStore(name)));
+    else
+        p->Root().SetWAttr(Intern(ToStore(name)), value);
+}
+
+std::string ProjectDocumentText(VemoProjectLib::IBillProject* project)
+{
+    std::string text;
+    if (auto* p = dynamic_cast<CBillProject*>(project))
+        WriteDocument(p->Root(), text);
+    return text;
+}
+
+} // namespace vemo

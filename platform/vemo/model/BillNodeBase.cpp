@@ -1,0 +1,115 @@
+#include "BillNodeBase.h"
+
+#include <charconv>
+#include <string>
+
+namespace vemo {
+
+bool ReadComponent(CNode& node, const tessel::access::CXmlElement& element)
+{
+    if (element.IsNull())
+        return false;
+    std::unique_ptr<CNode> source = FromElement(element);
+    node.ReadFrom(*source);
+    return true;
+}
+
+bool WriteComponent(const CNode& node, tessel::access::CXmlElement& element)
+{
+    if (element.IsNull())
+        return false;
+    ToElement(node, element);
+    return true;
+}
+
+std::vector<CNode*> ChildrenNamed(const CNode& node, Name name)
+{
+    std::vector<CNode*> found;
+    for (const auto& child : node.Children())
+        if (child->GetNameAtom() == name)
+            found.push_back(child.get());
+    return found;
+}
+
+CNode* ChildNamedAt(const CNode& node, Name name, int index)
+{
+    if (index < 0)
+        return nullptr;
+    for (const auto& child : node.Children())
+        if (child->GetNameAtom() == name && index-- == 0)
+            return child.get();
+    return nullptr;
+}
+
+int CountNamed(const CNode& node, Name name)
+{
+    int count = 0;
+    for (const auto& child : node.Children())
+        count += child->GetNameAtom() == name ? 1 : 0;
+    return count;
+}
+
+int IndexOfNamed(const CNode& node, Name name, int index)
+{
+    if (index < 0)
+        return -1;
+    int position = 0;
+    for (const auto& child : node.Children()) {
+        if (child->GetNameAtom() == name && index-- == 0)
+            return position;
+        ++position;
+    }
+    return -1;
+}
+
+CNode* InsertNamed(CNode& node, Name name, int index)
+{
+    int at = IndexOfNamed(node, name, index < 0 ? 0 : index);
+    if (at < 0) {
+        // After the last child of that name, or at the end when there is none.
+        at = static_cast<int>(node.ChildCount());
+        for (int i = static_cast<int>(node.ChildCount()) - 1; i >= 0; --i)
+            if (node.Child(static_cast<std::size_t>(i))->GetNameAtom() == name) {
+                at = i + 1;
+                break;
+            }
+    }
+    return node.InsertChild(static_cast<std::size_t>(at), CreateNode(name));
+}
+
+Name names::NumField(int field)
+{
+    static const ::vemo::Name fields[16] = {
+        Intern("F1"), Intern("F2"), Intern("F3"), Intern("F4"), Intern("F5"), Intern("F6"),
+        Intern("F7"), Intern("F8"), Intern("F9"), Intern("F10"), Intern("F11"), Intern("F12"),
+        Intern("F13"), Intern("F14"), Intern("F15"), Intern("F16")};
+    return field >= 1 && field <= 16 ? fields[field - 1] : nullptr;
+}
+
+} // namespace vemo
+
+namespace vemo {
+
+unsigned KindAttr(const CNode& node)
+{
+    const std::string* text = node.FindAttr(names::Kind());
+    if (!text)
+        return 0;
+    const char* begin = text->data();
+    const char* end = begin + text->size();
+    int base = 10;
+    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+        begin += 2;
+        base = 16;
+    }
+    unsigned value = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, value, base);
+    return ec == std::errc() && ptr == end ? value : 0;
+}
+
+void SetKindAttr(CNode& node, unsigned kind)
+{
+    node.SetAttr(names::Kind(), std::to_string(kind));
+}
+
+} // namespace vemo

@@ -1,0 +1,327 @@
+#include "BillProject.h"
+
+#include "Password.h"
+
+#include "vemo/common/FileVersionInfo.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/Enums.h"
+
+#include "tessel/AtomicFile.h"
+#include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
+#include "tessel/XmlSafety.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vemo {
+
+namespace {
+
+std::atomic<int> g_projectCount{0};
+
+std::wstring Today()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return std::to_wstring(local.tm_year + 1900) + L"-" + std::to_wstring(local.tm_mon + 1) + L"-"
+           + std::to_wstring(local.tm_mday);
+}
+
+std::wstring ErrnoText(int error)
+{
+    return tessel::text::FromUtf8(std::strerror(error));
+}
+
+bool ReadAll(int fd, std::string& bytes, int& error)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (bytes.size() + static_cast<std::size_t>(n) > tessel::xml::kMaxXmlBytes) {
+            error = EFBIG;
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CProjectRoot> MakeProjectRoot(bool standard)
+{
+    auto root = std::make_unique<CProjectRoot>(names::BillProject());
+    root->SetIntAttr(names::FormatVersion(), kFormatVersion);
+    EnsureStructure(*root);
+    if (!standard)
+        return root;
+
+    auto* tables = dynamic_cast<CTables*>(root->FindChild(names::Tables()));
+    for (unsigned kind : VemoProjectLib::GetbpBillItemTypeEnumDefines()) {
+        CNode* layer = dynamic_cast<CNode*>(tables->AddItemLayer(kind));
+        layer->SetWAttr(names::Name(), VemoProjectLib::bpBillItemTypeEnumToText(kind));
+    }
+    for (unsigned bit = 0; bit < 32; ++bit) {
+        const std::wstring& text = VemoProjectLib::bpBillItemCostTypeEnumToText(1u << bit);
+        if (text.empty())
+            continue;
+        CNode* table = dynamic_cast<CNode*>(tables->AddCostTable(1u << bit));
+        table->SetWAttr(names::Name(), text);
+    }
+    tables->EnsureChild(names::SurveyFeeTable())->SetWAttr(names::Name(), L"勘察费");
+    tables->EnsureChild(names::DesignFeeTable())->SetWAttr(names::Name(), L"设计费");
+    tables->EnsureChild(names::SupervisionFeeTable())->SetWAttr(names::Name(), L"监理费");
+
+    auto* common = dynamic_cast<CCommonPart*>(root->FindChild(names::CommonPart()));
+    auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
+    info->GetCalcComponents();
+    info->EnsureChild(names::LoanInterestTable())->EnsureChild(names::FormulaData())->SetWAttr(names::Name(), L"建设期贷款利息");
+
+    auto* fees = dynamic_cast<CFeeTables*>(root->FindChild(names::FeeTables()));
+    VemoProjectLib::IReckonTableCollection* collection = fees->GetFeeTables();
+    static const std::pair<int, const wchar_t*> analysisNames[] = {
+        {1, L"建筑工程"}, {2, L"安装工程"}, {4, L"线路工程"}, {8, L"拆除工程"}, {16, L"余物清理建筑"},
+        {32, L"余物清理安装"}, {64, L"余物清理"}, {256, L"计日工"}, {512, L"组合件"}, {8192, L"拆除回收"}};
+    for (const auto& [type, name] : analysisNames)
+        collection->SetAnalysisTypeName(type, name);
+    return root;
+}
+
+void EnsureStructure(CProjectRoot& root)
+{
+    CNode* common = root.EnsureChild(names::CommonPart());
+    common->EnsureChild(names::ProjectInfo());
+    common->EnsureChild(names::ParameterTable());
+    root.EnsureChild(names::ParameterResources());
+    root.EnsureChild(names::Tables());
+    root.EnsureChild(names::FeeTables())->EnsureChild(names::ReckonTables());
+    root.EnsureChild(names::FeeSetLibrary());
+    root.EnsureChild(names::EditState());
+    root.EnsureChild(names::FreeReports());
+    root.EnsureChild(names::DataEntries());
+}
+
+CBillProject::CBillProject() : m_root(MakeProjectRoot(true)), m_number(++g_projectCount) {}
+
+CBillProject::~CBillProject() = default;
+
+void CBillProject::Release()
+{
+    Close();
+    delete this;
+}
+
+template <class I>
+I* CBillProject::Part(Name name)
+{
+    return As<I>(m_root->EnsureChild(name));
+}
+
+void CBillProject::ReplaceRoot(std::unique_ptr<CProjectRoot> root)
+{
+    // The old tree stays alive in the new one's graveyard: pointers into it stay valid.
+    root->TakeGraveyard(*m_root);
+    root->Bury(std::move(m_root));
+    m_root = std::move(root);
+}
+
+bool CBillProject::Fail(std::wstring message)
+{
+    m_error = std::move(message);
+    return false;
+}
+
+bool CBillProject::Open(const std::wstring& path, const std::wstring& password, int mode)
+{
+    return LoadProject(path, password, mode);
+}
+
+bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& password, int mode)
+{
+    Close();
+    m_error.clear();
+    auto failEmpty = [this](std::wstring message) {
+        ReplaceRoot(MakeProjectRoot(false));
+        return Fail(std::move(message));
+    };
+    if (mode != 0 && mode != 1)
+        return failEmpty(L"打开方式无效：" + std::to_wstring(mode));
+    if (path.empty())
+        return failEmpty(L"没有给出工程文件路径");
+    const std::string posix = tessel::path::ToPosix(path);
+    CFileLock lock;
+    switch (lock.Acquire(posix, mode == 1)) {
+    case CFileLock::Result::Locked:
+        break;
+    case CFileLock::Result::Missing:
+        return failEmpty(L"工程文件不存在：" + path);
+    case CFileLock::Result::InUse:
+        return failEmpty(L"工程文件正被占用：" + path);
+    case CFileLock::Result::Failed:
+        return failEmpty(L"无法打开工程文件：" + path + L"（" + ErrnoText(lock.LastErrno()) + L"）");
+    }
+
+    std::unique_ptr<CNode> tree;
+    {
+        std::string bytes;
+        int error = 0;
+        if (!ReadAll(lock.Descriptor(), bytes, error))
+            return failEmpty(L"无法读取工程文件：" + path + L"（" + ErrnoText(error) + L"）");
+        pugi::xml_document document;
+        std::wstring reason;
+        if (!tessel::xml::LoadChecked(document, bytes, reason))
+            return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
+        std::string().swap(bytes);
+        pugi::xml_node element = document.document_element();
+        if (std::string_view(element.name()) != *names::BillProject())
+            return failEmpty(L"不是清单工程文件：" + path + L"（根元素为 " + tessel::text::FromUtf8(element.name())
+                             + L"，应为 BillProject）");
+        tree = FromPugi(element);
+    }
+    auto* root = dynamic_cast<CProjectRoot*>(tree.get());
+    const int version = root->IntAttr(names::FormatVersion(), kFormatVersion);
+    if (version > kFormatVersion)
+        return failEmpty(L"工程文件格式版本 " + std::to_wstring(version) + L" 高于本软件支持的版本：" + path);
+    tree.release();
+    std::unique_ptr<CProjectRoot> loaded(root);
+    EnsureStructure(*loaded);
+
+    if (!password.empty()) {
+        auto* info = dynamic_cast<CProjectInfo*>(dynamic_cast<CCommonPart*>(loaded->FindChild(names::CommonPart()))
+                                                     ->GetProjectInfo());
+        const std::string typed = ToStore(password);
+        auto matches = [&](int item) {
+            CNode* entry = info->FindItem(ToStore(VemoProjectLib::ProjectInfoEnumToText(item)));
+            const std::string verifier = entry ? entry->Attr(names::Value()) : std::string();
+            return !verifier.empty() && password::Verify(verifier, typed);
+        };
+        auto isSet = [&](int item) {
+            CNode* entry = info->FindItem(ToStore(VemoProjectLib::ProjectInfoEnumToText(item)));
+            return entry && !entry->Attr(names::Value()).empty();
+        };
+        const bool anySet = isSet(117) || (mode == 0 && isSet(118));
+        if (anySet && !matches(117) && !(mode == 0 && matches(118)))
+            return failEmpty(L"工程密码不正确：" + path);
+    }
+
+    ReplaceRoot(std::move(loaded));
+    // The lock moves with its descriptor.
+    m_lock.Swap(lock);
+    m_path = path;
+    m_mode = mode;
+    m_open = true;
+    return true;
+}
+
+bool CBillProject::SaveAs(const std::wstring& path)
+{
+    m_error.clear();
+    const std::wstring target = path.empty() ? (m_open ? m_path : std::wstring()) : path;
+    if (target.empty())
+        return Fail(L"工程没有文件，请给出保存路径");
+    const bool ownFile = m_open && target == m_path;
+    if (ownFile && m_mode == 0)
+        return Fail(L"工程以只读方式打开，不能保存：" + target);
+    const std::string posix = tessel::path::ToPosix(target);
+    if (!ownFile) {
+        CFileLock probe;
+        if (probe.Acquire(posix, true) == CFileLock::Result::InUse)
+            return Fail(L"目标文件正被占用：" + target);
+    }
+
+    auto* common = dynamic_cast<CCommonPart*>(m_root->EnsureChild(names::CommonPart()));
+    auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
+    if (m_stampVersion) {
+        CFileVersionInfo version;
+        version.Create();
+        info->PutRaw(ToStore(VemoProjectLib::ProjectInfoEnumToText(98)), ToStore(version.GetFileVersion()));
+    }
+    m_root->SetIntAttr(names::FormatVersion(), kFormatVersion);
+
+    std::string text;
+    if (!WriteDocument(*m_root, text))
+        return Fail(L"工程结构嵌套过深（超过 " + std::to_wstring(kMaxWriteDepth) + L" 层），不能保存");
+    std::wstring reason;
+    if (!tessel::file::WriteFileAtomically(posix, text, reason))
+        return Fail(L"保存工程失败：" + target + L"（" + reason + L"）");
+
+    // The project now belongs to the written file; its lock moves there.
+    CFileLock lock;
+    lock.Acquire(posix, true);
+    m_lock.Swap(lock);
+    m_path = target;
+    m_mode = 1;
+    m_open = true;
+    return true;
+}
+
+void CBillProject::Close()
+{
+    m_lock.Release();
+    m_open = false;
+    m_path.clear();
+}
+
+VemoProjectLib::IEditState* CBillProject::GetEditState() { return Part<VemoProjectLib::IEditState>(names::EditState()); }
+VemoProjectLib::IFreeReportList* CBillProject::GetFreeReports()
+{
+    return Part<VemoProjectLib::IFreeReportList>(names::FreeReports());
+}
+VemoProjectLib::IBillCommonPart* CBillProject::GetCommonPart()
+{
+    return Part<VemoProjectLib::IBillCommonPart>(names::CommonPart());
+}
+std::wstring CBillProject::GetProjectKey() const { return L"QxVemoProject#" + std::to_wstring(m_number); }
+VemoProjectLib::IFeeSetLibrary* CBillProject::GetFeeSetLibrary()
+{
+    return Part<VemoProjectLib::IFeeSetLibrary>(names::FeeSetLibrary());
+}
+VemoProjectLib::ITableContainer* CBillProject::GetTableContainer()
+{
+    return Part<VemoProjectLib::ITableContainer>(names::Tables());
+}
+VemoProjectLib::IFeeTableContainer* CBillProject::GetFeeTableContainer()
+{
+    return Part<VemoProjectLib::IFeeTableContainer>(names::FeeTables());
+}
+VemoProjectLib::IParameterResources* CBillProject::GetParameterResources()
+{
+    return Part<VemoProjectLib::IParameterResources>(names::ParameterResources());
+}
+VemoProjectLib::IDataEntries* CBillProject::GetDataEntries()
+{
+    return Part<VemoProjectLib::IDataEntries>(names::DataEntries());
+}
+
+void CBillProject::FinishEdit()
+{
+    GetCommonPart()->GetProjectInfo()->SetInfo(VemoProjectLib::ProjectInfoEnumToText(23), Today(), std::wstring());
+}
+
+bool CBillProject::IsRestricted() const
+{
+    return m_root->BoolAttr(names::Restricted());
+}
+
+} // namespace vemo

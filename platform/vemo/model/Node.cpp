@@ -1,0 +1,312 @@
+#include "Node.h"
+
+#include "tessel/Utf8.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vemo {
+
+namespace {
+
+Name InternLocked(std::string_view name)
+{
+    static std::mutex mutex;
+    static std::unordered_set<std::string> names; // node-based: element addresses are stable
+    std::lock_guard<std::mutex> lock(mutex);
+    return &*names.emplace(name).first;
+}
+
+} // namespace
+
+Name Intern(std::string_view name)
+{
+    // A per-thread map answers nearly every call without the lock; its keys view the
+    // interned strings, which never move.
+    thread_local std::unordered_map<std::string_view, Name> cache;
+    auto it = cache.find(name);
+    if (it != cache.end())
+        return it->second;
+    Name atom = InternLocked(name);
+    if (cache.size() < 4096)
+        cache.emplace(std::string_view(*atom), atom);
+    return atom;
+}
+
+CNode::CNode(Name name) : m_name(name) {}
+
+CNode::~CNode() = default;
+
+const std::string* CNode::FindAttr(Name name) const
+{
+    for (const auto& [key, value] : m_attrs)
+        if (key == name)
+            return &value;
+    return nullptr;
+}
+
+std::string CNode::Attr(Name name) const
+{
+    const std::string* value = FindAttr(name);
+    return value ? *value : std::string();
+}
+
+void CNode::SetAttr(Name name, std::string value)
+{
+    for (auto& [key, old] : m_attrs)
+        if (key == name) {
+            old = std::move(value);
+            return;
+        }
+    m_attrs.emplace_back(name, std::move(value));
+}
+
+bool CNode::RemoveAttr(Name name)
+{
+    auto it = std::find_if(m_attrs.begin(), m_attrs.end(), [name](const auto& a) { return a.first == name; });
+    if (it == m_attrs.end())
+        return false;
+    m_attrs.erase(it);
+    return true;
+}
+
+std::wstring CNode::WAttr(Name name) const
+{
+    const std::string* value = FindAttr(name);
+    return value ? FromStore(*value) : std::wstring();
+}
+
+void CNode::SetWAttr(Name name, const std::wstring& value)
+{
+    SetAttr(name, ToStore(value));
+}
+
+double CNode::NumAttr(Name name, double defaultValue) const
+{
+    const std::string* value = FindAttr(name);
+    return value ? ParseNumber(*value, defaultValue) : defaultValue;
+}
+
+void CNode::SetNumAttr(Name name, double value)
+{
+    SetAttr(name, FormatNumber(value));
+}
+
+int CNode::IntAttr(Name name, int defaultValue) const
+{
+    const std::string* value = FindAttr(name);
+    if (!value)
+        return defaultValue;
+    int result = 0;
+    const char* begin = value->data();
+    const char* end = begin + value->size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    if (begin < end && *begin == '+')
+        ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, result);
+    if (ec != std::errc() || ptr == begin)
+        return defaultValue;
+    return result;
+}
+
+void CNode::SetIntAttr(Name name, int value)
+{
+    SetAttr(name, std::to_string(value));
+}
+
+bool CNode::BoolAttr(Name name) const
+{
+    const std::string* value = FindAttr(name);
+    return value && (*value == "1" || *value == "true");
+}
+
+void CNode::SetBoolAttr(Name name, bool on)
+{
+    if (on)
+        SetAttr(name, "1");
+    else
+        RemoveAttr(name);
+}
+
+CNode* CNode::FindChild(Name name) const
+{
+    for (const auto& child : m_children)
+        if (child->m_name == name)
+            return child.get();
+    return nullptr;
+}
+
+CNode* CNode::EnsureChild(Name name)
+{
+    if (CNode* found = FindChild(name))
+        return found;
+    return AppendChild(CreateNode(name));
+}
+
+CNode* CNode::InsertChild(std::size_t index, std::unique_ptr<CNode> child)
+{
+    index = std::min(index, m_children.size());
+    child->m_parent = this;
+    CNode* raw = child.get();
+    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    return raw;
+}
+
+void CNode::RemoveChild(std::size_t index)
+{
+    if (index >= m_children.size())
+        return;
+    std::unique_ptr<CNode> child = std::move(m_children[index]);
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+    child->m_parent = nullptr;
+    Bury(std::move(child));
+}
+
+void CNode::RemoveAllChildren()
+{
+    while (!m_children.empty())
+        RemoveChild(m_children.size() - 1);
+}
+
+void CNode::ReadFrom(const CNode& source)
+{
+    if (&source == this)
+        return;
+    std::vector<std::pair<Name, std::string>> attrs;
+    for (const auto& attr : m_attrs)
+        if (IsIdentityAttr(attr.first))
+            attrs.push_back(attr);
+    for (const auto& attr : source.m_attrs)
+        if (!IsIdentityAttr(attr.first))
+            attrs.push_back(attr);
+    m_attrs = std::move(attrs);
+    m_text = source.m_text;
+
+    // Slot children keep their objects (pointers handed out stay attached); every
+    // other child is replaced by a copy of the source's.
+    std::vector<std::unique_ptr<CNode>> old = std::move(m_children);
+    m_children.clear();
+    std::vector<Name> slotsRead;
+    for (const auto& sourceChild : source.m_children) {
+        Name name = sourceChild->m_name;
+        if (IsSlot(name) && std::find(slotsRead.begin(), slotsRead.end(), name) == slotsRead.end()) {
+            auto it = std::find_if(old.begin(), old.end(), [name](const auto& c) { return c && c->m_name == name; });
+            if (it != old.end()) {
+                std::unique_ptr<CNode> kept = std::move(*it);
+                kept->ReadFrom(*sourceChild);
+                kept->m_parent = this;
+                m_children.push_back(std::move(kept));
+                slotsRead.push_back(name);
+                continue;
+            }
+            slotsRead.push_back(name);
+        }
+        std::unique_ptr<CNode> copy = sourceChild->Clone();
+        copy->m_parent = this;
+        m_children.push_back(std::move(copy));
+    }
+    // Slots the source lacks stay, emptied.
+    for (auto& child : old) {
+        if (!child)
+            continue;
+        if (IsSlot(child->m_name) && std::find(slotsRead.begin(), slotsRead.end(), child->m_name) == slotsRead.end()) {
+            child->ClearContent();
+            slotsRead.push_back(child->m_name);
+            m_children.push_back(std::move(child));
+        } else {
+            child->m_parent = nullptr;
+            Bury(std::move(child));
+        }
+    }
+}
+
+void CNode::ClearContent()
+{
+    CNode empty(m_name);
+    ReadFrom(empty);
+}
+
+std::unique_ptr<CNode> CNode::Clone() const
+{
+    std::unique_ptr<CNode> copy = CreateNode(m_name);
+    copy->m_attrs = m_attrs;
+    copy->m_text = m_text;
+    copy->m_children.reserve(m_children.size());
+    for (const auto& child : m_children) {
+        std::unique_ptr<CNode> c = child->Clone();
+        c->m_parent = copy.get();
+        copy->m_children.push_back(std::move(c));
+    }
+    return copy;
+}
+
+void CNode::Bury(std::unique_ptr<CNode> node)
+{
+    // Walk up to the project root, which keeps detached nodes; without one (a stream's
+    // snapshot) the node simply goes.
+    for (CNode* up = m_parent; up; up = up->m_parent)
+        if (!up->m_parent) {
+            up->Bury(std::move(node));
+            return;
+        }
+}
+
+std::unique_ptr<CNode> CreateNode(std::string_view name)
+{
+    return CreateNode(Intern(name));
+}
+
+std::string FormatNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    if (value == 0.0)
+        return "0";
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc())
+        return "0";
+    return std::string(buffer, ptr);
+}
+
+double ParseNumber(const std::string& text, double defaultValue)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    if (begin < end && *begin == '+')
+        ++begin;
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr == begin || !std::isfinite(value))
+        return defaultValue;
+    return value;
+}
+
+std::string ToStore(const std::wstring& text)
+{
+    // XML 1.0 cannot hold NUL, most control characters, U+FFFE and U+FFFF: they are
+    // stored as U+FFFD, like every invalid code point.
+    std::wstring clean;
+    clean.reserve(text.size());
+    for (wchar_t c : text) {
+        const auto u = static_cast<std::uint32_t>(c);
+        const bool allowed = (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD) && u != 0xFFFE && u != 0xFFFF
+                             && !(u >= 0xD800 && u <= 0xDFFF) && u <= 0x10FFFF;
+        clean.push_back(allowed ? c : L'\uFFFD');
+    }
+    return tessel::text::ToUtf8(clean);
+}
+
+std::wstring FromStore(const std::string& text)
+{
+    return tessel::text::FromUtf8(text);
+}
+
+} // namespace vemo

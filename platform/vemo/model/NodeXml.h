@@ -1,0 +1,29 @@
+#pragma once
+
+// Node trees to and from XML: pugixml trees (files), the foundation library's element
+// handles (components' ReadFromElement/WriteToElement) and the file text. Platform-private.
+
+#include "Node.h"
+
+#include "tessel/Xml.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+
+namespace vemo {
+
+// Deep copy of an element and everything below it (one text per element: its first
+// text or CDATA child). The tree must have passed the XML safety checks (depth).
+std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element);
+std::unique_ptr<CNode> FromElement(const tessel::access::CXmlElement& element);
+// Writes node's attributes, text and children into element (element's name unchanged).
+void ToElement(const CNode& node, tessel::access::CXmlElement& element);
+
+inline constexpr int kMaxWriteDepth = 256;
+// The whole document text with declaration and tab indentation. False when the tree is
+// deeper than kMaxWriteDepth (a file that could not be read back).
+bool WriteDocument(const CNode& root, std::string& out);
+
+} // namespace vemo

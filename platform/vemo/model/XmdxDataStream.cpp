@@ -1,0 +1,92 @@
+#include "BillNodeBase.h"
+
+#include "vemo/model/BillApi.h"
+
+#include "tessel/HostPath.h"
+#include "tessel/XmlSafety.h"
+
+#include <memory>
+
+namespace vemo {
+
+namespace {
+
+class CXmdxDataStream final : public VemoProjectLib::IXmdxDataStream {
+public:
+    explicit CXmdxDataStream(int mode) : m_mode(mode) {}
+
+    int GetMode() const override { return m_mode; }
+
+    bool AttachData(const VemoProjectLib::IXmdxComponent* component) override
+    {
+        m_error.clear();
+        if (!component)
+            return Fail(L"没有要读取的组件");
+        if (const auto* node = dynamic_cast<const CNode*>(component)) {
+            m_data = node->Clone();
+            return true;
+        }
+        // A component of another library: through its XML form.
+        tessel::access::CXmlDocument document;
+        tessel::access::CXmlElement root = document.CreateRoot(L"Data");
+        if (!component->WriteToElement(root))
+            return Fail(L"组件不能写出数据");
+        m_data = FromElement(root);
+        return true;
+    }
+
+    bool OpenFile(const std::wstring& path) override
+    {
+        m_error.clear();
+        pugi::xml_document document;
+        std::wstring reason;
+        if (!tessel::xml::LoadFileChecked(document, tessel::path::ToPosix(path), reason))
+            return Fail(L"无法读取工程数据文件：" + path + L"（" + reason + L"）");
+        m_data = FromPugi(document.document_element());
+        return true;
+    }
+
+    bool ReadObject(VemoProjectLib::IXmdxComponent* component) override
+    {
+        m_error.clear();
+        if (!component || !m_data)
+            return Fail(component ? L"数据流中没有数据" : L"没有要填写的组件");
+        if (auto* node = dynamic_cast<CNode*>(component)) {
+            node->ReadFrom(*m_data);
+            return true;
+        }
+        tessel::access::CXmlDocument document;
+        tessel::access::CXmlElement root = document.CreateRoot(FromStore(m_data->GetElementName()));
+        ToElement(*m_data, root);
+        return component->ReadFromElement(root) || Fail(L"组件不能读入数据");
+    }
+
+    std::wstring GetLastError() const override { return m_error; }
+    void Destroy() override { delete this; }
+
+private:
+    bool Fail(std::wstring message)
+    {
+        m_error = std::move(message);
+        return false;
+    }
+
+    int m_mode;
+    std::unique_ptr<CNode> m_data;
+    std::wstring m_error;
+};
+
+} // namespace
+
+} // namespace vemo
+
+namespace VemoProjectLib {
+
+IXmdxDataStream* BILLAPI_NewXmdxDataStream(int mode)
+{
+    if (mode != 0 && mode != 1)
+        return nullptr;
+    return new (std::nothrow) vemo::CXmdxDataStream(mode);
+}
+
+} // namespace VemoProjectLib

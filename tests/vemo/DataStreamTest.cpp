@@ -1,0 +1,124 @@
+// Data streams move component data from files and between projects; the other free
+// functions of the library.
+
+#include "VemoTestUtil.h"
+
+#include "vemo/common/FileDataReadStream.h"
+#include "vemo/common/XmdxDocument.h"
+#include "vemo/model/Enums.h"
+
+#include "tessel/HostPath.h"
+
+#include <gtest/gtest.h>
+
+using namespace VemoProjectLib;
+
+namespace {
+
+struct StreamDeleter {
+    void operator()(IXmdxDataStream* stream) const { stream->Destroy(); }
+};
+using StreamPtr = std::unique_ptr<IXmdxDataStream, StreamDeleter>;
+
+TEST(DataStream, ATemplateFileReplacesALayerAndKeepsItsKind)
+{
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("建筑项目划分模板.xmd"),
+                      "<ItemLayer Kind=\"256\" Name=\"建筑\"><LayerNode Code=\"01\" Name=\"主要生产工程\">"
+                      "<LayerNode Code=\"0101\" Name=\"主控通信楼\"/></LayerNode></ItemLayer>");
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    IItemLayerManager* layer = project->GetTableContainer()->GetItemLayer(kLayerBuilding);
+    layer->InsertItem(0)->SetName(L"旧节点");
+    StreamPtr stream(BILLAPI_NewXmdxDataStream(0));
+    ASSERT_TRUE(stream->OpenFile(dir.hostFile("建筑项目划分模板.xmd")));
+    layer->Clear();
+    ASSERT_TRUE(stream->ReadObject(layer));
+    EXPECT_EQ(layer->GetKind(), kLayerBuilding);
+    ASSERT_EQ(layer->GetItemCount(), 1);
+    EXPECT_EQ(layer->GetItem(0)->GetSubNode(0)->GetName(), L"主控通信楼");
+    std::vector<IBillNode*> all;
+    layer->Enumerate(all);
+    EXPECT_EQ(all.size(), 2u);
+}
+
+TEST(DataStream, CopiesAComponentBetweenProjects)
+{
+    vemotest::ProjectPtr source = vemotest::NewProject();
+    vemotest::ProjectPtr target = vemotest::NewProject();
+    source->GetTableContainer()->GetCostTable(0x400)->GetRootRecord()->InsertChild(0)->SetCode(L"YI");
+    target->GetTableContainer()->GetCostTable(0x400)->GetRootRecord()->InsertChild(0)->SetCode(L"OLD");
+    StreamPtr stream(BILLAPI_NewXmdxDataStream(1));
+    ASSERT_TRUE(stream->AttachData(source->GetTableContainer()->GetCostTable(0x400)));
+    ICostTable* destination = target->GetTableContainer()->GetCostTable(0x400);
+    destination->Clear();
+    ASSERT_TRUE(stream->ReadObject(destination));
+    EXPECT_EQ(destination->GetRootRecord()->GetChildCount(), 1);
+    EXPECT_EQ(destination->GetRootRecord()->GetChild(0)->GetCode(), L"YI");
+}
+
+TEST(DataStream, RefusesWhatItCannotDo)
+{
+    EXPECT_EQ(BILLAPI_NewXmdxDataStream(2), nullptr);
+    StreamPtr stream(BILLAPI_NewXmdxDataStream(0));
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    EXPECT_FALSE(stream->ReadObject(project->GetCommonPart())) << "no data yet";
+    EXPECT_FALSE(stream->AttachData(nullptr));
+    EXPECT_FALSE(stream->ReadObject(nullptr));
+    EXPECT_FALSE(stream->OpenFile(L"\\no\\such\\file.xmd"));
+    EXPECT_FALSE(stream->GetLastError().empty());
+}
+
+TEST(DataStream, DocumentReadersReadProjectDataFiles)
+{
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("t.xmd"), "<Root><A 代码=\"Q1\" 计算式=\"RGF\" CostRate=\"3\"/></Root>");
+    KoCommonLib::CXmdxDocument document;
+    ASSERT_NE(document.LoadFile(dir.hostFile("t.xmd")), 0);
+    EXPECT_EQ(document.GetRoot().GetChildElementAt(0).GetAttribute(L"计算式"), L"RGF");
+    EXPECT_EQ(document.LoadFile(dir.hostFile("none.xmd")), 0);
+    EXPECT_TRUE(document.GetRoot().IsNull());
+
+    KoCommonLib::CFileDataReadStream stream;
+    ASSERT_TRUE(stream.Open(dir.hostFile("t.xmd")));
+    KoCommonLib::CXmdxDocumentReader reader;
+    ASSERT_TRUE(reader.Read(stream));
+    EXPECT_EQ(reader.GetRoot().GetChildElementAt(0).GetAttribute(L"代码"), L"Q1");
+    qxtest::WriteFile(dir.file("bad.xmd"), "<Root><A></Root>");
+    ASSERT_TRUE(stream.Open(dir.hostFile("bad.xmd")));
+    EXPECT_FALSE(reader.Read(stream));
+    EXPECT_TRUE(reader.GetRoot().IsNull());
+}
+
+TEST(BillApi, CoefficientsAnalysisTypesAndFeeSets)
+{
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    EXPECT_TRUE(BILLAPI_SetResTcXs(65, project.get(), 1.08));
+    EXPECT_EQ(vemotest::Info(project.get())->GetInfo(ProjectInfoEnumToText(65), L""), L"1.08");
+    EXPECT_FALSE(BILLAPI_SetResTcXs(9999, project.get(), 1.0));
+    EXPECT_FALSE(BILLAPI_SetResTcXs(65, nullptr, 1.0));
+
+    EXPECT_EQ(BILLAPI_GetAnaysisItemType(true, kLayerDemolish), 8192);
+    EXPECT_EQ(BILLAPI_GetAnaysisItemType(false, kLayerMeasureInstall), 2);
+    EXPECT_EQ(BILLAPI_GetAnaysisItemType(false, 0x4000), 0);
+    IReckonTableCollection* fees = project->GetFeeTableContainer()->GetFeeTables();
+    EXPECT_EQ(fees->GetAnalysisTypeName(8192), L"拆除回收");
+    EXPECT_EQ(fees->GetAnalysisTypeName(3), L"");
+
+    // Applying a fee set replaces the fee tables; refreshing sums the rows.
+    IFeeSet* set = project->GetFeeSetLibrary()->AddFeeSet(L"标准_费用表费用集合.xmdx");
+    IReckonTable* table = set->GetTables()->AddTable();
+    ICostTableRecord* parent = table->GetRootRecord()->InsertChild(0);
+    parent->InsertChild(0)->SetAmount(1.004);
+    parent->InsertChild(1)->SetAmount(2.0);
+    fees->AddTable()->SetFeeType(L"旧");
+    ASSERT_TRUE(project->GetFeeSetLibrary()->ApplyFeeSet(set));
+    EXPECT_EQ(project->GetFeeSetLibrary()->GetCurrentFeeSetName(), L"标准_费用表费用集合.xmdx");
+    ASSERT_EQ(fees->GetChildCount(), 1);
+    fees->RefreshFeeTables(1, 1);
+    auto* applied = dynamic_cast<IReckonTable*>(fees->GetChild(0));
+    ASSERT_NE(applied, nullptr);
+    EXPECT_DOUBLE_EQ(applied->GetRootRecord()->GetChild(0)->GetAmount(), 3.0);
+    EXPECT_FALSE(project->GetFeeSetLibrary()->ApplyFeeSet(nullptr));
+}
+
+} // namespace
