@@ -1,0 +1,216 @@
+#include "GuiSupport.h"
+
+#include "corvid/GuiEnvironment.h"
+#include "rcp/widgets/WindowStyle.h"
+#include "tessel/Utf8.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace corvid {
+
+namespace {
+
+std::atomic<bool> g_nonInteractive{false};
+std::atomic<int> g_baseX{6};
+std::atomic<int> g_baseY{13};
+
+} // namespace
+
+void SetNonInteractive(bool on)
+{
+    g_nonInteractive = on;
+}
+
+bool IsNonInteractive()
+{
+    if (g_nonInteractive || !qApp)
+        return true;
+    const char* env = std::getenv("QX_NONINTERACTIVE");
+    return env && std::strcmp(env, "1") == 0;
+}
+
+bool SetDialogBaseUnits(int baseX, int baseY)
+{
+    if (baseX < 1 || baseY < 1)
+        return false;
+    g_baseX = baseX;
+    g_baseY = baseY;
+    return true;
+}
+
+void GetDialogBaseUnits(int& baseX, int& baseY)
+{
+    baseX = g_baseX;
+    baseY = g_baseY;
+}
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    long long product = static_cast<long long>(number) * numerator;
+    bool negative = (product < 0) != (denominator < 0);
+    long long a = product < 0 ? -product : product;
+    long long b = denominator < 0 ? -static_cast<long long>(denominator) : denominator;
+    long long q = (a + b / 2) / b;
+    return static_cast<int>(negative ? -q : q);
+}
+
+void PinGuiLook()
+{
+    gui::EnsureFontSubstitutes();
+    if (qApp && qApp->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+} // namespace corvid
+
+namespace corvid::gui {
+
+bool IsGuiThread()
+{
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+void AssertGuiThread(const char* operation)
+{
+    if (qApp && !IsGuiThread()) {
+        std::fprintf(stderr, "corvid: %s called off the user-interface thread\n", operation);
+        std::abort();
+    }
+}
+
+void RunOnGuiThread(const std::function<void()>& fn)
+{
+    if (!qApp || IsGuiThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
+}
+
+void EnsureFontSubstitutes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QString face = QStringLiteral("WenQuanYi Micro Hei");
+        for (const char* name : {"MS Shell Dlg", "MS Shell Dlg 2"}) {
+            QString family = QString::fromLatin1(name);
+            if (QFont::substitutes(family).isEmpty())
+                QFont::insertSubstitution(family, face);
+        }
+    });
+}
+
+QFont DialogFont(const DialogTemplate* dialog)
+{
+    EnsureFontSubstitutes();
+    QFont font(dialog && !dialog->fontName.empty() ? Q(dialog->fontName) : QStringLiteral("MS Shell Dlg"));
+    font.setPointSize(dialog && dialog->fontSize > 0 ? dialog->fontSize : 8);
+    if (dialog) {
+        font.setWeight(dialog->fontWeight >= 600 ? QFont::Bold : QFont::Normal);
+        font.setItalic(dialog->fontItalic);
+    }
+    return font;
+}
+
+int DluToPixelsX(int dlu)
+{
+    int bx = 0, by = 0;
+    GetDialogBaseUnits(bx, by);
+    return MulDiv(dlu, bx, 4);
+}
+
+int DluToPixelsY(int dlu)
+{
+    int bx = 0, by = 0;
+    GetDialogBaseUnits(bx, by);
+    return MulDiv(dlu, by, 8);
+}
+
+QWidget* ActiveWindow()
+{
+    if (!qApp)
+        return nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+int ShowMessageBox(QWidget* parent, int icon, const std::wstring& title, const std::wstring& text,
+                   const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer)
+{
+    return ShowMessageBoxOver([parent] { return parent; }, icon, title, text, buttons, escapeAnswer);
+}
+
+int ShowMessageBoxOver(const std::function<QWidget*()>& parent, int icon, const std::wstring& title,
+                       const std::wstring& text, const std::vector<std::pair<std::wstring, int>>& buttons,
+                       int escapeAnswer)
+{
+    int defaultAnswer = buttons.empty() ? escapeAnswer : buttons.front().second;
+    if (IsNonInteractive()) {
+        std::string line = tessel::text::ToUtf8(title) + ": " + tessel::text::ToUtf8(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        return defaultAnswer;
+    }
+    int answer = escapeAnswer;
+    RunOnGuiThread([&] {
+        QMessageBox box(parent());
+        box.setWindowTitle(Q(title));
+        box.setText(Q(text));
+        box.setTextFormat(Qt::PlainText);
+        static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
+                                                  QMessageBox::Warning, QMessageBox::Critical,
+                                                  QMessageBox::Question};
+        box.setIcon(icons[icon >= 0 && icon <= 4 ? icon : 0]);
+        std::vector<std::pair<QAbstractButton*, int>> made;
+        for (const auto& [label, value] : buttons) {
+            QPushButton* button = box.addButton(Q(label), QMessageBox::AcceptRole);
+            button->setProperty("qx.answer", value);
+            made.emplace_back(button, value);
+            if (value == escapeAnswer)
+                box.setEscapeButton(button);
+        }
+        if (!made.empty())
+            box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        answer = escapeAnswer;
+        for (const auto& [button, value] : made)
+            if (button == clicked)
+                answer = value;
+    });
+    return answer;
+}
+
+void ApplyFrameStyle(QWidget* window)
+{
+    if (!window)
+        return;
+    QVariant value = window->property("qx.windowStyle");
+    if (!value.isValid())
+        return;
+    unsigned style = value.toUInt();
+    if (style & rcp::widgets::WS_THICKFRAME) {
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        window->setFixedSize(window->size());
+    }
+}
+
+} // namespace corvid::gui

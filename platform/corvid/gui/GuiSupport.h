@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared by the GUI sources of the platform: threads, text conversion, fonts.
+
+#include "ResourceScript.h"
+
+#include <QFont>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace corvid::gui {
+
+inline QString Q(const std::wstring& text)
+{
+    return QString::fromStdWString(text);
+}
+
+inline std::wstring W(const QString& text)
+{
+    return text.toStdWString();
+}
+
+// True on the thread of the QApplication (false when there is none).
+bool IsGuiThread();
+// Stops the program with a message when called off the user-interface thread.
+void AssertGuiThread(const char* operation);
+// Runs fn on the user-interface thread and waits for it; directly when already there
+// or when there is no QApplication.
+void RunOnGuiThread(const std::function<void()>& fn);
+
+// The font of a dialog template (or the default dialog font "MS Shell Dlg" 8), with
+// the font substitutes in place.
+QFont DialogFont(const DialogTemplate* dialog = nullptr);
+void EnsureFontSubstitutes();
+
+// Dialog units to pixels with the fixed base units.
+int DluToPixelsX(int dlu);
+int DluToPixelsY(int dlu);
+
+// The active window: the topmost modal widget, else the active window; may be null.
+QWidget* ActiveWindow();
+
+// A message box answered by the user or, non-interactively, at once. Buttons are
+// (text, answer) pairs; the first is the default. icon: 0 none, 1 information, 2
+// warning, 3 error, 4 question. Runs on the user-interface thread, from any thread.
+int ShowMessageBox(QWidget* parent, int icon, const std::wstring& title, const std::wstring& text,
+                   const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer);
+// Same, with the parent resolved on the user-interface thread.
+int ShowMessageBoxOver(const std::function<QWidget*()>& parent, int icon, const std::wstring& title,
+                       const std::wstring& text, const std::vector<std::pair<std::wstring, int>>& buttons,
+                       int escapeAnswer);
+
+// Applies a window's WS_THICKFRAME bit (kept in the property "qx.windowStyle"): without
+// it the window is fixed at its size.
+void ApplyFrameStyle(QWidget* window);
+
+} // namespace corvid::gui
