@@ -5,6 +5,7 @@
 #include "HostSession.h"
 
 #include "corvid/BundleContext.h"
+#include "corvid/GuiEnvironment.h"
 #include "corvid/HostPaths.h"
 #include "tessel/Utf8.h"
 
@@ -14,7 +15,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qxhost {
 
@@ -52,6 +54,20 @@ bool NeedsOffscreen()
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return !(display && *display) && !(wayland && *wayland);
+}
+
+// Qt wants a private runtime folder; give it one when the session has none.
+void EnsureRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return;
+    std::string folder = "/tmp/qxhost-runtime-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 0077) == 0)
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
 int Fail(const std::wstring& message)
@@ -111,10 +127,16 @@ int Main(int argc, char** argv)
     int result = ExitOk;
     {
         std::unique_ptr<QApplication> application;
+        // Without a window system nobody can answer a message box: it prints its
+        // title and text on standard error and answers OK.
+        const bool headless = NeedsOffscreen();
+        corvid::SetNonInteractive(headless || corvid::IsNonInteractive());
         if (spec->needsGui) {
-            if (NeedsOffscreen())
+            EnsureRuntimeFolder();
+            if (headless)
                 ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             application = std::make_unique<QApplication>(argc, argv);
+            corvid::PinGuiLook();
         }
 
         HostSession session;

@@ -1,5 +1,6 @@
 #include "plugin/HostFolders.h"
 
+#include "tessel/LibToolkit.h"
 #include "vemo/common/FileOperate.h"
 #include "vemo/toolkit/PluginToolkit.h"
 
@@ -21,4 +22,10 @@ std::wstring GetTempFolder()
 std::wstring GetUserProjectFolder()
 {
     return CFileOperate::GetFilePath(L"用户工程目录");
+}
+
+tessel::share_ptr<rcp::widgets::Image> GetWarningImage()
+{
+    return rcp::widgets::Image::win32_new(tessel::commkit::CLibToolkit::GetAppModulePath() +
+                                          L"resource\\toolicon16\\warning.png");
 }

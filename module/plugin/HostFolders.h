@@ -2,6 +2,8 @@
 
 // The host's standard folders, as host paths ending in a separator.
 
+#include "rcp/widgets/Image.h"
+
 #include <string>
 
 // The installation's system folder ("系统目录").
@@ -13,3 +15,5 @@ std::wstring GetPluginTemplateFolder(const std::wstring& pluginName);
 std::wstring GetTempFolder();
 // The user's project folder ("用户工程目录").
 std::wstring GetUserProjectFolder();
+// The warning icon of the host application: "resource\toolicon16\warning.png" in its folder.
+tessel::share_ptr<rcp::widgets::Image> GetWarningImage();

@@ -1,9 +1,8 @@
 #include "vemo/ToolkitMessages.h"
 
+#include "rcp/dialogs/ModuleDialog.h"
 #include "tessel/Log.h"
-#include "tessel/Utf8.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace vemo {
@@ -42,7 +41,8 @@ void ShowToolkitWarning(const std::wstring& title, const std::wstring& text)
         return;
     }
     tessel::commkit::CBLog::WriteLog(1, title + L"：" + text);
-    std::fprintf(stderr, "%s: %s\n", tessel::text::ToUtf8(title).c_str(), tessel::text::ToUtf8(text).c_str());
+    // The host's message box; without a window system it prints "title: text".
+    rcp::dialogs::SystemMessageBox(text, title, rcp::dialogs::MB_OK | rcp::dialogs::MB_ICONWARNING);
 }
 
 } // namespace vemo

@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the toolkit libraries' own warnings go (platform code only). The host points
-// this at its message box; by default a warning is written to the host log and to
-// standard error, and counts as answered.
+// Where the toolkit libraries' own warnings go (platform code only). By default a
+// warning is written to the host log and shown in the host's warning message box
+// (which, without a window system, prints "title: text" to standard error); tests
+// may catch them instead.
 
 #include "vemo/Export.h"
 
