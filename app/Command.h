@@ -22,7 +22,7 @@ struct CommandArgs {
     HostSession* session = nullptr;
 };
 
-struct CommandSpec {
+struct CommandInfo {
     const char* name;
     const char* usage;   // one line: arguments and options
     const char* summary; // one line: what it does
@@ -31,11 +31,11 @@ struct CommandSpec {
     int (*run)(CommandArgs&);
 };
 
-void RegisterCommand(const CommandSpec& spec);
-const std::vector<CommandSpec>& Commands();
+void RegisterCommand(const CommandInfo& command);
+const std::vector<CommandInfo>& Commands();
 
 struct CommandRegistrar {
-    explicit CommandRegistrar(const CommandSpec& spec) { RegisterCommand(spec); }
+    explicit CommandRegistrar(const CommandInfo& command) { RegisterCommand(command); }
 };
 
 } // namespace qxhost
@@ -43,4 +43,4 @@ struct CommandRegistrar {
 #define QX_COMMAND_CONCAT2(a, b) a##b
 #define QX_COMMAND_CONCAT(a, b) QX_COMMAND_CONCAT2(a, b)
 #define QX_COMMAND(...) \
-    static ::qxhost::CommandRegistrar QX_COMMAND_CONCAT(qxCommandRegistrar_, __LINE__){::qxhost::CommandSpec{__VA_ARGS__}}
+    static ::qxhost::CommandRegistrar QX_COMMAND_CONCAT(qxCommandRegistrar_, __LINE__){::qxhost::CommandInfo{__VA_ARGS__}}

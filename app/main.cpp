@@ -22,9 +22,9 @@ namespace qxhost {
 
 namespace {
 
-std::vector<CommandSpec>& Registry()
+std::vector<CommandInfo>& Registry()
 {
-    static std::vector<CommandSpec> commands;
+    static std::vector<CommandInfo> commands;
     return commands;
 }
 
@@ -34,15 +34,15 @@ void PrintUsage(std::ostream& out)
            "  --home DIR   the installation (system and template folders); default: QX_HOME or the bundled product\n"
            "  --user DIR   the user's data (configuration, projects, temp, log); default: QX_USER or ~/.local/share/qxhost\n\n"
            "commands:\n";
-    for (const CommandSpec& spec : Commands())
-        out << "  " << spec.name << " " << spec.usage << "\n      " << spec.summary << "\n";
+    for (const CommandInfo& command : Commands())
+        out << "  " << command.name << " " << command.usage << "\n      " << command.summary << "\n";
 }
 
-const CommandSpec* FindCommand(const std::string& name)
+const CommandInfo* FindCommand(const std::string& name)
 {
-    for (const CommandSpec& spec : Commands())
-        if (name == spec.name)
-            return &spec;
+    for (const CommandInfo& command : Commands())
+        if (name == command.name)
+            return &command;
     return nullptr;
 }
 
@@ -78,12 +78,12 @@ int Fail(const std::wstring& message)
 
 } // namespace
 
-void RegisterCommand(const CommandSpec& spec)
+void RegisterCommand(const CommandInfo& command)
 {
-    Registry().push_back(spec);
+    Registry().push_back(command);
 }
 
-const std::vector<CommandSpec>& Commands()
+const std::vector<CommandInfo>& Commands()
 {
     return Registry();
 }
@@ -110,12 +110,12 @@ int Main(int argc, char** argv)
     }
 
     std::string name = words.empty() ? std::string("gui") : words.front();
-    const CommandSpec* spec = FindCommand(name);
-    if (!spec && words.empty()) {
+    const CommandInfo* command = FindCommand(name);
+    if (!command && words.empty()) {
         PrintUsage(std::cerr);
         return ExitUsage;
     }
-    if (!spec) {
+    if (!command) {
         std::cerr << "qxhost: unknown command '" << name << "'\n";
         PrintUsage(std::cerr);
         return ExitUsage;
@@ -131,7 +131,7 @@ int Main(int argc, char** argv)
         // title and text on standard error and answers OK.
         const bool headless = NeedsOffscreen();
         corvid::SetNonInteractive(headless || corvid::IsNonInteractive());
-        if (spec->needsGui) {
+        if (command->needsGui) {
             EnsureRuntimeFolder();
             if (headless)
                 ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -140,7 +140,7 @@ int Main(int argc, char** argv)
         }
 
         HostSession session;
-        if (spec->needsModule) {
+        if (command->needsModule) {
             std::wstring error;
             if (!session.StartHostServices(error))
                 return Fail(error);
@@ -148,7 +148,7 @@ int Main(int argc, char** argv)
                 return Fail(error);
         }
         CommandArgs args{words, &session};
-        result = spec->run(args);
+        result = command->run(args);
         session.Stop();
     }
     // Services registered by plug-ins run plug-in code in their destructors: release

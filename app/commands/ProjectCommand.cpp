@@ -97,15 +97,20 @@ int RunProject(CommandArgs& args)
         return Save(*project, L"");
     }
     if (action == "password") {
-        // qxhost project password FILE [--project PW] [--readonly PW]; "" removes one.
+        // qxhost project password FILE [--project PW] [--readonly PW]; "" removes one, and
+        // "-" reads it from a line of standard input (a password on the command line is
+        // visible to every user of the machine).
         if (w.size() < 4)
             return Usage("usage: project password FILE [--project PW] [--readonly PW]");
         for (std::size_t i = 2; i < w.size(); i += 2) {
             if (i + 1 >= w.size() || (w[i] != "--project" && w[i] != "--readonly"))
                 return Usage("usage: project password FILE [--project PW] [--readonly PW]");
             const int item = w[i] == "--project" ? 117 : 118;
+            std::string password = w[i + 1];
+            if (password == "-" && !std::getline(std::cin, password))
+                return Fail(L"没有从标准输入读到密码");
             if (!project->GetCommonPart()->GetProjectInfo()->SetInfo(VemoProjectLib::ProjectInfoEnumToText(item),
-                                                                     W(w[i + 1]), std::wstring()))
+                                                                     W(password), std::wstring()))
                 return Fail(L"无法生成密码校验值");
         }
         return Save(*project, L"");

@@ -35,8 +35,7 @@ class InspectCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!qxtest::Exists(qxtest::BinaryDir() + "/bin/qxhost"))
-            GTEST_SKIP() << "qxhost is not built";
+        ASSERT_TRUE(qxtest::Exists(qxtest::BinaryDir() + "/bin/qxhost")) << "qxhost is not built";
     }
     std::string user = "--user " + qxtest::IsolatedUserFolder();
 };

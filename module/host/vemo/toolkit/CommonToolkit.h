@@ -10,7 +10,7 @@ public:
     // warning "工程文件路径过长..." itself (title "新建工程") and answers false.
     static bool CheckProjectFileLength(const std::wstring& path, int maxLength);
     // The phase name of a project for lists: the project type text followed by the bill
-    // specification edition in full-width brackets ("招标控制价（2017版）"); the type
+    // edition of the bill-of-quantities standard in full-width brackets ("招标控制价（2017版）"); the type
     // alone when the edition is empty; the edition alone when the type is empty.
     static std::wstring ChangePrjPhaseTypeName(const std::wstring& specEdition, const std::wstring& projectType);
 };
