@@ -1,7 +1,9 @@
 // Opening and saving a large project (50,000 cost rows, 20,000 layer nodes) beside
-// pugixml alone parsing and writing the same file, in the same run. Peak memory of
-// each is measured in a fresh child process (ru_maxrss) and reported beside the file
-// size. Usage: vemo_bench [google benchmark options].
+// pugixml alone parsing and writing the same file, in the same run: the model's open
+// and save together and apart, bare pugixml, and bare pugixml followed by the same
+// durable replace the model's save does (write beside, fsync the file, rename, fsync
+// the folder). Peak memory is measured in a fresh child process (VmHWM) and reported
+// beside the file size. Usage: vemo_bench [google benchmark options].
 
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,12 +99,46 @@ bool ModelOpenSave(const std::string& out)
     return ok;
 }
 
+// Open and close: closing frees the tree, a cost every open is followed by.
+bool ModelOpen()
+{
+    IBillProject* project = BILLAPI_NewBillProject();
+    bool ok = project->Open(tessel::path::FromPosix(g_file), L"", 1);
+    project->Release();
+    return ok;
+}
+
 bool PugiParseWrite(const std::string& out)
 {
     pugi::xml_document document;
     if (!document.load_file(g_file.c_str()))
         return false;
     return document.save_file(out.c_str());
+}
+
+bool FsyncPath(const char* path, int flags)
+{
+    const int fd = ::open(path, flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Bare pugixml with the durability the model's save pays for: the text goes to a file
+// beside the target, which is flushed, renamed over the target, and the folder flushed.
+bool PugiParseWriteDurable(const std::string& out)
+{
+    pugi::xml_document document;
+    if (!document.load_file(g_file.c_str()))
+        return false;
+    const std::string temp = out + ".tmp";
+    if (!document.save_file(temp.c_str()) || !FsyncPath(temp.c_str(), O_RDONLY)
+        || ::rename(temp.c_str(), out.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return FsyncPath(g_folder.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 // VmHWM of this process in KiB: the peak of its own address space since exec (the
@@ -169,6 +206,35 @@ void BM_ModelOpenSave(benchmark::State& state)
     Report(state, "model");
 }
 
+void BM_ModelOpen(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!ModelOpen())
+            state.SkipWithError("model open failed");
+    Report(state, "open");
+}
+
+// Saves of one open project (the first makes the target, later ones replace it).
+void BM_ModelSave(benchmark::State& state)
+{
+    IBillProject* project = BILLAPI_NewBillProject();
+    if (!project->Open(tessel::path::FromPosix(g_file), L"", 1))
+        state.SkipWithError("model open failed");
+    else
+        for (auto _ : state)
+            if (!project->SaveAs(tessel::path::FromPosix(Child("model-save.xmd"))))
+                state.SkipWithError("model save failed");
+    project->Release();
+}
+
+void BM_PugiParseWriteDurable(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!PugiParseWriteDurable(Child("pugi-durable.xmd")))
+            state.SkipWithError("pugixml parse/write/fsync failed");
+    Report(state, "pugi-durable");
+}
+
 void BM_PugiParseWrite(benchmark::State& state)
 {
     for (auto _ : state)
@@ -178,11 +244,14 @@ void BM_PugiParseWrite(benchmark::State& state)
 }
 
 BENCHMARK(BM_ModelOpenSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModelSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PugiParseWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PugiParseWriteDurable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int RemoveAll()
 {
-    for (const char* name : {"project.xmd", "model-out.xmd", "pugi-out.xmd"})
+    for (const char* name : {"project.xmd", "model-out.xmd", "model-save.xmd", "pugi-out.xmd", "pugi-durable.xmd"})
         ::unlink(Child(name).c_str());
     return ::rmdir(g_folder.c_str());
 }
@@ -198,8 +267,12 @@ int main(int argc, char** argv)
         bool ok = true;
         if (mode == "model")
             ok = ModelOpenSave(Child("child-out.xmd")) && ::unlink(Child("child-out.xmd").c_str()) == 0;
+        else if (mode == "open")
+            ok = ModelOpen();
         else if (mode == "pugi")
             ok = PugiParseWrite(Child("child-out.xmd")) && ::unlink(Child("child-out.xmd").c_str()) == 0;
+        else if (mode == "pugi-durable")
+            ok = PugiParseWriteDurable(Child("child-out.xmd")) && ::unlink(Child("child-out.xmd").c_str()) == 0;
         FILE* out = std::fopen(Child("peak.txt").c_str(), "w");
         if (!out)
             return 1;

@@ -10,8 +10,11 @@
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
+#include "tessel/XmlSafetyInplace.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -39,18 +42,36 @@ std::wstring ErrnoText(int error)
     return tessel::text::FromUtf8(std::strerror(error));
 }
 
-bool ReadAll(int fd, std::string& bytes, int& error)
+// The whole file from the descriptor's position into buffer, which owns size bytes
+// (and one more); EFBIG beyond the XML size limit, before reading when the size says so.
+bool ReadAll(int fd, std::unique_ptr<char[]>& buffer, std::size_t& size, int& error)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = errno;
         return false;
     }
-    bytes.clear();
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
+    if (static_cast<std::uintmax_t>(st.st_size) > tessel::xml::kMaxXmlBytes) {
+        error = EFBIG;
+        return false;
+    }
+    // One byte more than announced tells a file that grew meanwhile.
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    buffer.reset(new char[capacity]);
+    size = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == capacity) {
+            if (size > tessel::xml::kMaxXmlBytes) {
+                error = EFBIG;
+                return false;
+            }
+            const std::size_t larger = std::min(capacity * 2, tessel::xml::kMaxXmlBytes + 1);
+            std::unique_ptr<char[]> grown(new char[larger]);
+            std::memcpy(grown.get(), buffer.get(), size);
+            buffer = std::move(grown);
+            capacity = larger;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + size, capacity - size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -59,12 +80,23 @@ bool ReadAll(int fd, std::string& bytes, int& error)
         }
         if (n == 0)
             return true;
-        if (bytes.size() + static_cast<std::size_t>(n) > tessel::xml::kMaxXmlBytes) {
-            error = EFBIG;
-            return false;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        size += static_cast<std::size_t>(n);
     }
+}
+
+// Why the checked loader refuses the file, read again from its start: the in-place
+// parse has changed the bytes a parse error's line number is counted in.
+void ReasonFromStart(int fd, std::wstring& reason)
+{
+    std::unique_ptr<char[]> buffer;
+    std::size_t size = 0;
+    int error = 0;
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, buffer, size, error))
+        return;
+    pugi::xml_document document;
+    std::wstring again;
+    if (!tessel::xml::LoadChecked(document, std::string_view(buffer.get(), size), again))
+        reason = std::move(again);
 }
 
 } // namespace
@@ -184,20 +216,24 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
 
     std::unique_ptr<CNode> tree;
     {
-        std::string bytes;
+        // The parse runs in place: the tree's texts point into buffer until the node
+        // tree has taken them over.
+        std::unique_ptr<char[]> buffer;
+        std::size_t size = 0;
         int error = 0;
-        if (!ReadAll(lock.Descriptor(), bytes, error))
+        if (!ReadAll(lock.Descriptor(), buffer, size, error))
             return failEmpty(L"无法读取工程文件：" + path + L"（" + ErrnoText(error) + L"）");
         pugi::xml_document document;
         std::wstring reason;
-        if (!tessel::xml::LoadChecked(document, bytes, reason))
+        if (!tessel::xml::LoadCheckedInplace(document, buffer.get(), size, reason)) {
+            ReasonFromStart(lock.Descriptor(), reason);
             return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
-        std::string().swap(bytes);
+        }
         pugi::xml_node element = document.document_element();
         if (std::string_view(element.name()) != *names::BillProject())
             return failEmpty(L"不是清单工程文件：" + path + L"（根元素为 " + tessel::text::FromUtf8(element.name())
                              + L"，应为 BillProject）");
-        tree = FromPugi(element);
+        tree = TakeFromPugi(document);
     }
     auto* root = dynamic_cast<CProjectRoot*>(tree.get());
     const int version = root->IntAttr(names::FormatVersion(), kFormatVersion);

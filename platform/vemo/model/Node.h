@@ -38,6 +38,7 @@ public:
     std::string Attr(Name name) const;
     void SetAttr(Name name, std::string value);
     void AppendAttrUnchecked(Name name, std::string value) { m_attrs.emplace_back(name, std::move(value)); }
+    void ReserveAttrs(std::size_t count) { m_attrs.reserve(count); }
     bool RemoveAttr(Name name);
 
     std::wstring WAttr(Name name) const;
@@ -96,6 +97,9 @@ private:
 // A node of the class that the element name calls for (a generic node otherwise).
 std::unique_ptr<CNode> CreateNode(Name name);
 std::unique_ptr<CNode> CreateNode(std::string_view name);
+// What CreateNode(name) calls: a loader looks it up once per distinct name.
+using NodeMaker = std::unique_ptr<CNode> (*)(Name name);
+NodeMaker FindNodeMaker(Name name);
 
 // Number to text: the shortest text that reads back to the same double.
 std::string FormatNumber(double value);

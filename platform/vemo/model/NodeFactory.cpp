@@ -5,72 +5,87 @@
 
 namespace vemo {
 
+namespace {
+
+template <class T>
+std::unique_ptr<CNode> Make(Name name)
+{
+    return std::make_unique<T>(name);
+}
+
+} // namespace
+
 std::unique_ptr<CNode> CreateNode(Name name)
+{
+    return FindNodeMaker(name)(name);
+}
+
+NodeMaker FindNodeMaker(Name name)
 {
     using namespace names;
     // The element name decides the class; unknown elements are kept as plain nodes.
     if (name == Row())
-        return std::make_unique<CRow>(name);
+        return &Make<CRow>;
     if (name == LayerNode())
-        return std::make_unique<CLayerNode>(name);
+        return &Make<CLayerNode>;
     if (name == BillItem())
-        return std::make_unique<CBillItem>(name);
+        return &Make<CBillItem>;
     if (name == ContRecord())
-        return std::make_unique<CContRecord>(name);
+        return &Make<CContRecord>;
     if (name == SubEntry())
-        return std::make_unique<CSubEntry>(name);
+        return &Make<CSubEntry>;
     if (name == Resources())
-        return std::make_unique<CResources>(name);
+        return &Make<CResources>;
     if (name == Resource())
-        return std::make_unique<CResourceNode>(name);
+        return &Make<CResourceNode>;
     if (name == WasteMaterial())
-        return std::make_unique<CWasteMaterial>(name);
+        return &Make<CWasteMaterial>;
     if (name == WasteResource())
-        return std::make_unique<CWasteResource>(name);
+        return &Make<CWasteResource>;
     if (name == ItemLayer())
-        return std::make_unique<CItemLayer>(name);
+        return &Make<CItemLayer>;
     if (name == CostTable() || name == SurveyFeeTable() || name == DesignFeeTable() || name == SupervisionFeeTable()
         || name == FormulaData())
-        return std::make_unique<CCostTable>(name);
+        return &Make<CCostTable>;
     if (name == ReckonTable())
-        return std::make_unique<CReckonTable>(name);
+        return &Make<CReckonTable>;
     if (name == ReckonTables())
-        return std::make_unique<CReckonTables>(name);
+        return &Make<CReckonTables>;
     if (name == FeeTables())
-        return std::make_unique<CFeeTables>(name);
+        return &Make<CFeeTables>;
     if (name == FeeSet())
-        return std::make_unique<CFeeSet>(name);
+        return &Make<CFeeSet>;
     if (name == FeeSetLibrary())
-        return std::make_unique<CFeeSetLibrary>(name);
+        return &Make<CFeeSetLibrary>;
     if (name == ProjectInfo())
-        return std::make_unique<CProjectInfo>(name);
+        return &Make<CProjectInfo>;
     if (name == CalcComponent())
-        return std::make_unique<CCalcComponent>(name);
+        return &Make<CCalcComponent>;
     if (name == LoanInterestTable())
-        return std::make_unique<CLoanInterestTable>(name);
+        return &Make<CLoanInterestTable>;
     if (name == Parameter())
-        return std::make_unique<CParameter>(name);
+        return &Make<CParameter>;
     if (name == ParameterTable())
-        return std::make_unique<CParameterTable>(name);
+        return &Make<CParameterTable>;
     if (name == ParameterResources())
-        return std::make_unique<CParameterResources>(name);
+        return &Make<CParameterResources>;
     if (name == CommonPart())
-        return std::make_unique<CCommonPart>(name);
+        return &Make<CCommonPart>;
     if (name == Tables())
-        return std::make_unique<CTables>(name);
+        return &Make<CTables>;
     if (name == EditState())
-        return std::make_unique<CEditState>(name);
+        return &Make<CEditState>;
     if (name == FreeReports())
-        return std::make_unique<CFreeReports>(name);
+        return &Make<CFreeReports>;
     if (name == Report())
-        return std::make_unique<CFreeReport>(name);
+        return &Make<CFreeReport>;
     if (name == DataEntries())
-        return std::make_unique<CDataEntries>(name);
+        return &Make<CDataEntries>;
     if (name == Entry())
-        return std::make_unique<CDataEntry>(name);
+        return &Make<CDataEntry>;
     if (name == BillProject())
-        return std::make_unique<CProjectRoot>(name);
-    return std::make_unique<CNode>(name);
+        return &Make<CProjectRoot>;
+    return &Make<CNode>;
 }
 
 } // namespace vemo

@@ -1,30 +1,57 @@
 #include "NodeXml.h"
 
+#include "LoadNames.h"
+
+#include <utility>
+#include <vector>
+
 namespace vemo {
 
 namespace {
 
-void FillFromPugi(CNode& node, const pugi::xml_node& element)
+// One conversion: the names met so far, and the handles of the children still to
+// convert (a stack shared by every level).
+struct PugiReader {
+    CLoadNames names;
+    std::vector<pugi::xml_node> pending;
+    std::vector<std::pair<const char*, const char*>> attrs;
+    // Each converted child element is removed from the pugixml tree at once, so the
+    // tree's memory pages go back while the node tree grows.
+    bool consume = false;
+};
+
+// Every pugixml handle call crosses into the shared library: each attribute and child
+// is visited once.
+void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader)
 {
+    reader.attrs.clear();
     for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute())
-        node.AppendAttrUnchecked(Intern(attr.name()), attr.value());
-    std::size_t count = 0;
+        reader.attrs.emplace_back(attr.name(), attr.value());
+    node.ReserveAttrs(reader.attrs.size());
+    for (const auto& [name, value] : reader.attrs)
+        node.AppendAttrUnchecked(reader.names.Get(name), value);
+
+    const std::size_t first = reader.pending.size();
     bool hasText = false;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element)
-            ++count;
-        else if (!hasText && (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_element)
+            reader.pending.push_back(child);
+        else if (!hasText && (type == pugi::node_pcdata || type == pugi::node_cdata)) {
             node.SetText(child.value());
             hasText = true;
         }
     }
-    node.ReserveChildren(count);
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element) {
-            std::unique_ptr<CNode> c = CreateNode(std::string_view(child.name()));
-            FillFromPugi(*c, child);
-            node.AppendChild(std::move(c));
-        }
+    node.ReserveChildren(reader.pending.size() - first);
+    for (std::size_t i = first; i < reader.pending.size(); ++i) {
+        const pugi::xml_node child = reader.pending[i];
+        std::unique_ptr<CNode> c = reader.names.CreateNode(child.name());
+        FillFromPugi(*c, child, reader);
+        node.AppendChild(std::move(c));
+        if (reader.consume)
+            element.remove_child(child);
+    }
+    reader.pending.resize(first);
 }
 
 void FillFromElement(CNode& node, const tessel::access::CXmlElement& element)
@@ -39,7 +66,7 @@ void FillFromElement(CNode& node, const tessel::access::CXmlElement& element)
     }
 }
 
-bool NeedsEscape(unsigned char c, bool attribute)
+constexpr bool NeedsEscape(unsigned char c, bool attribute)
 {
     if (c == '&' || c == '<' || c == '>')
         return true;
@@ -48,14 +75,30 @@ bool NeedsEscape(unsigned char c, bool attribute)
     return c < 0x20 && (attribute || (c != '\t' && c != '\n' && c != '\r'));
 }
 
+struct EscapeTable {
+    bool attribute[256] = {};
+    bool text[256] = {};
+    constexpr EscapeTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            attribute[c] = NeedsEscape(static_cast<unsigned char>(c), true);
+            text[c] = NeedsEscape(static_cast<unsigned char>(c), false);
+        }
+    }
+};
+constexpr EscapeTable kEscape;
+
 void AppendEscaped(std::string& out, const std::string& text, bool attribute)
 {
+    const bool* escape = attribute ? kEscape.attribute : kEscape.text;
+    const char* data = text.data();
+    const std::size_t size = text.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!NeedsEscape(c, attribute))
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (!escape[c])
             continue;
-        out.append(text, start, i - start);
+        out.append(data + start, i - start);
         start = i + 1;
         switch (c) {
         case '&': out += "&amp;"; break;
@@ -69,7 +112,28 @@ void AppendEscaped(std::string& out, const std::string& text, bool attribute)
             out += ';';
         }
     }
-    out.append(text, start, std::string::npos);
+    out.append(data + start, size - start);
+}
+
+// The length of the document text when nothing needs escaping; an escaped character
+// only adds to it. Stops counting below kMaxWriteDepth (WriteNode refuses that tree).
+std::size_t PlainSize(const CNode& node, int depth)
+{
+    if (depth > kMaxWriteDepth)
+        return 0;
+    const std::size_t name = node.GetElementName().size();
+    std::size_t size = static_cast<std::size_t>(depth) + 1 + name;
+    for (const auto& [key, value] : node.Attributes())
+        size += key->size() + value.size() + 4;
+    if (node.ChildCount() == 0 && node.Text().empty())
+        return size + 3;
+    size += 1 + node.Text().size() + 3 + name + 1;
+    if (node.ChildCount() > 0) {
+        size += 1 + static_cast<std::size_t>(depth);
+        for (const auto& child : node.Children())
+            size += PlainSize(*child, depth + 1);
+    }
+    return size;
 }
 
 bool WriteNode(const CNode& node, std::string& out, int depth)
@@ -109,8 +173,20 @@ bool WriteNode(const CNode& node, std::string& out, int depth)
 
 std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element)
 {
-    std::unique_ptr<CNode> node = CreateNode(std::string_view(element.name()));
-    FillFromPugi(*node, element);
+    PugiReader reader;
+    std::unique_ptr<CNode> node = reader.names.CreateNode(element.name());
+    FillFromPugi(*node, element, reader);
+    return node;
+}
+
+std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document)
+{
+    PugiReader reader;
+    reader.consume = true;
+    const pugi::xml_node element = document.document_element();
+    std::unique_ptr<CNode> node = reader.names.CreateNode(element.name());
+    FillFromPugi(*node, element, reader);
+    document.reset();
     return node;
 }
 
@@ -135,6 +211,9 @@ void ToElement(const CNode& node, tessel::access::CXmlElement& element)
 
 bool WriteDocument(const CNode& root, std::string& out)
 {
+    // One allocation in the common case; a few escaped characters fit in the slack.
+    const std::size_t plain = PlainSize(root, 0);
+    out.reserve(out.size() + 64 + plain + plain / 64);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     return WriteNode(root, out, 0);
 }

@@ -17,6 +17,9 @@ namespace vemo {
 // Deep copy of an element and everything below it (one text per element: its first
 // text or CDATA child). The tree must have passed the XML safety checks (depth).
 std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element);
+// FromPugi of the document element that empties document as it goes (its memory is
+// given back while the node tree grows); document is reset at the end.
+std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document);
 std::unique_ptr<CNode> FromElement(const tessel::access::CXmlElement& element);
 // Writes node's attributes, text and children into element (element's name unchanged).
 void ToElement(const CNode& node, tessel::access::CXmlElement& element);

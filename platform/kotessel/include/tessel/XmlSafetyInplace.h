@@ -1,0 +1,27 @@
+#pragma once
+
+// Safe XML loading into a buffer the caller owns (platform code only; includes pugixml).
+//
+// The same checks as LoadChecked (tessel/XmlSafety.h), in the same order and with the
+// same reasons: before a tree is built the bytes are refused when larger than
+// kMaxXmlBytes, UTF-16, holding a NUL, not well-formed UTF-8, or nested deeper than
+// kMaxXmlDepth; after parsing, the tree is refused when an element carries the same
+// attribute twice, or when there is no or more than one document element. The parse
+// uses pugixml's default options in UTF-8, in place: the tree's names and values point
+// into buffer, so buffer must outlive doc (or its reset) and its bytes are changed.
+// One difference in the reasons: a parse error names its byte offset but no line, as
+// the bytes before it have been changed by then.
+
+#include "tessel/Export.h"
+#include "tessel/XmlSafety.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace tessel::xml {
+
+TESSEL_API bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& error);
+
+} // namespace tessel::xml

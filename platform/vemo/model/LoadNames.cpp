@@ -1,0 +1,63 @@
+#include "LoadNames.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace vemo {
+
+CLoadNames::CLoadNames() : m_slots(256) {}
+
+std::unique_ptr<CNode> CLoadNames::CreateNode(const char* text)
+{
+    Slot& slot = Find(text);
+    if (!slot.maker)
+        slot.maker = FindNodeMaker(slot.name);
+    return slot.maker(slot.name);
+}
+
+CLoadNames::Slot& CLoadNames::Find(const char* text)
+{
+    // FNV-1a over the bytes; the same loop finds the length.
+    std::uint32_t hash = 2166136261u;
+    const char* end = text;
+    for (; *end; ++end)
+        hash = (hash ^ static_cast<unsigned char>(*end)) * 16777619u;
+    const auto size = static_cast<std::size_t>(end - text);
+
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (!slot.name)
+            break;
+        if (slot.hash == hash && slot.name->size() == size && std::memcmp(slot.name->data(), text, size) == 0)
+            return slot;
+    }
+    const Name atom = Intern(std::string_view(text, size));
+    if (Slot* slot = Insert(atom, hash))
+        return *slot;
+    m_spare = Slot{atom, nullptr, hash};
+    return m_spare;
+}
+
+CLoadNames::Slot* CLoadNames::Insert(Name name, std::uint32_t hash)
+{
+    if ((m_used + 1) * 2 > m_slots.size()) {
+        if (m_slots.size() >= kMaxSlots)
+            return nullptr;
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.name)
+                Insert(slot.name, slot.hash)->maker = slot.maker;
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i].name)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{name, nullptr, hash};
+    ++m_used;
+    return &m_slots[i];
+}
+
+} // namespace vemo

@@ -1,0 +1,42 @@
+#pragma once
+
+// The names met while loading one document. Answers Intern's atom (and, for an element,
+// the node class it calls for) for a NUL-terminated name as the parser hands it over,
+// without the global table's lock and without building a std::string. One per load,
+// used by one thread. Platform-private.
+
+#include "Node.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vemo {
+
+class CLoadNames {
+public:
+    CLoadNames();
+
+    Name Get(const char* text) { return Find(text).name; }
+    // A node of the class the element name calls for (see CreateNode).
+    std::unique_ptr<CNode> CreateNode(const char* text);
+
+private:
+    struct Slot {
+        Name name = nullptr;
+        NodeMaker maker = nullptr;
+        std::uint32_t hash = 0;
+    };
+
+    Slot& Find(const char* text);
+    Slot* Insert(Name name, std::uint32_t hash);
+
+    // Open addressing, a power of two long, at most half full; it stops growing at
+    // kMaxSlots (a hostile file may hold any number of names), later names are then
+    // answered through m_spare.
+    static constexpr std::size_t kMaxSlots = 8192;
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+    Slot m_spare;
+};
+
+} // namespace vemo
