@@ -4,6 +4,7 @@
 #include "Utf8Scan.h"
 #include "XmlLoad.h"
 #include "XmlPrescan.h"
+#include "XmlTreeCheck.h"
 #include "tessel/Utf8.h"
 
 #include <algorithm>
@@ -26,80 +27,6 @@ std::size_t LineOf(std::string_view bytes, std::size_t offset)
 {
     offset = std::min(offset, bytes.size());
     return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
-std::wstring NodeOffset(const pugi::xml_node& node)
-{
-    const std::ptrdiff_t offset = node.offset_debug();
-    return offset >= 0 ? AtOffset(static_cast<std::size_t>(offset)) : std::wstring();
-}
-
-// Duplicate attribute name of an element, or nullptr. Small attribute lists are
-// compared pairwise, long ones sorted.
-const char* DuplicateAttribute(const pugi::xml_node& element, std::vector<std::string_view>& scratch)
-{
-    scratch.clear();
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) scratch.emplace_back(a.name());
-    if (scratch.size() < 2) return nullptr;
-    if (scratch.size() <= 16) {
-        for (std::size_t i = 1; i < scratch.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (scratch[i] == scratch[j]) return scratch[i].data();
-        return nullptr;
-    }
-    std::sort(scratch.begin(), scratch.end());
-    const auto hit = std::adjacent_find(scratch.begin(), scratch.end());
-    return hit == scratch.end() ? nullptr : hit->data();
-}
-
-// Walks the tree without recursion: duplicate attributes, depth, one document element.
-bool CheckTree(const pugi::xml_document& doc, std::wstring& reason)
-{
-    int elements = 0;
-    for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
-        if (top.type() == pugi::node_element) ++elements;
-        else if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) {
-            reason = L"the document has text outside its document element" + NodeOffset(top);
-            return false;
-        }
-    }
-    if (elements == 0) {
-        reason = L"the document has no document element";
-        return false;
-    }
-    if (elements > 1) {
-        reason = L"the document has more than one document element";
-        return false;
-    }
-
-    std::vector<std::string_view> scratch;
-    pugi::xml_node node = doc.document_element();
-    int depth = 1;
-    while (node) {
-        if (node.type() == pugi::node_element) {
-            if (depth > kMaxXmlDepth) {
-                reason = L"elements are nested deeper than " + Number(kMaxXmlDepth) + L" levels" + NodeOffset(node);
-                return false;
-            }
-            if (const char* name = DuplicateAttribute(node, scratch)) {
-                reason = L"duplicate attribute \"" + text::FromUtf8(name) + L"\" on element \""
-                         + text::FromUtf8(node.name()) + L"\"" + NodeOffset(node);
-                return false;
-            }
-            if (pugi::xml_node child = node.first_child()) {
-                node = child;
-                ++depth;
-                continue;
-            }
-        }
-        while (node && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (depth == 0) return true;
-        }
-        if (node) node = node.next_sibling();
-    }
-    return true;
 }
 
 bool CheckAndParse(pugi::xml_document& doc, std::string_view bytes, std::wstring& reason)
@@ -145,7 +72,7 @@ bool CheckAndParse(pugi::xml_document& doc, std::string_view bytes, std::wstring
         }
         return false;
     }
-    if (!CheckTree(doc, reason)) {
+    if (!detail::CheckTree(doc, reason)) {
         doc.reset();
         return false;
     }

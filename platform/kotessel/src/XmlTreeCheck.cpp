@@ -1,0 +1,97 @@
+#include "XmlTreeCheck.h"
+
+#include "tessel/Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace tessel::xml::detail {
+
+namespace {
+
+std::wstring Number(std::size_t n) { return std::to_wstring(n); }
+
+std::wstring AtOffset(std::size_t offset) { return L" at byte offset " + Number(offset); }
+
+std::wstring NodeOffset(const pugi::xml_node& node)
+{
+    const std::ptrdiff_t offset = node.offset_debug();
+    return offset >= 0 ? AtOffset(static_cast<std::size_t>(offset)) : std::wstring();
+}
+
+// Duplicate attribute name of an element, or nullptr. Small attribute lists are
+// compared pairwise (names are NUL-terminated, so no lengths are taken), long ones
+// sorted.
+const char* DuplicateAttribute(const pugi::xml_node& element, std::vector<std::string_view>& scratch)
+{
+    const char* names[16];
+    std::size_t count = 0;
+    pugi::xml_attribute a = element.first_attribute();
+    for (; a && count < 16; a = a.next_attribute()) names[count++] = a.name();
+    if (!a) {
+        for (std::size_t i = 1; i < count; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (names[i][0] == names[j][0] && std::strcmp(names[i], names[j]) == 0) return names[i];
+        return nullptr;
+    }
+    scratch.clear();
+    for (a = element.first_attribute(); a; a = a.next_attribute()) scratch.emplace_back(a.name());
+    std::sort(scratch.begin(), scratch.end());
+    const auto hit = std::adjacent_find(scratch.begin(), scratch.end());
+    return hit == scratch.end() ? nullptr : hit->data();
+}
+
+} // namespace
+
+bool CheckTree(const pugi::xml_document& doc, std::wstring& reason)
+{
+    int elements = 0;
+    for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
+        if (top.type() == pugi::node_element) ++elements;
+        else if (top.type() == pugi::node_pcdata || top.type() == pugi::node_cdata) {
+            reason = L"the document has text outside its document element" + NodeOffset(top);
+            return false;
+        }
+    }
+    if (elements == 0) {
+        reason = L"the document has no document element";
+        return false;
+    }
+    if (elements > 1) {
+        reason = L"the document has more than one document element";
+        return false;
+    }
+
+    std::vector<std::string_view> scratch;
+    pugi::xml_node node = doc.document_element();
+    int depth = 1;
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            if (depth > kMaxXmlDepth) {
+                reason = L"elements are nested deeper than " + Number(kMaxXmlDepth) + L" levels" + NodeOffset(node);
+                return false;
+            }
+            if (const char* name = DuplicateAttribute(node, scratch)) {
+                reason = L"duplicate attribute \"" + text::FromUtf8(name) + L"\" on element \""
+                         + text::FromUtf8(node.name()) + L"\"" + NodeOffset(node);
+                return false;
+            }
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                ++depth;
+                continue;
+            }
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (depth == 0) return true;
+        }
+        if (node) node = node.next_sibling();
+    }
+    return true;
+}
+
+} // namespace tessel::xml::detail
