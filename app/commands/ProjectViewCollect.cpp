@@ -1,6 +1,6 @@
 // Gathers the report of qxhost inspect through the model's interfaces.
 
-#include "InspectReport.h"
+#include "ProjectView.h"
 
 #include "vemo/ProjectAuthoring.h"
 #include "vemo/model/BillApi.h"

@@ -1,7 +1,7 @@
-// qxhost inspect FILE [--json]: what a project file holds (docs/inspect.md).
+// qxhost inspect FILE [--json]: what a project file holds (docs/project-view.md).
 
 #include "../Command.h"
-#include "InspectReport.h"
+#include "ProjectView.h"
 
 #include "vemo/model/BillApi.h"
 

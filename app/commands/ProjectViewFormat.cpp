@@ -1,6 +1,6 @@
 // Printing the report of qxhost inspect: JSON and indented text.
 
-#include "InspectReport.h"
+#include "ProjectView.h"
 
 #include "tessel/Utf8.h"
 
