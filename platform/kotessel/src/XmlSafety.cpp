@@ -32,33 +32,8 @@ std::size_t LineOf(std::string_view bytes, std::size_t offset)
 bool CheckAndParse(pugi::xml_document& doc, std::string_view bytes, std::wstring& reason)
 {
     doc.reset();
-    if (bytes.size() > kMaxXmlBytes) {
-        reason = L"the text is too large (" + Number(bytes.size()) + L" bytes; at most " + Number(kMaxXmlBytes)
-                 + L" bytes are read)";
+    if (!detail::CheckBytes(bytes, reason))
         return false;
-    }
-    if (bytes.empty()) { // never hand the parser a null buffer
-        reason = L"the document has no document element";
-        return false;
-    }
-    if (bytes.size() >= 2
-        && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-        reason = L"the text is UTF-16, not UTF-8";
-        return false;
-    }
-    if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
-        reason = L"the text holds a NUL character"
-                 + AtOffset(static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data()));
-        return false;
-    }
-    if (const std::size_t bad = text::FindInvalidUtf8(bytes); bad != std::string_view::npos) {
-        reason = L"the text is not valid UTF-8" + AtOffset(bad);
-        return false;
-    }
-    if (const std::size_t deep = FindTooDeep(bytes, kMaxXmlDepth); deep != std::string_view::npos) {
-        reason = L"elements are nested deeper than " + Number(kMaxXmlDepth) + L" levels" + AtOffset(deep);
-        return false;
-    }
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
                                                           pugi::encoding_utf8);
     if (!result) {

@@ -23,32 +23,12 @@ std::wstring AtOffset(std::size_t offset) { return L" at byte offset " + Number(
 bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason)
 {
     doc.reset();
-    if (size > kMaxXmlBytes) {
-        reason = L"the text is too large (" + Number(size) + L" bytes; at most " + Number(kMaxXmlBytes)
-                 + L" bytes are read)";
-        return false;
-    }
-    if (size == 0 || !buffer) { // never hand the parser a null buffer
+    if (!buffer && size != 0) {
         reason = L"the document has no document element";
         return false;
     }
-    const std::string_view bytes(buffer, size);
-    if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-        reason = L"the text is UTF-16, not UTF-8";
+    if (!detail::CheckBytes(std::string_view(buffer ? buffer : "", size), reason))
         return false;
-    }
-    if (const void* nul = std::memchr(buffer, '\0', size)) {
-        reason = L"the text holds a NUL character" + AtOffset(static_cast<std::size_t>(static_cast<const char*>(nul) - buffer));
-        return false;
-    }
-    if (const std::size_t bad = text::FindInvalidUtf8(bytes); bad != std::string_view::npos) {
-        reason = L"the text is not valid UTF-8" + AtOffset(bad);
-        return false;
-    }
-    if (const std::size_t deep = FindTooDeep(bytes, kMaxXmlDepth); deep != std::string_view::npos) {
-        reason = L"elements are nested deeper than " + Number(kMaxXmlDepth) + L" levels" + AtOffset(deep);
-        return false;
-    }
     const pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
         doc.reset();
