@@ -2,6 +2,8 @@
 
 #include "AtomicFileReason.h"
 #include "SysIo.h"
+#include "tessel/FaultInjection.h"
+#include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 
 #include <array>
@@ -13,7 +15,9 @@
 #include <functional>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +25,9 @@
 namespace tessel::file {
 
 namespace {
+
+constexpr std::size_t kNameBytes = 96;  // of the target's name kept in a temporary name
+constexpr std::size_t kSuffixDigits = 16;
 
 std::wstring WithPath(const std::string& path, const std::wstring& reason)
 {
@@ -50,6 +57,22 @@ std::string ShortenedName(const std::string& name, std::size_t max)
     return name.substr(0, cut);
 }
 
+// The temporary names of a target: "." + name + "." + 16 lowercase hex digits + ".tmp".
+std::string TempPrefix(const std::string& name)
+{
+    return "." + ShortenedName(name, kNameBytes) + ".";
+}
+
+bool IsTempNameOf(std::string_view entry, const std::string& prefix)
+{
+    constexpr std::string_view kTail = ".tmp";
+    if (entry.size() != prefix.size() + kSuffixDigits + kTail.size()) return false;
+    if (entry.substr(0, prefix.size()) != prefix || entry.substr(entry.size() - kTail.size()) != kTail) return false;
+    for (char c : entry.substr(prefix.size(), kSuffixDigits))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 std::string RandomSuffix()
 {
     std::uint64_t value = 0;
@@ -58,13 +81,57 @@ std::string RandomSuffix()
         value = (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(std::time(nullptr))
                 ^ (++counter * 0x9E3779B97F4A7C15ull);
     }
-    char buffer[17];
+    char buffer[kSuffixDigits + 1];
     std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(value));
     return buffer;
 }
 
-// A temporary file beside the target, removed when it goes out of scope unless it
-// has been renamed.
+int TryLock(int fd)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files of earlier saves of this target that were killed before
+// their rename. A temporary file in use holds an flock from its creation to its rename,
+// so one that can be locked belongs to no live save. Best effort: whatever cannot be
+// examined or removed stays.
+void RemoveLeftovers(const std::string& folder, const std::string& name)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    const std::string prefix = TempPrefix(name);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTempNameOf(entry->d_name, prefix)) continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held{};
+        struct stat named{};
+        // Only a plain file of ours: one name, not locked, still the file under that name.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 && TryLock(fd) == 0
+            && ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named))
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A temporary file beside the target, locked exclusively from its creation (so that
+// RemoveLeftovers of another save leaves it alone), removed when it goes out of scope
+// unless it has been renamed.
 class TempFile {
 public:
     TempFile() = default;
@@ -72,79 +139,124 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile()
     {
-        Close();
         if (!m_path.empty()) ::unlink(m_path.c_str());
+        io::CloseQuietly(m_fd);
     }
 
-    bool Create(const std::string& folder, const std::string& name)
+    // False with errno set.
+    bool Create(const std::string& folder, const std::string& name, mode_t mode)
     {
         for (int attempt = 0; attempt < 16; ++attempt) {
-            std::string path = folder + "/." + ShortenedName(name, 96) + "." + RandomSuffix() + ".tmp";
-            const int fd = io::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-            if (fd >= 0) {
-                m_fd = fd;
-                m_path = std::move(path);
-                return true;
+            std::string path = folder + "/" + TempPrefix(name) + RandomSuffix() + ".tmp";
+            const int fd = io::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+            if (fd < 0) {
+                if (errno != EEXIST) return false;
+                continue;
             }
-            if (errno != EEXIST) return false;
+            if (TryLock(fd) != 0) {
+                if (errno == EWOULDBLOCK) {
+                    // Another save's clean-up took it for a leftover in the instant
+                    // before the lock: start again under a new name.
+                    ::unlink(path.c_str());
+                    ::close(fd);
+                    continue;
+                }
+                m_lockErrno = errno; // a file system without flock
+            } else {
+                struct stat held{};
+                struct stat named{};
+                if (::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &named) != 0 || !SameFile(held, named)) {
+                    ::close(fd); // removed by such a clean-up before the lock
+                    continue;
+                }
+            }
+            m_fd = fd;
+            m_path = std::move(path);
+            return true;
         }
+        errno = EEXIST;
         return false;
     }
 
     int fd() const { return m_fd; }
     const std::string& path() const { return m_path; }
-
-    // Closes and answers whether the close reported an error.
-    bool Close()
-    {
-        if (m_fd < 0) return true;
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc == 0 || errno == EINTR;
-    }
+    // 0 when the file is locked, else the errno of the failed flock.
+    int LockErrno() const { return m_lockErrno; }
     void Renamed() { m_path.clear(); }
+    // Hands the descriptor over to the caller.
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd = -1;
+    int m_lockErrno = 0;
     std::string m_path;
 };
 
 struct TargetState {
     bool exists = false;
     mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
-bool CheckTarget(const std::string& path, bool overwrite, TargetState& state, std::wstring& error)
+enum class Outcome { Done, Exists, Failed };
+
+Outcome CheckTarget(const std::string& path, bool overwrite, TargetState& state, std::wstring& error)
 {
     struct stat st{};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return true;
+        if (errno == ENOENT) return Outcome::Done;
         error = L"cannot examine the target: " + io::ErrnoText(errno);
-        return false;
+        return Outcome::Failed;
     }
     if (S_ISLNK(st.st_mode)) {
         error = L"the target is a symbolic link";
-        return false;
+        return Outcome::Failed;
     }
     if (S_ISDIR(st.st_mode)) {
         error = L"the target is a folder";
-        return false;
+        return Outcome::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = L"the target is not a regular file";
-        return false;
+        error = L"the target is " + KindReason(KindOfMode(st.st_mode)) + L", not a regular file";
+        return Outcome::Failed;
     }
     if (!overwrite) {
         error = L"the target already exists";
-        return false;
+        return Outcome::Exists;
     }
     if ((st.st_mode & S_IWUSR) == 0) {
         error = L"the target is read-only";
-        return false;
+        return Outcome::Failed;
+    }
+    // A replacement is a new file under this one name: other names of the old file
+    // would keep the old content without anyone noticing.
+    if (st.st_nlink > 1) {
+        error = L"the target has " + std::to_wstring(st.st_nlink)
+                + L" hard links; replacing it would leave the other names with the old content";
+        return Outcome::Failed;
     }
     state.exists = true;
     state.mode = st.st_mode & 07777;
-    return true;
+    state.owner = st.st_uid;
+    state.group = st.st_gid;
+    return Outcome::Done;
+}
+
+// Gives the new file the owner and group of the file it replaces, as far as the saver
+// may: root sets both, another user at most a group it belongs to. What cannot be set
+// stays the saver's.
+void KeepOwner(int fd, const TargetState& target)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || (st.st_uid == target.owner && st.st_gid == target.group)) return;
+    if (::fchown(fd, target.owner, target.group) == 0) return;
+    if (st.st_gid != target.group) (void)::fchown(fd, static_cast<uid_t>(-1), target.group);
 }
 
 struct Finish {
@@ -153,53 +265,67 @@ struct Finish {
 };
 
 // Writes the new content through fill (which reports its own failure in error) to a
-// temporary file and renames it over the target.
-bool Replace(const std::string& path, bool overwrite, const std::function<bool(int, std::wstring&)>& fill,
-             Finish finish, std::wstring& error)
+// temporary file and renames it over the target. With lockedFd the new file's
+// descriptor, still holding its exclusive flock, is handed over after the rename.
+Outcome Replace(const std::string& path, bool overwrite, const std::function<bool(int, std::wstring&)>& fill,
+                Finish finish, int* lockedFd, std::wstring& error)
 {
     if (!io::IsUsablePath(path)) {
         error = L"no usable file name";
-        return false;
+        return Outcome::Failed;
     }
     const std::string name = NameOf(path);
     if (name.empty() || name == "." || name == "..") {
         error = L"not a file name";
-        return false;
+        return Outcome::Failed;
     }
     TargetState target;
-    if (!CheckTarget(path, overwrite, target, error)) return false;
+    if (const Outcome checked = CheckTarget(path, overwrite, target, error); checked != Outcome::Done)
+        return checked;
     if (!finish.mode && target.exists) finish.mode = target.mode;
 
     const std::string folder = FolderOf(path);
+    RemoveLeftovers(folder, name);
     TempFile temp;
-    if (!temp.Create(folder, name)) {
+    // Until its permissions are set the file is the saver's alone, so a restricted
+    // file's content is never readable by others under the temporary name.
+    if (!temp.Create(folder, name, finish.mode ? 0600 : 0666)) {
         error = L"cannot create a temporary file beside the target: " + io::ErrnoText(errno);
-        return false;
+        return Outcome::Failed;
     }
-    if (!fill(temp.fd(), error)) return false;
+    if (lockedFd && temp.LockErrno() != 0) {
+        error = L"cannot lock the new file: " + io::ErrnoText(temp.LockErrno());
+        return Outcome::Failed;
+    }
+    if (!fill(temp.fd(), error)) return Outcome::Failed;
+    if (target.exists) KeepOwner(temp.fd(), target);
+    // After the owner: changing the owner clears the set-user-ID and set-group-ID bits.
     if (finish.mode && ::fchmod(temp.fd(), *finish.mode) != 0) {
         error = L"cannot set the permissions: " + io::ErrnoText(errno);
-        return false;
+        return Outcome::Failed;
     }
     if (finish.times && ::futimens(temp.fd(), finish.times->data()) != 0) {
         error = L"cannot set the modification time: " + io::ErrnoText(errno);
-        return false;
+        return Outcome::Failed;
     }
     // A failed flush is final: the data may never reach the disk, so keep the old file.
     if (io::Fsync(temp.fd()) != 0) {
         error = L"flushing the new content failed: " + io::ErrnoText(errno);
-        return false;
+        return Outcome::Failed;
     }
-    if (!temp.Close()) {
-        error = L"closing the new content failed: " + io::ErrnoText(errno);
-        return false;
-    }
+    fault::ReachSeam(fault::Seam::BeforeRename);
+    // The descriptor stays open (and the file locked) across the rename: the path
+    // never names the new file unlocked, and no clean-up takes it for a leftover.
     if (io::Rename(temp.path().c_str(), path.c_str(), overwrite) != 0) {
-        error = errno == EEXIST ? L"the target already exists"
-                                : L"cannot replace the target: " + io::ErrnoText(errno);
-        return false;
+        if (errno == EEXIST) {
+            error = L"the target already exists";
+            return Outcome::Exists;
+        }
+        error = L"cannot replace the target: " + io::ErrnoText(errno);
+        return Outcome::Failed;
     }
     temp.Renamed();
+    if (lockedFd) *lockedFd = temp.Release();
 
     const int dirFd = io::Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     const bool dirFlushed = dirFd >= 0 && (io::Fsync(dirFd) == 0 || errno == EINVAL);
@@ -207,22 +333,38 @@ bool Replace(const std::string& path, bool overwrite, const std::function<bool(i
     io::CloseQuietly(dirFd);
     if (!dirFlushed) {
         error = L"written, but flushing the folder failed: " + io::ErrnoText(flushErrno);
-        return false;
+        return Outcome::Failed;
     }
     error.clear();
-    return true;
+    return Outcome::Done;
+}
+
+auto WriteBytes(std::string_view bytes)
+{
+    return [bytes](int fd, std::wstring& err) {
+        if (io::WriteAll(fd, bytes.data(), bytes.size())) return true;
+        err = L"writing failed: " + io::ErrnoText(errno);
+        return false;
+    };
 }
 
 } // namespace
 
 bool WriteFileReason(const std::string& posixPath, std::string_view bytes, std::wstring& reason)
 {
-    auto fill = [&](int fd, std::wstring& err) {
-        if (io::WriteAll(fd, bytes.data(), bytes.size())) return true;
-        err = L"writing failed: " + io::ErrnoText(errno);
-        return false;
-    };
-    return Replace(posixPath, true, fill, Finish{}, reason);
+    return Replace(posixPath, true, WriteBytes(bytes), Finish{}, nullptr, reason) == Outcome::Done;
+}
+
+LockedWrite WriteFileLocked(const std::string& posixPath, std::string_view bytes, bool overwrite, int& lockedFd,
+                            std::wstring& reason)
+{
+    lockedFd = -1;
+    switch (Replace(posixPath, overwrite, WriteBytes(bytes), Finish{}, &lockedFd, reason)) {
+    case Outcome::Done: return LockedWrite::Written;
+    case Outcome::Exists: return LockedWrite::TargetExists;
+    case Outcome::Failed: break;
+    }
+    return LockedWrite::Failed;
 }
 
 bool CopyFileReason(const std::string& sourcePosixPath, const std::string& targetPosixPath, bool overwrite,
@@ -233,20 +375,24 @@ bool CopyFileReason(const std::string& sourcePosixPath, const std::string& targe
         return false;
     }
     const std::wstring source = L"the source \"" + text::FromUtf8(sourcePosixPath) + L"\"";
-    // O_NONBLOCK: opening a FIFO must not block; anything but a regular file is refused below.
-    const int src = io::Open(sourcePosixPath.c_str(), O_RDONLY | O_NONBLOCK);
-    if (src < 0) {
-        reason = errno == ENOENT ? source + L" does not exist" : L"cannot open " + source + L": " + io::ErrnoText(errno);
+    const OpenedFile opened = OpenRegular(sourcePosixPath, O_RDONLY);
+    switch (opened.status) {
+    case OpenedFile::Status::Opened: break;
+    case OpenedFile::Status::Missing: reason = source + L" does not exist"; return false;
+    case OpenedFile::Status::NotRegular:
+        reason = source + L" is " + KindReason(opened.kind) + L", not a regular file";
         return false;
+    case OpenedFile::Status::Failed: reason = L"cannot open " + source + L": " + io::ErrnoText(opened.error); return false;
     }
+    const int src = opened.fd;
     struct Closer {
         int fd;
         ~Closer() { io::CloseQuietly(fd); }
     } closer{src};
 
     struct stat st{};
-    if (::fstat(src, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = source + L" is not a regular file";
+    if (::fstat(src, &st) != 0) {
+        reason = L"cannot examine " + source + L": " + io::ErrnoText(errno);
         return false;
     }
     auto fill = [&](int fd, std::wstring& err) {
@@ -267,7 +413,7 @@ bool CopyFileReason(const std::string& sourcePosixPath, const std::string& targe
     Finish finish;
     finish.mode = st.st_mode & 0777;
     finish.times = std::array<timespec, 2>{st.st_atim, st.st_mtim};
-    return Replace(targetPosixPath, overwrite, fill, finish, reason);
+    return Replace(targetPosixPath, overwrite, fill, finish, nullptr, reason) == Outcome::Done;
 }
 
 bool WriteFileAtomically(const std::string& posixPath, std::string_view bytes, std::wstring& error)

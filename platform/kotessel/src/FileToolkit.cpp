@@ -3,6 +3,7 @@
 #include "AtomicFileReason.h"
 #include "SysIo.h"
 #include "tessel/HostPath.h"
+#include "tessel/LogSink.h"
 #include "tessel/Utf8.h"
 
 #include <algorithm>
@@ -167,7 +168,14 @@ std::vector<FindFileEntry> CFileToolkit::FindFiles(const std::wstring& pattern)
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view raw(e->d_name);
         if (raw == "." || raw == "..") continue;
-        std::wstring name = text::FromUtf8(raw);
+        std::wstring name = tessel::path::FromPosix(raw);
+        if (!tessel::path::IsRepresentable(name)) {
+            // Not UTF-8, or a '\' in the name: the host cannot name this entry, and a
+            // name made up for it would open another file.
+            tessel::log::Write(L"文件名无法以主程序的路径形式表示，已跳过：" + text::FromUtf8(posixFolder) + L"/"
+                               + text::FromUtf8(raw));
+            continue;
+        }
         if (!Matches(name, namePattern)) continue;
         struct stat st{};
         const bool isDirectory = ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);

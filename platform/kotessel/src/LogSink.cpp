@@ -56,8 +56,16 @@ bool SetLogFile(const std::string& posixPath)
         return true;
     }
     if (posixPath.find('\0') != std::string::npos || !MakeParents(posixPath)) return false;
-    const int fd = ::open(posixPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // O_NONBLOCK: a FIFO in the log file's place must not block the start; only a
+    // regular file is taken.
+    const int fd = ::open(posixPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::lock_guard lock(s.mutex);
     if (s.fd >= 0) ::close(s.fd);
     s.fd = fd;

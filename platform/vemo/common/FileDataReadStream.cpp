@@ -1,6 +1,7 @@
 #include "vemo/common/FileDataReadStream.h"
 
 #include "tessel/HostPath.h"
+#include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
 
@@ -20,36 +21,49 @@ bool CFileDataReadStream::Open(const std::wstring& path)
     m_open = false;
     m_bytes.clear();
     m_path = path;
-    const std::string posix = tessel::path::ToPosix(path);
-    int fd = ::open(posix.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        m_error = L"无法打开文件：" + path + L"（" + tessel::text::FromUtf8(std::strerror(errno)) + L"）";
+    auto fail = [this](std::wstring message) {
+        m_bytes.clear();
+        m_error = std::move(message);
         return false;
+    };
+    auto systemText = [](int error) { return tessel::text::FromUtf8(std::strerror(error)); };
+    if (!tessel::path::IsRepresentable(path))
+        return fail(L"不能打开数据文件：" + path + L"（文件名含有不是 UTF-8 的字节或反斜杠，无法原样使用这个名称）");
+    const tessel::file::OpenedFile opened = tessel::file::OpenRegular(tessel::path::ToPosix(path), O_RDONLY);
+    switch (opened.status) {
+    case tessel::file::OpenedFile::Status::Opened:
+        break;
+    case tessel::file::OpenedFile::Status::Missing:
+        return fail(L"数据文件不存在：" + path);
+    case tessel::file::OpenedFile::Status::NotRegular:
+        return fail(L"不能读取数据文件：" + path + L"（这是" + tessel::file::KindText(opened.kind) + L"，不是普通文件）");
+    case tessel::file::OpenedFile::Status::Failed:
+        return fail(L"无法打开数据文件：" + path + L"（" + systemText(opened.error) + L"）");
     }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{opened.fd};
+    const std::wstring tooLarge = L"数据文件过大：" + path + L"（最多读取 " + std::to_wstring(tessel::xml::kMaxXmlBytes) + L" 字节）";
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || static_cast<unsigned long long>(st.st_size) > tessel::xml::kMaxXmlBytes) {
-        ::close(fd);
-        m_error = L"不是可读的数据文件或文件过大：" + path;
-        return false;
-    }
+    if (::fstat(opened.fd, &st) != 0)
+        return fail(L"无法读取数据文件：" + path + L"（" + systemText(errno) + L"）");
+    if (static_cast<unsigned long long>(st.st_size) > tessel::xml::kMaxXmlBytes)
+        return fail(tooLarge);
     m_bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(opened.fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || m_bytes.size() + static_cast<std::size_t>(n > 0 ? n : 0) > tessel::xml::kMaxXmlBytes) {
-            ::close(fd);
-            m_bytes.clear();
-            m_error = L"读取文件失败：" + path;
-            return false;
-        }
+        if (n < 0)
+            return fail(L"读取数据文件失败：" + path + L"（" + systemText(errno) + L"）");
         if (n == 0)
             break;
+        if (m_bytes.size() + static_cast<std::size_t>(n) > tessel::xml::kMaxXmlBytes)
+            return fail(tooLarge); // grew while being read
         m_bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     m_error.clear();
     m_open = true;
     return true;

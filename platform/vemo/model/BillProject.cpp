@@ -8,6 +8,7 @@
 
 #include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
+#include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
 #include "tessel/XmlSafetyInplace.h"
@@ -40,6 +41,16 @@ std::wstring Today()
 std::wstring ErrnoText(int error)
 {
     return tessel::text::FromUtf8(std::strerror(error));
+}
+
+std::wstring NotRegularText(tessel::file::FileKind kind)
+{
+    return L"这是" + tessel::file::KindText(kind) + L"，不是普通文件";
+}
+
+std::wstring UnrepresentableName()
+{
+    return L"文件名含有不是 UTF-8 的字节或反斜杠，无法原样使用这个名称";
 }
 
 // The whole file from the descriptor's position into buffer, which owns size bytes
@@ -201,6 +212,8 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
         return failEmpty(L"打开方式无效：" + std::to_wstring(mode));
     if (path.empty())
         return failEmpty(L"没有给出工程文件路径");
+    if (!tessel::path::IsRepresentable(path))
+        return failEmpty(L"不能打开工程文件：" + path + L"（" + UnrepresentableName() + L"）");
     const std::string posix = tessel::path::ToPosix(path);
     CFileLock lock;
     switch (lock.Acquire(posix, mode == 1)) {
@@ -210,6 +223,8 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
         return failEmpty(L"工程文件不存在：" + path);
     case CFileLock::Result::InUse:
         return failEmpty(L"工程文件正被占用：" + path);
+    case CFileLock::Result::NotRegular:
+        return failEmpty(L"不能打开工程文件：" + path + L"（" + NotRegularText(lock.Kind()) + L"）");
     case CFileLock::Result::Failed:
         return failEmpty(L"无法打开工程文件：" + path + L"（" + ErrnoText(lock.LastErrno()) + L"）");
     }
@@ -276,39 +291,84 @@ bool CBillProject::SaveAs(const std::wstring& path)
     const std::wstring target = path.empty() ? (m_open ? m_path : std::wstring()) : path;
     if (target.empty())
         return Fail(L"工程没有文件，请给出保存路径");
-    const bool ownFile = m_open && target == m_path;
+    if (!tessel::path::IsRepresentable(target))
+        return Fail(L"不能保存工程：" + target + L"（" + UnrepresentableName() + L"）");
+    const std::string posix = tessel::path::ToPosix(target);
+    // The project's own file, also when named another way.
+    const bool ownFile = m_open && (target == m_path || m_lock.Names(posix));
     if (ownFile && m_mode == 0)
         return Fail(L"工程以只读方式打开，不能保存：" + target);
-    const std::string posix = tessel::path::ToPosix(target);
-    if (!ownFile) {
-        CFileLock probe;
-        if (probe.Acquire(posix, true) == CFileLock::Result::InUse)
-            return Fail(L"目标文件正被占用：" + target);
-    }
-
-    auto* common = dynamic_cast<CCommonPart*>(m_root->EnsureChild(names::CommonPart()));
-    auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
-    if (m_stampVersion) {
-        CFileVersionInfo version;
-        version.Create();
-        info->PutRaw(ToStore(VemoProjectLib::ProjectInfoEnumToText(98)), ToStore(version.GetFileVersion()));
-    }
-    m_root->SetIntAttr(names::FormatVersion(), kFormatVersion);
 
     std::string text;
-    if (!WriteDocument(*m_root, text))
-        return Fail(L"工程结构嵌套过深（超过 " + std::to_wstring(kMaxWriteDepth) + L" 层），不能保存");
-    std::wstring reason;
-    if (!tessel::file::WriteFileAtomically(posix, text, reason))
-        return Fail(L"保存工程失败：" + target + L"（" + reason + L"）");
+    bool written = false;
+    // Another file may take a missing target's place before the rename: the write then
+    // refuses to replace it and the target is examined again.
+    for (int attempt = 0; attempt < 4 && !written; ++attempt) {
+        // The target is held from here to the rename: nobody opens it as a project in
+        // between and then loses what this save writes over it.
+        CFileLock targetLock;
+        const CFileLock* held = &m_lock;
+        bool overwrite = true;
+        if (!ownFile) {
+            held = &targetLock;
+            switch (targetLock.Acquire(posix, true)) {
+            case CFileLock::Result::Locked:
+                break;
+            case CFileLock::Result::Missing:
+                overwrite = false;
+                break;
+            case CFileLock::Result::InUse:
+                return Fail(L"目标文件正被占用：" + target);
+            case CFileLock::Result::NotRegular:
+                return Fail(L"不能保存工程：" + target + L"（" + NotRegularText(targetLock.Kind()) + L"）");
+            case CFileLock::Result::Failed:
+                return Fail(L"无法打开目标文件：" + target + L"（" + ErrnoText(targetLock.LastErrno()) + L"）");
+            }
+        } else if (!m_lock.Names(posix)) {
+            struct stat st {};
+            if (::stat(posix.c_str(), &st) == 0)
+                return Fail(L"工程文件在打开后被其它程序替换了，为免覆盖它的内容，没有保存：" + target);
+            overwrite = false; // removed meanwhile: written anew
+        }
+        if (overwrite) {
+            struct stat st {};
+            if (::fstat(held->Descriptor(), &st) == 0 && st.st_nlink > 1)
+                return Fail(L"工程文件另有硬链接（共 " + std::to_wstring(st.st_nlink)
+                            + L" 个名称），保存会换掉这一个名称下的文件而其它名称仍是旧内容，因此没有保存：" + target);
+        }
 
-    // The project now belongs to the written file; its lock moves there.
-    CFileLock lock;
-    lock.Acquire(posix, true);
-    m_lock.Swap(lock);
-    m_path = target;
-    m_mode = 1;
-    m_open = true;
+        if (text.empty()) {
+            auto* common = dynamic_cast<CCommonPart*>(m_root->EnsureChild(names::CommonPart()));
+            auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
+            if (m_stampVersion) {
+                CFileVersionInfo version;
+                version.Create();
+                info->PutRaw(ToStore(VemoProjectLib::ProjectInfoEnumToText(98)), ToStore(version.GetFileVersion()));
+            }
+            m_root->SetIntAttr(names::FormatVersion(), kFormatVersion);
+            if (!WriteDocument(*m_root, text))
+                return Fail(L"工程结构嵌套过深（超过 " + std::to_wstring(kMaxWriteDepth) + L" 层），不能保存");
+        }
+
+        int lockedFd = -1;
+        std::wstring reason;
+        const tessel::file::LockedWrite outcome = tessel::file::WriteFileLocked(posix, text, overwrite, lockedFd, reason);
+        if (lockedFd >= 0) {
+            // The new file is in place, locked since before the rename: the project
+            // holds it from now on.
+            m_lock.Adopt(lockedFd);
+            m_path = target;
+            m_mode = 1;
+            m_open = true;
+        }
+        if (outcome == tessel::file::LockedWrite::TargetExists)
+            continue;
+        if (outcome == tessel::file::LockedWrite::Failed)
+            return Fail(L"保存工程失败：" + target + L"（" + reason + L"）");
+        written = true;
+    }
+    if (!written)
+        return Fail(L"目标文件正被占用：" + target);
     return true;
 }
 

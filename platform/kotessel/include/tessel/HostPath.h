@@ -4,6 +4,12 @@
 // ending in '\'. The platform maps them to POSIX at its file operations, and back
 // when it hands a path to the module. A host path starting with '\' is absolute.
 // Drive letters are not used on this platform; "C:\x" maps to "C:/x", a relative path.
+//
+// Not every POSIX name has a host form: a name may hold bytes that are not UTF-8, or a
+// '\' (an ordinary character to Linux, a separator to the host). Such a byte comes
+// into the host path as a lone surrogate (U+DC00 plus the byte: U+DC80-U+DCFF, U+DC5C
+// for '\'), and a host path holding any code point without a UTF-8 form maps to no
+// POSIX path at all, so a file is never opened or written under another name.
 
 #include "tessel/Export.h"
 
@@ -12,9 +18,14 @@
 
 namespace tessel::path {
 
-// Host path -> POSIX path in UTF-8 ('\' becomes '/').
+// Host path -> POSIX path in UTF-8 ('\' becomes '/'); "" when the host path holds a
+// surrogate or a value above U+10FFFF (see IsRepresentable).
 TESSEL_API std::string ToPosix(std::wstring_view hostPath);
-// POSIX path in UTF-8 -> host path ('/' becomes '\').
+// POSIX path -> host path ('/' becomes '\'); bytes without a host form are marked as
+// above.
 TESSEL_API std::wstring FromPosix(std::string_view posixPath);
+// True when every code point of the host path has a UTF-8 form, so that ToPosix can
+// name the file.
+TESSEL_API bool IsRepresentable(std::wstring_view hostPath);
 
 } // namespace tessel::path
