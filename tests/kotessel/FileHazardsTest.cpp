@@ -254,6 +254,27 @@ TEST(AtomicFileOwnership, AFileWithSeveralNamesIsNotReplaced)
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.xml", "b.xml", "src"}));
 }
 
+// A target that another process holds (an open project) is not replaced under it.
+TEST(AtomicFileLocked, ATargetInUseIsNotReplaced)
+{
+    TempDir dir;
+    const std::string target = dir.Posix("p.xmd");
+    WriteBytes(target, "open elsewhere");
+    WriteBytes(dir.Posix("src"), "copied");
+    const int holder = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+    std::wstring error;
+    EXPECT_FALSE(tessel::file::WriteFileAtomically(target, "new", error));
+    EXPECT_TRUE(Contains(error, L"the target is in use")) << U8(error);
+    EXPECT_FALSE(tessel::file::CopyFileAtomically(dir.Posix("src"), target, true, error));
+    EXPECT_TRUE(Contains(error, L"the target is in use")) << U8(error);
+    EXPECT_FALSE(tessel::commkit::CFileToolkit::CopyFile(dir.Host(L"src"), dir.Host(L"p.xmd"), true));
+    EXPECT_EQ(ReadBytes(target), "open elsewhere");
+    ::close(holder);
+    EXPECT_TRUE(tessel::file::WriteFileAtomically(target, "new", error)) << U8(error);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"p.xmd", "src"}));
+}
+
 // While a save runs, its temporary file is locked, and a save that must not replace
 // keeps its hands off a file that appeared meanwhile.
 TEST(AtomicFileLocked, TheNewFileIsLockedBeforeItIsInPlace)

@@ -264,9 +264,44 @@ struct Finish {
     std::optional<std::array<timespec, 2>> times;
 };
 
+// An existing target held with an exclusive flock from the check to the rename, as an
+// open project holds its file: a target in use is refused, and nobody opens the old
+// file as a project meanwhile only to save it over the new one later.
+class TargetLock {
+public:
+    ~TargetLock() { io::CloseQuietly(m_fd); }
+    // False (with error) when another holds the target. A target that cannot be opened
+    // or locked for another reason (no read permission, no flock) is written unlocked.
+    bool Take(const std::string& path, std::wstring& error)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            // Not a counted open of the file layer: the lock is a probe beside the write.
+            m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+            if (m_fd < 0) return true;
+            if (TryLock(m_fd) != 0) {
+                if (errno != EWOULDBLOCK) return true;
+                break;
+            }
+            // Locked, but perhaps a file that a save has just renamed another over.
+            struct stat held{};
+            struct stat named{};
+            if (::fstat(m_fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) return true;
+            io::CloseQuietly(m_fd);
+            m_fd = -1;
+        }
+        error = L"the target is in use (another process holds its lock)";
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 // Writes the new content through fill (which reports its own failure in error) to a
 // temporary file and renames it over the target. With lockedFd the new file's
 // descriptor, still holding its exclusive flock, is handed over after the rename.
+// The caller of WriteFileLocked holds the target's lock itself; the other callers get
+// it taken here.
 Outcome Replace(const std::string& path, bool overwrite, const std::function<bool(int, std::wstring&)>& fill,
                 Finish finish, int* lockedFd, std::wstring& error)
 {
@@ -283,6 +318,8 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
     if (const Outcome checked = CheckTarget(path, overwrite, target, error); checked != Outcome::Done)
         return checked;
     if (!finish.mode && target.exists) finish.mode = target.mode;
+    TargetLock targetLock;
+    if (target.exists && !lockedFd && !targetLock.Take(path, error)) return Outcome::Failed;
 
     const std::string folder = FolderOf(path);
     RemoveLeftovers(folder, name);
