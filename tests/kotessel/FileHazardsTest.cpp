@@ -4,6 +4,7 @@
 
 #include "tessel/AtomicFile.h"
 #include "tessel/FileToolkit.h"
+#include "tessel/HostPath.h"
 #include "tessel/LogSink.h"
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
@@ -139,6 +140,26 @@ TEST(OpenRegular, GivesTheRealReasonOfAFailure)
     EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & O_NONBLOCK, 0) << "an ordinary descriptor";
     EXPECT_NE(::fcntl(opened.fd, F_GETFD) & FD_CLOEXEC, 0);
     ::close(opened.fd);
+}
+
+// A listed name must open the file it names: entries the host form cannot carry are
+// left out rather than listed under another name.
+TEST(FindFilesNames, EntriesWithoutAHostFormAreLeftOut)
+{
+    TempDir dir;
+    for (const char* name : {"工程.xmd", "a\\b.xmd", "x\xFF.xmd"})
+        WriteBytes(dir.Posix(name), "x");
+    const auto entries = tessel::commkit::CFileToolkit::FindFiles(dir.Host(L"*.xmd"));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, L"工程.xmd");
+    EXPECT_TRUE(tessel::commkit::CFileToolkit::FileExist(dir.Host(entries[0].name)));
+    // "a\b.xmd" must not be taken for a/b.xmd, another file.
+    ASSERT_EQ(::mkdir(dir.Posix("a").c_str(), 0755), 0);
+    WriteBytes(dir.Posix("a/b.xmd"), "another file");
+    EXPECT_FALSE(tessel::commkit::CFileToolkit::FileExist(tessel::path::FromPosix(dir.Posix("a\\b.xmd"))));
+    EXPECT_FALSE(tessel::commkit::CFileToolkit::CopyFile(tessel::path::FromPosix(dir.Posix("工程.xmd")),
+                                                         tessel::path::FromPosix(dir.Posix("a\\b.xmd")), true));
+    EXPECT_EQ(ReadBytes(dir.Posix("a/b.xmd")), "another file");
 }
 
 // Temporary files of a save that was killed before its rename, and files that only
