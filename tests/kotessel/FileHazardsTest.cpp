@@ -18,10 +18,12 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -256,6 +258,36 @@ TEST(AtomicFileOwnership, AReplacedFileKeepsItsOwnerGroupAndMode)
         EXPECT_EQ(st.st_mode & 07777, row.mode);
         EXPECT_EQ(ReadBytes(target), row.copy ? "copied" : "new");
     }
+}
+
+// A saver that may not give the file away still saves it; the file is then its own,
+// with the same permission bits.
+TEST(AtomicFileOwnership, ASaverThatMayNotSetTheOwnerStillSaves)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "switching to another user needs root";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.posix().c_str(), 0777), 0);
+    const std::string target = dir.Posix("shared.xml");
+    WriteBytes(target, "old");
+    ASSERT_EQ(::chown(target.c_str(), 5555, 5555), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(4343, 4343, 4343) != 0 || ::setresuid(4242, 4242, 4242) != 0)
+            ::_exit(2);
+        std::wstring error;
+        ::_exit(tessel::file::WriteFileAtomically(target, "new", error) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes(target), "new");
+    const struct stat st = StatOf(target);
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"shared.xml"});
 }
 
 TEST(AtomicFileOwnership, AFileWithSeveralNamesIsNotReplaced)
