@@ -41,6 +41,14 @@ void PrintUsage(std::ostream& out)
     out << "\n退出码：0 成功；1 失败（标准错误输出一行原因）；2 用法错误（不改动任何文件）。\n";
 }
 
+// A usage error of the global words: the reason, then the usage line.
+int Misuse(const std::string& sentence)
+{
+    std::cerr << "qxhost: " << sentence << "\n"
+              << "用法：qxhost [--home DIR] [--user DIR] COMMAND [ARGS...]（详见 qxhost --help）\n";
+    return ExitUsage;
+}
+
 void PrintHelp(const CommandInfo& command)
 {
     std::cout << "用法：qxhost [--home DIR] [--user DIR] " << command.name << " " << command.usage << "\n\n"
@@ -102,18 +110,14 @@ int Main(int argc, char** argv)
     for (; at < argc && argv[at][0] == '-'; ++at) {
         const std::string arg = argv[at];
         if (arg == "--home" || arg == "--user") {
-            if (at + 1 >= argc || !*argv[at + 1]) {
-                std::cerr << "qxhost: 选项 " << arg << " 需要一个目录\n";
-                return ExitUsage;
-            }
+            if (at + 1 >= argc || !*argv[at + 1])
+                return Misuse("选项 " + arg + " 需要一个目录");
             (arg == "--home" ? home : user) = argv[++at];
         } else if (arg == "-h" || arg == "--help") {
             PrintUsage(std::cout);
             return ExitOk;
         } else {
-            std::cerr << "qxhost: 未知选项 " << Printable(arg) << "\n";
-            PrintUsage(std::cerr);
-            return ExitUsage;
+            return Misuse("未知选项 " + Printable(arg));
         }
     }
     std::vector<std::string> words(argv + at, argv + argc);
@@ -131,11 +135,8 @@ int Main(int argc, char** argv)
         PrintUsage(std::cerr);
         return ExitUsage;
     }
-    if (!command) {
-        std::cerr << "qxhost: 未知命令 " << Printable(name) << "\n";
-        PrintUsage(std::cerr);
-        return ExitUsage;
-    }
+    if (!command)
+        return Misuse("未知命令 " + Printable(name));
     if (!words.empty())
         words.erase(words.begin());
     if (AsksForHelp(words)) {

@@ -229,10 +229,10 @@ int ReadPasswords(Request& request)
         if (!std::getline(std::cin, password))
             return Fail(L"没有从标准输入读到" + ProjectInfoEnumToText(item));
         if (password.empty())
-            return Usage("project", L"从标准输入读到的" + ProjectInfoEnumToText(item) +
-                                        L"为空；要去掉密码请用 --remove-project 或 --remove-readonly");
+            return Fail(L"从标准输入读到的" + ProjectInfoEnumToText(item) +
+                        L"为空，文件未改动；要去掉密码请用 --remove-project 或 --remove-readonly");
         if (!tessel::text::IsValidUtf8(password))
-            return Usage("project", L"从标准输入读到的" + ProjectInfoEnumToText(item) + L"不是有效的 UTF-8 文本");
+            return Fail(L"从标准输入读到的" + ProjectInfoEnumToText(item) + L"不是有效的 UTF-8 文本，文件未改动");
     }
     return ExitOk;
 }
