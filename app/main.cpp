@@ -49,6 +49,13 @@ int Misuse(const std::string& sentence)
     return ExitUsage;
 }
 
+// Help goes to standard output; a help nobody can read is a failure too.
+int HelpWritten()
+{
+    std::cout.flush();
+    return std::cout.good() ? ExitOk : Fail(L"无法写出说明（标准输出已关闭或已满）");
+}
+
 void PrintHelp(const CommandInfo& command)
 {
     std::cout << "用法：qxhost [--home DIR] [--user DIR] " << command.name << " " << command.usage << "\n\n"
@@ -115,7 +122,7 @@ int Main(int argc, char** argv)
             (arg == "--home" ? home : user) = argv[++at];
         } else if (arg == "-h" || arg == "--help") {
             PrintUsage(std::cout);
-            return ExitOk;
+            return HelpWritten();
         } else {
             return Misuse("未知选项 " + Printable(arg));
         }
@@ -124,7 +131,7 @@ int Main(int argc, char** argv)
     if (!words.empty() && words.front() == "help") {
         if (words.size() == 1) {
             PrintUsage(std::cout);
-            return ExitOk;
+            return HelpWritten();
         }
         words = {words[1], "--help"};
     }
@@ -141,7 +148,7 @@ int Main(int argc, char** argv)
         words.erase(words.begin());
     if (AsksForHelp(words)) {
         PrintHelp(*command);
-        return std::cout.flush() ? ExitOk : ExitFailure;
+        return HelpWritten();
     }
     if (command->check)
         if (int misuse = command->check(words); misuse != ExitOk)

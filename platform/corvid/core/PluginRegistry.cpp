@@ -39,8 +39,11 @@ std::wstring Shown(const std::string& posixPath)
 bool LoadLocked(const std::string& pluginXmlPath, const std::string& libraryPath, std::wstring& error)
 {
     PluginManifest manifest;
-    if (!ReadPluginManifest(pluginXmlPath, manifest, error))
+    std::wstring reason;
+    if (!ReadPluginManifest(pluginXmlPath, manifest, reason)) {
+        error = L"无法读取插件清单 " + Shown(pluginXmlPath) + L"（" + reason + L"）";
         return false;
+    }
     // Two plug-ins of one id would both register their extensions and classes; the
     // first one loaded stays, the second is refused before its library is opened.
     for (const LoadedPlugin& loaded : GetRegistry().plugins)
