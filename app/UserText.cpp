@@ -102,6 +102,16 @@ int Usage(const std::string& commandName, const std::wstring& sentence)
     return ExitUsage;
 }
 
+std::wstring ProjectPathProblem(const std::string& path)
+{
+    if (path.empty())
+        return L"工程文件名为空";
+    if (path.find('\\') != std::string::npos)
+        return L"工程文件路径不能含反斜杠 \\（它在工程路径中是目录分隔符，会指向另一个文件）：" +
+               tessel::text::FromUtf8(path);
+    return std::wstring();
+}
+
 bool AsksForHelp(const std::vector<std::string>& words)
 {
     for (const std::string& word : words) {

@@ -33,6 +33,11 @@ int Fail(const std::wstring& sentence, const std::wstring& reason);
 // answers ExitUsage.
 int Usage(const std::string& commandName, const std::wstring& sentence);
 
+// Why a project path cannot be handed to the model, or "" when it can: the model's
+// paths are in the host form, where '\' separates folders, so a POSIX name holding a
+// '\' would name another file.
+std::wstring ProjectPathProblem(const std::string& path);
+
 // True when the words ask for help ("--help" or "-h" before any "--").
 bool AsksForHelp(const std::vector<std::string>& words);
 

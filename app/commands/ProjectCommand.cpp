@@ -154,8 +154,8 @@ Request Parse(const std::vector<std::string>& words)
     if (operands.empty())
         throw Misuse(L"缺少工程文件");
     request.file = operands[0];
-    if (request.file.empty())
-        throw Misuse(L"工程文件名为空");
+    if (const std::wstring problem = ProjectPathProblem(request.file); !problem.empty())
+        throw Misuse(problem);
     const std::vector<std::string> rest(operands.begin() + 1, operands.end());
     auto extra = [&](std::size_t allowed) {
         if (rest.size() > allowed)

@@ -41,8 +41,8 @@ int Parse(const std::vector<std::string>& words, InspectWords& parsed)
     if (files.size() > 1)
         return Usage("inspect", L"只能查看一个工程文件，多了 " + std::to_wstring(files.size() - 1) + L" 个参数：" +
                                     tessel::text::FromUtf8(files[1]));
-    if (files[0].empty())
-        return Usage("inspect", L"工程文件名为空");
+    if (const std::wstring problem = ProjectPathProblem(files[0]); !problem.empty())
+        return Usage("inspect", problem);
     parsed.file = files[0];
     return ExitOk;
 }

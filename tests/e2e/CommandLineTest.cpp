@@ -100,6 +100,8 @@ const Row kRows[] = {
     {"PasswordNothingToDo", {"project", "password", "{F}"}, 2, "没有要设置或去掉的密码"},
     {"PasswordEmpty", {"project", "password", "{F}", "--project", ""}, 2, "密码不能为空"},
     {"PasswordTwice", {"project", "password", "{F}", "--project", "a", "--remove-project"}, 2, "同一个密码只能给一次"},
+    {"NewNameWithBackslash", {"project", "new", "{D}/a\\new.xmd"}, 2, "不能含反斜杠"},
+    {"InspectNameWithBackslash", {"inspect", "{D}\\f.xmd"}, 2, "不能含反斜杠"},
     {"InspectWithoutFile", {"inspect"}, 2, "缺少工程文件"},
     {"InspectTwoFiles", {"inspect", "{F}", "{N}"}, 2, "多了 1 个参数：{N}"},
     {"InspectUnknownOption", {"inspect", "--bogus", "{F}"}, 2, "未知选项 --bogus"},
