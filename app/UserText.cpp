@@ -44,7 +44,8 @@ char32_t CharAt(std::string_view utf8, std::size_t i, std::size_t& length)
 
 std::string Printable(std::string_view text)
 {
-    const std::string valid = tessel::text::IsValidUtf8(text) ? std::string() : tessel::text::ToUtf8(tessel::text::FromUtf8(text));
+    const std::string valid =
+        tessel::text::IsValidUtf8(text) ? std::string() : tessel::text::ToUtf8(tessel::text::FromUtf8(text));
     const std::string_view utf8 = valid.empty() ? text : std::string_view(valid);
     std::string out;
     out.reserve(utf8.size());
