@@ -11,11 +11,12 @@ namespace qxhost {
 class HostSession;
 
 // Exit codes: 0 success, 1 a failure the user caused or can fix (one clear line on
-// standard error), 2 misuse (unknown option, missing argument).
+// standard error), 2 misuse (unknown option, missing or extra argument). A command
+// never sees "--help": main answers it from CommandInfo::help without touching a file.
 enum ExitCode { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
 
 struct CommandArgs {
-    // Words after the command name, global options (--home, --user) already removed.
+    // Words after the command name (the global options come before it).
     std::vector<std::string> words;
     // The session: host paths configured; the GUI application exists when the
     // command asked for it; the module is loaded when the command asked for it.
@@ -26,8 +27,12 @@ struct CommandInfo {
     const char* name;
     const char* usage;   // one line: arguments and options
     const char* summary; // one line: what it does
+    const char* help;    // what "qxhost NAME --help" prints after the usage line
     bool needsGui;       // create the QApplication before running
     bool needsModule;    // load and start the module before running
+    // Checks the words before anything starts (no folder, log or configuration is
+    // touched); answers ExitOk, or prints a usage error and answers ExitUsage. May be null.
+    int (*check)(const std::vector<std::string>& words);
     int (*run)(CommandArgs&);
 };
 

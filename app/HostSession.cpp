@@ -1,6 +1,9 @@
 #include "HostSession.h"
 
+#include "UserText.h"
+
 #include "corvid/BundleContext.h"
+#include "corvid/HostPaths.h"
 #include "qxservices/HostServices.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -62,8 +65,14 @@ std::string HostSession::PluginFolder()
 
 bool HostSession::StartHostServices(std::wstring& error)
 {
-    m_servicesStarted = true;
-    return qxservices::RegisterHostServices(corvid::BundleContext::Host(), error);
+    std::wstring reason;
+    // A configuration that could not be read is never written back over.
+    m_servicesStarted = qxservices::RegisterHostServices(corvid::BundleContext::Host(), reason);
+    if (!m_servicesStarted) {
+        const std::string file = corvid::HostPaths::UserConfigFile();
+        error = L"无法读取用户配置 " + tessel::text::FromUtf8(file) + L"（" + NativePaths(reason, {file}) + L"）";
+    }
+    return m_servicesStarted;
 }
 
 bool HostSession::LoadPlugins(std::wstring& error)
@@ -71,12 +80,17 @@ bool HostSession::LoadPlugins(std::wstring& error)
     const std::string folder = PluginFolder();
     std::vector<std::string> manifests = FindManifests(folder);
     if (manifests.empty()) {
-        error = L"no plug-in found in " + tessel::path::FromPosix(folder);
+        error = L"在 " + tessel::text::FromUtf8(folder) + L" 中没有找到插件（plugins/<id>/plugin.xml）";
         return false;
     }
-    for (const std::string& manifest : manifests)
-        if (!corvid::PluginRegistry::Load(manifest, std::string(), error))
+    for (const std::string& manifest : manifests) {
+        std::wstring reason;
+        if (!corvid::PluginRegistry::Load(manifest, std::string(), reason)) {
+            // The manifest reader names the file in its host form.
+            error = NativePaths(reason, manifests);
             return false;
+        }
+    }
     return true;
 }
 
@@ -87,7 +101,8 @@ bool HostSession::StartPlugins(std::wstring& error)
         auto* activator = dynamic_cast<sof::framework::IBundleActivator*>(object);
         if (!activator) {
             delete object;
-            error = L"plug-in " + plugin.id + L" answers no activator for its key '" + plugin.activator + L"'";
+            error = L"插件 " + plugin.id + L" 没有提供激活器 " + plugin.activator + L"（插件清单 " +
+                    tessel::text::FromUtf8(plugin.pluginXmlPath) + L" 中的 activator）";
             return false;
         }
         activator->start(&corvid::BundleContext::Host());
@@ -96,10 +111,10 @@ bool HostSession::StartPlugins(std::wstring& error)
     return true;
 }
 
-void HostSession::Stop()
+bool HostSession::Stop()
 {
     if (m_stopped)
-        return;
+        return true;
     m_stopped = true;
     for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
         it->activator->stop(&corvid::BundleContext::Host());
@@ -107,10 +122,14 @@ void HostSession::Stop()
     }
     m_started.clear();
     if (m_servicesStarted) {
-        std::wstring error;
-        if (!qxservices::SaveHostServices(corvid::BundleContext::Host(), error))
-            std::cerr << "qxhost: " << tessel::text::ToUtf8(error) << "\n";
+        std::wstring reason;
+        if (!qxservices::SaveHostServices(corvid::BundleContext::Host(), reason)) {
+            const std::string file = corvid::HostPaths::UserConfigFile();
+            Fail(L"无法保存用户配置 " + tessel::text::FromUtf8(file), NativePaths(reason, {file}));
+            return false;
+        }
     }
+    return true;
 }
 
 std::vector<corvid::LoadedPlugin> HostSession::Plugins() const

@@ -20,8 +20,8 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Registers the host services (user configuration). False with a reason when the
-    // user's configuration file cannot be read.
+    // Registers the host services (user configuration). False with a one-line message
+    // when the user's configuration file cannot be read; it is then never written.
     bool StartHostServices(std::wstring& error);
 
     // Loads every plug-in found as <program folder>/plugins/<id>/plugin.xml, in name
@@ -34,7 +34,8 @@ public:
     bool StartPlugins(std::wstring& error);
 
     // Stops and destroys the activators in reverse order and saves the host services.
-    void Stop();
+    // False, after printing one line, when the user's configuration cannot be written.
+    bool Stop();
 
     // The folder searched for plug-ins (POSIX).
     static std::string PluginFolder();

@@ -3,6 +3,7 @@
 
 #include "Command.h"
 #include "HostSession.h"
+#include "UserText.h"
 
 #include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
@@ -30,12 +31,37 @@ std::vector<CommandInfo>& Registry()
 
 void PrintUsage(std::ostream& out)
 {
-    out << "usage: qxhost [--home DIR] [--user DIR] COMMAND [ARGS...]\n\n"
-           "  --home DIR   the installation (system and template folders); default: QX_HOME or the bundled product\n"
-           "  --user DIR   the user's data (configuration, projects, temp, log); default: QX_USER or ~/.local/share/qxhost\n\n"
-           "commands:\n";
+    out << "用法：qxhost [--home DIR] [--user DIR] COMMAND [ARGS...]\n\n"
+           "  --home DIR   安装目录（系统目录与模板目录）；默认取 QX_HOME，或随程序附带的产品数据\n"
+           "  --user DIR   用户数据目录（配置、工程、临时文件、日志）；默认取 QX_USER，或 ~/.local/share/qxhost\n"
+           "  --help       显示本说明；qxhost COMMAND --help 显示一个命令的说明\n\n"
+           "命令：\n";
     for (const CommandInfo& command : Commands())
         out << "  " << command.name << " " << command.usage << "\n      " << command.summary << "\n";
+    out << "\n退出码：0 成功；1 失败（标准错误输出一行原因）；2 用法错误（不改动任何文件）。\n";
+}
+
+// A usage error of the global words: the reason, then the usage line.
+int Misuse(const std::string& sentence)
+{
+    std::cerr << "qxhost: " << sentence << "\n"
+              << "用法：qxhost [--home DIR] [--user DIR] COMMAND [ARGS...]（详见 qxhost --help）\n";
+    return ExitUsage;
+}
+
+// Help goes to standard output; a help nobody can read is a failure too.
+int HelpWritten()
+{
+    std::cout.flush();
+    return std::cout.good() ? ExitOk : Fail(L"无法写出说明（标准输出已关闭或已满）");
+}
+
+void PrintHelp(const CommandInfo& command)
+{
+    std::cout << "用法：qxhost [--home DIR] [--user DIR] " << command.name << " " << command.usage << "\n\n"
+              << command.summary << "\n";
+    if (command.help && *command.help)
+        std::cout << "\n" << command.help;
 }
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -70,12 +96,6 @@ void EnsureRuntimeFolder()
         ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
-int Fail(const std::wstring& message)
-{
-    std::cerr << "qxhost: " << tessel::text::ToUtf8(message) << "\n";
-    return ExitFailure;
-}
-
 } // namespace
 
 void RegisterCommand(const CommandInfo& command)
@@ -90,23 +110,30 @@ const std::vector<CommandInfo>& Commands()
 
 int Main(int argc, char** argv)
 {
+    // Global options come before the command; every word after it is the command's.
     std::string home;
     std::string user;
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    int at = 1;
+    for (; at < argc && argv[at][0] == '-'; ++at) {
+        const std::string arg = argv[at];
         if (arg == "--home" || arg == "--user") {
-            if (i + 1 >= argc) {
-                std::cerr << "qxhost: " << arg << " needs a folder\n";
-                return ExitUsage;
-            }
-            (arg == "--home" ? home : user) = argv[++i];
-        } else if (words.empty() && (arg == "-h" || arg == "--help" || arg == "help")) {
+            if (at + 1 >= argc || !*argv[at + 1])
+                return Misuse("选项 " + arg + " 需要一个目录");
+            (arg == "--home" ? home : user) = argv[++at];
+        } else if (arg == "-h" || arg == "--help") {
             PrintUsage(std::cout);
-            return ExitOk;
+            return HelpWritten();
         } else {
-            words.push_back(arg);
+            return Misuse("未知选项 " + Printable(arg));
         }
+    }
+    std::vector<std::string> words(argv + at, argv + argc);
+    if (!words.empty() && words.front() == "help") {
+        if (words.size() == 1) {
+            PrintUsage(std::cout);
+            return HelpWritten();
+        }
+        words = {words[1], "--help"};
     }
 
     std::string name = words.empty() ? std::string("gui") : words.front();
@@ -115,13 +142,17 @@ int Main(int argc, char** argv)
         PrintUsage(std::cerr);
         return ExitUsage;
     }
-    if (!command) {
-        std::cerr << "qxhost: unknown command '" << name << "'\n";
-        PrintUsage(std::cerr);
-        return ExitUsage;
-    }
+    if (!command)
+        return Misuse("未知命令 " + Printable(name));
     if (!words.empty())
         words.erase(words.begin());
+    if (AsksForHelp(words)) {
+        PrintHelp(*command);
+        return HelpWritten();
+    }
+    if (command->check)
+        if (int misuse = command->check(words); misuse != ExitOk)
+            return misuse;
     corvid::HostPaths::Configure(home, user);
 
     int result = ExitOk;
@@ -142,14 +173,14 @@ int Main(int argc, char** argv)
         HostSession session;
         if (command->needsModule) {
             std::wstring error;
-            if (!session.StartHostServices(error))
-                return Fail(error);
-            if (!session.LoadPlugins(error) || !session.StartPlugins(error))
+            if (!session.StartHostServices(error) || !session.LoadPlugins(error) || !session.StartPlugins(error))
                 return Fail(error);
         }
         CommandArgs args{words, &session};
         result = command->run(args);
-        session.Stop();
+        // Writing the user's configuration at the end is part of the command.
+        if (!session.Stop() && result == ExitOk)
+            result = ExitFailure;
     }
     // Services registered by plug-ins run plug-in code in their destructors: release
     // them while everything is still alive.

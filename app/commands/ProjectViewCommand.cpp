@@ -1,6 +1,7 @@
-// qxhost inspect FILE [--json]: what a project file holds (docs/project-view.md).
+// qxhost inspect FILE [--json]: what a project file holds (docs/inspect.md).
 
 #include "../Command.h"
+#include "../UserText.h"
 #include "ProjectView.h"
 
 #include "vemo/model/BillApi.h"
@@ -15,46 +16,73 @@ namespace qxhost {
 
 namespace {
 
-int RunInspect(CommandArgs& args)
-{
+struct InspectWords {
     std::string file;
     bool json = false;
-    for (const std::string& word : args.words) {
-        if (word == "--json")
-            json = true;
-        else if (!word.empty() && word[0] == '-') {
-            std::cerr << "qxhost: inspect: unknown option " << word << "\n";
-            return ExitUsage;
-        } else if (file.empty())
-            file = word;
-        else {
-            std::cerr << "qxhost: inspect takes one file\n";
-            return ExitUsage;
-        }
+};
+
+// Usage errors print their line and answer ExitUsage.
+int Parse(const std::vector<std::string>& words, InspectWords& parsed)
+{
+    std::vector<std::string> files;
+    bool options = true;
+    for (const std::string& word : words) {
+        if (options && word == "--")
+            options = false;
+        else if (options && word == "--json")
+            parsed.json = true;
+        else if (options && word.size() > 1 && word[0] == '-')
+            return Usage("inspect", L"未知选项 " + tessel::text::FromUtf8(word));
+        else
+            files.push_back(word);
     }
-    if (file.empty()) {
-        std::cerr << "qxhost: inspect needs a project file\n";
-        return ExitUsage;
-    }
+    if (files.empty())
+        return Usage("inspect", L"缺少工程文件");
+    if (files.size() > 1)
+        return Usage("inspect", L"只能查看一个工程文件，多了 " + std::to_wstring(files.size() - 1) + L" 个参数：" +
+                                    tessel::text::FromUtf8(files[1]));
+    if (const std::wstring problem = ProjectPathProblem(files[0]); !problem.empty())
+        return Usage("inspect", problem);
+    parsed.file = files[0];
+    return ExitOk;
+}
+
+int CheckInspect(const std::vector<std::string>& words)
+{
+    InspectWords parsed;
+    return Parse(words, parsed);
+}
+
+int RunInspect(CommandArgs& args)
+{
+    InspectWords parsed;
+    if (int misuse = Parse(args.words, parsed); misuse != ExitOk)
+        return misuse;
     std::unique_ptr<VemoProjectLib::IBillProject, void (*)(VemoProjectLib::IBillProject*)> project(
         VemoProjectLib::BILLAPI_NewBillProject(), [](VemoProjectLib::IBillProject* p) {
             if (p)
                 p->Release();
         });
-    const std::wstring path = tessel::path::FromPosix(file);
+    if (!project)
+        return Fail(L"内存不足");
     // Read-only: inspecting never changes the file and shares it with other readers.
-    if (!project || !project->Open(path, L"", 0)) {
-        std::cerr << "qxhost: " << tessel::text::ToUtf8(project ? project->GetLastError() : L"内存不足") << "\n";
-        return ExitFailure;
-    }
-    const inspect::Value report = inspect::Collect(*project, path);
-    std::cout << (json ? inspect::ToJson(report) : inspect::ToText(report));
-    return std::cout.good() ? ExitOk : ExitFailure;
+    if (!project->Open(tessel::path::FromPosix(parsed.file), L"", 0))
+        return Fail(NativePaths(project->GetLastError(), {parsed.file}));
+    // The report names the file as it was typed.
+    const inspect::Value report = inspect::Collect(*project, tessel::text::FromUtf8(parsed.file));
+    std::cout << (parsed.json ? inspect::ToJson(report) : inspect::ToText(report));
+    std::cout.flush();
+    if (!std::cout.good())
+        return Fail(L"无法写出查看结果（标准输出已关闭或已满）");
+    return ExitOk;
 }
 
 } // namespace
 
-QX_COMMAND("inspect", "FILE [--json]", "show what a project file holds (as indented text, or as one JSON document)",
-           false, false, RunInspect);
+QX_COMMAND("inspect", "FILE [--json]", "显示工程文件的内容（缩进文本，或一个 JSON 文档）",
+           "只读打开 FILE（共享锁，从不改动文件），按节显示其内容。--json 输出一个 JSON 文档，\n"
+           "键固定、值有类型（数值为数字），见 docs/inspect.md。文本形式中，文件里的控制字符\n"
+           "（ESC、BEL 等 C0/C1 控制符、双向文字控制符）显示为 \\x1B、\\u202E 这样的转义。\n",
+           false, false, CheckInspect, RunInspect);
 
 } // namespace qxhost

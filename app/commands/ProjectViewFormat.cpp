@@ -2,6 +2,8 @@
 
 #include "ProjectView.h"
 
+#include "../UserText.h"
+
 #include "tessel/Utf8.h"
 
 #include <charconv>
@@ -74,11 +76,14 @@ std::string FormatNumber(double value)
 
 namespace {
 
+// JSON string rules, and every character that steers a terminal (DEL, C1 controls,
+// line separators, bidirectional controls) as \uXXXX too, so that the document is
+// safe to show; the decoded text is the same.
 void Quote(std::string& out, const std::string& text)
 {
     out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0, length = 1; i < text.size(); i += length) {
+        const char32_t c = CharAt(text, i, length);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -86,12 +91,12 @@ void Quote(std::string& out, const std::string& text)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
+            if (Steers(c)) {
                 char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
                 out += buffer;
             } else {
-                out += ch;
+                out.append(text, i, length);
             }
         }
     }
@@ -145,12 +150,13 @@ void Json(std::string& out, const Value& value, int indent)
     out += object ? "}" : "]";
 }
 
+// The text form goes to a terminal: a file's texts never reach it raw.
 std::string Scalar(const Value& value)
 {
     switch (value.kind) {
     case Value::Kind::Bool: return value.flag ? "是" : "否";
     case Value::Kind::Number: return FormatNumber(value.number);
-    case Value::Kind::Text: return value.text;
+    case Value::Kind::Text: return Printable(value.text);
     default: return std::string();
     }
 }
@@ -236,7 +242,7 @@ std::string ToText(const Value& report)
     std::string out = "工程文件: " + Scalar(report.Get("file")) + "\n";
     out += "格式版本: " + Scalar(report.Get("formatVersion"));
     if (!report.Get("itemType").text.empty())
-        out += "    ItemTpye: " + report.Get("itemType").text;
+        out += "    ItemTpye: " + Scalar(report.Get("itemType"));
     if (report.Get("restricted").flag)
         out += "    受限工程";
     out += "\n\n[工程信息]\n";
@@ -261,7 +267,7 @@ std::string ToText(const Value& report)
     out += "\n[工程参数]\n";
     for (const Value& parameter : report.Get("parameters").items)
         out += "  " + Scalar(parameter.Get("code")) + " " + Scalar(parameter.Get("name")) + " = "
-               + Scalar(parameter.Get("value")) + (parameter.Get("unit").text.empty() ? "" : " " + parameter.Get("unit").text)
+               + Scalar(parameter.Get("value")) + (parameter.Get("unit").text.empty() ? "" : " " + Scalar(parameter.Get("unit")))
                + "\n";
     for (const Value& resource : report.Get("parameterResources").items)
         out += "  [资源] " + Head(resource) + Fields(resource, {"unit", "quantity", "price"}) + "\n";

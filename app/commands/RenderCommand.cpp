@@ -2,41 +2,91 @@
 // offscreen and saves the picture, so a page can be looked at without a display.
 
 #include "../Command.h"
+#include "../UserText.h"
 
 #include "corvid/GuiEnvironment.h"
 #include "corvid/TemplateRender.h"
 #include "tessel/Utf8.h"
 
-#include <iostream>
+#include <algorithm>
 #include <string>
 
 namespace qxhost {
 
 namespace {
 
+std::wstring W(const std::string& text)
+{
+    return tessel::text::FromUtf8(text);
+}
+
+// A name with something before ".png" (any case).
+bool EndsWithPng(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (name.size() <= 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".png";
+}
+
+// The words that are not options; "--" ends the options. The first unknown option
+// goes to *option.
+std::vector<std::string> Operands(const std::vector<std::string>& words, std::string* option)
+{
+    std::vector<std::string> operands;
+    bool options = true;
+    for (const std::string& word : words) {
+        if (options && word == "--")
+            options = false;
+        else if (options && word.size() > 1 && word[0] == '-') {
+            if (option && option->empty())
+                *option = word;
+        } else
+            operands.push_back(word);
+    }
+    return operands;
+}
+
+// The words checked before the module is loaded: the id and the picture's name.
+int CheckRender(const std::vector<std::string>& words)
+{
+    std::string option;
+    const std::vector<std::string> operands = Operands(words, &option);
+    if (!option.empty())
+        return Usage("render", L"未知选项 " + W(option));
+    if (operands.empty())
+        return Usage("render", L"缺少模板编号和输出文件");
+    if (operands.size() == 1)
+        return Usage("render", L"缺少输出文件（.png）");
+    if (operands.size() > 2)
+        return Usage("render", L"多了 " + std::to_wstring(operands.size() - 2) + L" 个参数：" + W(operands[2]));
+    const std::string& id = operands[0];
+    if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos)
+        return Usage("render", L"模板编号应为十进制数字，而不是 " + W(id));
+    if (!EndsWithPng(operands[1]))
+        return Usage("render", L"只能写 PNG 图片，输出文件名应以 .png 结尾：" + W(operands[1]));
+    return ExitOk;
+}
+
 int RunRender(CommandArgs& args)
 {
-    if (args.words.size() != 2) {
-        std::cerr << "qxhost: render needs TEMPLATE-ID OUT.png\n";
-        return ExitUsage;
-    }
-    const std::string& idText = args.words[0];
-    if (idText.empty() || idText.size() > 9 || idText.find_first_not_of("0123456789") != std::string::npos) {
-        std::cerr << "qxhost: render: '" << idText << "' is not a template id\n";
-        return ExitUsage;
-    }
+    const std::vector<std::string> operands = Operands(args.words, nullptr);
+    const int id = std::stoi(operands[0]);
     corvid::PinGuiLook();
     std::wstring error;
-    if (!corvid::RenderDialogTemplate(std::stoi(idText), args.words[1], error)) {
-        std::cerr << "qxhost: render: " << tessel::text::ToUtf8(error) << "\n";
-        return ExitFailure;
-    }
+    if (!corvid::RenderDialogTemplate(id, operands[1], error))
+        return Fail(L"无法绘制对话框模板 " + std::to_wstring(id) + L" 到 " + W(operands[1]),
+                    NativePaths(error, {operands[1]}));
     return ExitOk;
 }
 
 } // namespace
 
-QX_COMMAND("render", "TEMPLATE-ID OUT.png", "draw one of the module's dialog templates into a PNG file", true, true,
-           RunRender);
+QX_COMMAND("render", "TEMPLATE-ID OUT.png", "把模块的一个对话框模板画成 PNG 图片（不需要显示器）",
+           "TEMPLATE-ID 是模块资源中对话框模板的编号（十进制）。OUT.png 是要写的图片，\n"
+           "写入是原子的：先写在旁边，再替换已有的同名文件。只写 PNG；别的扩展名是用法错误。\n",
+           true, true, CheckRender, RunRender);
 
 } // namespace qxhost

@@ -20,16 +20,18 @@ std::string Quote(const std::string& word)
 } // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment)
+                         const std::vector<std::string>& environment, const std::string* input)
 {
     TempDir dir;
+    if (input)
+        WriteFile(dir.file("in"), *input);
     std::string command = "env";
     for (const std::string& assignment : environment)
         command += " " + Quote(assignment);
     command += " " + Quote(program);
     for (const std::string& arg : args)
         command += " " + Quote(arg);
-    command += " </dev/null >" + Quote(dir.file("out")) + " 2>" + Quote(dir.file("err"));
+    command += " <" + (input ? Quote(dir.file("in")) : std::string("/dev/null")) + " >" + Quote(dir.file("out")) + " 2>" + Quote(dir.file("err"));
     int status = std::system(command.c_str());
     ProcessResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -14,9 +14,9 @@ struct ProcessResult {
 };
 
 // Runs the program with the arguments (each quoted for the shell) and extra
-// environment assignments ("NAME=value").
+// environment assignments ("NAME=value"); standard input is empty, or the given bytes.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {}, const std::string* input = nullptr);
 
 // qxhost with --user pointing at a fresh folder of the caller's.
 ProcessResult RunHost(const std::string& userFolder, const std::vector<std::string>& args,

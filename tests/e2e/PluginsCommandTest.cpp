@@ -3,17 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
+
+// A plug-in folder <id-folder>/plugin.xml whose library is the module, linked beside it.
+void WriteModuleManifest(qxtest::TempDir& plugins, const std::string& folder, const std::string& id,
+                         const std::string& contributions)
+{
+    qxtest::WriteFile(plugins.file(folder + "/plugin.xml"),
+                      "<plugin id='" + id + "' library='libmodule.so' activator='rcp::core::plugin::qxbillnewtbproject'>" +
+                          contributions + "</plugin>");
+    ASSERT_EQ(::symlink(QX_MODULE_PATH, plugins.file(folder + "/libmodule.so").c_str()), 0);
+}
 
 TEST(QxhostPlugins, LoadsTheModuleStartsItAndShowsItsOffer)
 {
     qxtest::TempDir user;
     qxtest::ProcessResult result = qxtest::RunHost(user.path(), {"plugins"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("plug-in qxbillnewtbproject"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("rcp::core::plugin::qxbillnewtbproject  ok"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("插件 qxbillnewtbproject"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("rcp::core::plugin::qxbillnewtbproject  可创建"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("QD_用户配置服务"), std::string::npos) << result.out;
-    EXPECT_EQ(result.err, "");
     EXPECT_TRUE(qxtest::Exists(user.file("log/qxhost.log"))) << "the host logs into the user's folder";
     EXPECT_NE(qxtest::ReadFile(user.file("log/qxhost.log")).find("ObjectCreation: [ObjectCreator#addFactory]"),
               std::string::npos);
@@ -26,7 +37,7 @@ TEST(QxhostPlugins, NamesTheManifestItCannotReadAndExitsWithOne)
     qxtest::TempDir user;
     qxtest::ProcessResult result = qxtest::RunHost(user.path(), {"plugins"}, {"QX_PLUGIN_DIR=" + plugins.path()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("broken\\plugin.xml"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(plugins.file("broken/plugin.xml")), std::string::npos) << "named as found: " << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "one clear line: " << result.err;
 }
 
@@ -37,7 +48,7 @@ TEST(QxhostPlugins, RefusesAManifestWhoseLibraryIsMissing)
     qxtest::TempDir user;
     qxtest::ProcessResult result = qxtest::RunHost(user.path(), {"plugins"}, {"QX_PLUGIN_DIR=" + plugins.path()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot load plug-in library"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("无法加载插件库 " + plugins.file("ghost/libghost.so")), std::string::npos) << result.err;
 }
 
 TEST(QxhostPlugins, SaysSoWhenThereIsNoPlugin)
@@ -46,7 +57,40 @@ TEST(QxhostPlugins, SaysSoWhenThereIsNoPlugin)
     qxtest::TempDir user;
     qxtest::ProcessResult result = qxtest::RunHost(user.path(), {"plugins"}, {"QX_PLUGIN_DIR=" + plugins.path()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("no plug-in found"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("没有找到插件"), std::string::npos) << result.err;
+}
+
+TEST(QxhostPlugins, RefusesASecondPluginOfTheSameIdNamingBothManifests)
+{
+    qxtest::TempDir plugins;
+    WriteModuleManifest(plugins, "a", "qxbillnewtbproject", "");
+    WriteModuleManifest(plugins, "b", "qxbillnewtbproject", "");
+    qxtest::TempDir user;
+    qxtest::ProcessResult result = qxtest::RunHost(user.path(), {"plugins"}, {"QX_PLUGIN_DIR=" + plugins.path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("插件标识 qxbillnewtbproject 重复"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(plugins.file("a/plugin.xml")), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(plugins.file("b/plugin.xml")), std::string::npos) << result.err;
+}
+
+TEST(QxhostPlugins, ListsClassesTheManifestNamesAndNoModuleAnswers)
+{
+    qxtest::TempDir plugins;
+    WriteModuleManifest(plugins, "m", "qxtestmodule",
+                        "<extension point='corvid.ui.newWizards'>"
+                        "<wizard id='w' class='rcp::core::plugin::qxbillnewtbproject'>"
+                        "<WizardPage class='qxtest.NoSuchPage'/></wizard></extension>");
+    qxtest::TempDir user;
+    const std::vector<std::string> environment = {"QX_PLUGIN_DIR=" + plugins.path()};
+    qxtest::ProcessResult listed = qxtest::RunHost(user.path(), {"plugins"}, environment);
+    EXPECT_EQ(listed.exitCode, 0) << "the framework creates extension classes when they are used: " << listed.err;
+    EXPECT_NE(listed.out.find("qxtest.NoSuchPage  缺少"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("rcp::core::plugin::qxbillnewtbproject  已注册"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.err.find("警告"), std::string::npos) << listed.err;
+
+    qxtest::ProcessResult checked = qxtest::RunHost(user.path(), {"plugins", "--check"}, environment);
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_NE(checked.err.find("1 个类没有模块提供：qxtest.NoSuchPage"), std::string::npos) << checked.err;
 }
 
 TEST(Qxhost, MisuseExitsWithTwo)

@@ -38,6 +38,29 @@ TEST_F(Passwords, TheItemsHoldAVerifierThatAcceptsOnlyThePassword)
     EXPECT_EQ(BILLAPI_MakePasswordVerifier(L""), L"");
 }
 
+TEST_F(Passwords, ATextThatIsNotAWholeVerifierWithinTheCapsIsHashedLikeAnyPassword)
+{
+    const std::wstring rows[] = {
+        L"$argon2id$v=19$m=65536,t=2,p=1$",                                     // no salt, no hash
+        L"$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$",                         // no hash
+        L"$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$aGFz aA",                  // not base64
+        L"$argon2id$v=19$m=4194304,t=2,p=1$c29tZXNhbHQ$aGFzaGhhc2hoYXNoaGFzaA", // beyond the caps
+        L"$argon2i$v=19$m=65536,t=2,p=4$c29tZXNhbHQ$aGFzaGhhc2hoYXNoaGFzaA",    // four lanes
+    };
+    const std::wstring& key = ProjectInfoEnumToText(117);
+    for (const std::wstring& typed : rows) {
+        SCOPED_TRACE(testing::PrintToString(typed));
+        vemotest::ProjectPtr project = vemotest::NewProject();
+        IBillProjectInfo* info = vemotest::Info(project.get());
+        ASSERT_TRUE(info->SetInfo(key, typed, L""));
+        EXPECT_NE(info->GetInfo(key, L""), typed);
+        EXPECT_TRUE(BILLAPI_VerifyPassword(info->GetInfo(key, L""), typed)) << "the typed text opens the file";
+    }
+    // BILLAPI_MakePasswordVerifier hashes even a whole verifier.
+    const std::wstring verifier = BILLAPI_MakePasswordVerifier(L"口令");
+    EXPECT_TRUE(BILLAPI_VerifyPassword(BILLAPI_MakePasswordVerifier(verifier), verifier));
+}
+
 TEST_F(Passwords, OpeningWithAPasswordChecksIt)
 {
     qxtest::TempDir dir;

@@ -30,16 +30,33 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// Paths in messages are the host's own, POSIX as found.
+std::wstring Shown(const std::string& posixPath)
+{
+    return tessel::text::FromUtf8(posixPath);
+}
+
 bool LoadLocked(const std::string& pluginXmlPath, const std::string& libraryPath, std::wstring& error)
 {
     PluginManifest manifest;
-    if (!ReadPluginManifest(pluginXmlPath, manifest, error))
+    std::wstring reason;
+    if (!ReadPluginManifest(pluginXmlPath, manifest, reason)) {
+        error = L"无法读取插件清单 " + Shown(pluginXmlPath) + L"（" + reason + L"）";
         return false;
+    }
+    // Two plug-ins of one id would both register their extensions and classes; the
+    // first one loaded stays, the second is refused before its library is opened.
+    for (const LoadedPlugin& loaded : GetRegistry().plugins)
+        if (loaded.id == manifest.id) {
+            error = L"插件标识 " + manifest.id + L" 重复：" + Shown(pluginXmlPath) + L" 与已加载的 " +
+                    Shown(loaded.pluginXmlPath) + L" 的相同，不再加载";
+            return false;
+        }
 
     std::string library = libraryPath;
     if (library.empty()) {
         if (manifest.library.empty()) {
-            error = L"plug-in manifest " + tessel::path::FromPosix(pluginXmlPath) + L" names no library";
+            error = L"插件清单 " + Shown(pluginXmlPath) + L" 没有指定 library";
             return false;
         }
         library = FolderOf(pluginXmlPath) + "/" + tessel::path::ToPosix(manifest.library);
@@ -61,13 +78,12 @@ bool LoadLocked(const std::string& pluginXmlPath, const std::string& libraryPath
     }
     if (!handle) {
         const char* reason = ::dlerror();
-        error = L"cannot load plug-in library " + tessel::path::FromPosix(library) + L": " +
-                tessel::text::FromUtf8(reason ? reason : "unknown error");
+        error = L"无法加载插件库 " + Shown(library) + L"（" + tessel::text::FromUtf8(reason ? reason : "dlopen") + L"）";
         return false;
     }
     auto entry = reinterpret_cast<CreateObjectFn>(::dlsym(handle, "createObject"));
     if (!entry) {
-        error = L"plug-in library " + tessel::path::FromPosix(library) + L" does not export createObject";
+        error = L"插件库 " + Shown(library) + L" 没有导出 createObject";
         return false;
     }
 

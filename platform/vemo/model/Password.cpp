@@ -50,6 +50,34 @@ bool ParseCost(const std::string& verifier, unsigned long long& memoryKiB, unsig
     return !text.empty() && text.front() == '$';
 }
 
+bool IsBase64(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+            return false;
+    return true;
+}
+
+// The whole verifier: cost, then "$salt$hash" in unpadded base64 and nothing after.
+bool ParseWhole(const std::string& verifier, unsigned long long& memoryKiB, unsigned long long& passes,
+                unsigned long long& lanes)
+{
+    if (!ParseCost(verifier, memoryKiB, passes, lanes) || verifier.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    std::string_view rest = verifier;
+    rest.remove_prefix(rest.find(",p="));
+    rest.remove_prefix(rest.find('$') + 1);
+    const std::size_t dollar = rest.find('$');
+    return dollar != std::string_view::npos && IsBase64(rest.substr(0, dollar)) && IsBase64(rest.substr(dollar + 1));
+}
+
+bool WithinCaps(unsigned long long memoryKiB, unsigned long long passes, unsigned long long lanes)
+{
+    return passes >= 1 && passes <= kMaxPasses && memoryKiB <= kMaxMemoryKiB && lanes == 1;
+}
+
 bool InitSodium()
 {
     static const bool ok = sodium_init() >= 0;
@@ -66,7 +94,7 @@ namespace password {
 bool IsVerifier(const std::string& text)
 {
     unsigned long long m = 0, t = 0, p = 0;
-    return ParseCost(text, m, t, p);
+    return ParseWhole(text, m, t, p) && WithinCaps(m, t, p);
 }
 
 std::string MakeVerifier(const std::string& password)
@@ -85,12 +113,12 @@ std::string MakeVerifier(const std::string& password)
 bool Verify(const std::string& verifier, const std::string& typed, std::string* reason)
 {
     unsigned long long memoryKiB = 0, passes = 0, lanes = 0;
-    if (!ParseCost(verifier, memoryKiB, passes, lanes) || verifier.size() >= crypto_pwhash_STRBYTES) {
+    if (!ParseWhole(verifier, memoryKiB, passes, lanes)) {
         if (reason)
             *reason = "not a password verifier";
         return false;
     }
-    if (passes < 1 || passes > kMaxPasses || memoryKiB > kMaxMemoryKiB || lanes != 1) {
+    if (!WithinCaps(memoryKiB, passes, lanes)) {
         if (reason)
             *reason = "the verifier asks for more than the allowed cost";
         return false;

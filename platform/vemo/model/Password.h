@@ -6,7 +6,9 @@
 
 namespace vemo::password {
 
-// True for a text in the verifier form "$argon2id$..." or "$argon2i$...".
+// True for a whole verifier "$argon2id$v=19$m=..,t=..,p=1$salt$hash" (or "$argon2i$")
+// that Verify would check, within the caps below. Anything else, however close, is
+// not a verifier: where it stands for a password it is hashed like any other text.
 bool IsVerifier(const std::string& text);
 // A new salted verifier of the UTF-8 password; "" when the library fails.
 std::string MakeVerifier(const std::string& password);

@@ -34,7 +34,8 @@ VEMO_API std::vector<unsigned> GetbpBillItemTypeEnumDefines();
 // from. Constant time; a verifier that asks for more than the library's cost caps, or
 // that is not a verifier, is refused.
 VEMO_API bool BILLAPI_VerifyPassword(const std::wstring& verifier, const std::wstring& typed);
-// A new salted verifier of the password ("" for an empty password).
+// A new salted verifier of the password ("" for an empty password). Always hashes,
+// also a text that looks like a verifier.
 VEMO_API std::wstring BILLAPI_MakePasswordVerifier(const std::wstring& password);
 
 } // namespace VemoProjectLib

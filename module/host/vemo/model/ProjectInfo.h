@@ -50,7 +50,9 @@ public:
     virtual std::wstring GetInfo(const std::wstring& key, const std::wstring& defaultValue) const = 0;
     // Creates or replaces; group names the item's display group ("" keeps the current
     // one). The password items (117, 118) store a verifier: an empty value removes the
-    // password, a verifier text is kept as given, any other text is hashed first.
+    // password, a whole verifier within the model's cost caps is kept as given (copying
+    // between projects), any other text is hashed first. A password a person typed goes
+    // through BILLAPI_MakePasswordVerifier, which always hashes.
     // False for an empty key.
     virtual bool SetInfo(const std::wstring& key, const std::wstring& value, const std::wstring& group) = 0;
     virtual bool HasInfo(const std::wstring& key) const = 0;

@@ -1,0 +1,44 @@
+#pragma once
+
+// What qxhost writes for people: one line per failure on standard error, in Chinese,
+// naming paths as the user typed them, and never a raw control character that a
+// hostile file could send to the terminal (docs/cli.md).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qxhost {
+
+// The text with every character that steers a terminal shown as an escape: C0
+// controls and DEL as \xHH (\n, \r, \t by name), C1 controls, the line and paragraph
+// separators and the bidirectional controls as \uXXXX. Ill-formed UTF-8 shows as U+FFFD.
+std::string Printable(std::string_view utf8);
+
+// True for a character that steers a terminal: C0 controls, DEL, C1 controls, the
+// line and paragraph separators and the bidirectional controls.
+bool Steers(char32_t c);
+// The character that starts at byte i of well-formed UTF-8, and its length in bytes.
+char32_t CharAt(std::string_view utf8, std::size_t i, std::size_t& length);
+
+// The message with the host form of each path (as the platform names it, with '\')
+// replaced by the path as the user typed it.
+std::wstring NativePaths(std::wstring message, const std::vector<std::string>& typedPaths);
+
+// "qxhost: <sentence>" on standard error; answers ExitFailure.
+int Fail(const std::wstring& sentence);
+// "qxhost: <sentence>（<reason>）": the technical reason after the sentence.
+int Fail(const std::wstring& sentence, const std::wstring& reason);
+// "qxhost: <command>: <sentence>" and the command's usage line on standard error;
+// answers ExitUsage.
+int Usage(const std::string& commandName, const std::wstring& sentence);
+
+// Why a project path cannot be handed to the model, or "" when it can: the model's
+// paths are in the host form, where '\' separates folders, so a POSIX name holding a
+// '\' would name another file.
+std::wstring ProjectPathProblem(const std::string& path);
+
+// True when the words ask for help ("--help" or "-h" before any "--").
+bool AsksForHelp(const std::vector<std::string>& words);
+
+} // namespace qxhost
