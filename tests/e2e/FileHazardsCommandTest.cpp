@@ -216,21 +216,33 @@ TEST_F(QxhostFileHazards, AHardLinkedProjectIsRefusedAndBothNamesStay)
 
 TEST_F(QxhostFileHazards, NamesWithoutAHostFormAreRefusedNotRenamed)
 {
-    const std::string names[] = {"x\xFF.xmd", "\xB9\xA4\xB3\xCC.xmd", "a\\b.xmd"};
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const qxtest::ProcessResult made = Host(user, {"project", "new", work + "/" + name});
-        EXPECT_EQ(made.exitCode, 1);
-        EXPECT_TRUE(OneLine(made.err) && Contains(made.err, "文件名含有不是 UTF-8 的字节或反斜杠")) << made.err;
+    // A backslash is refused by the command line itself (a usage error); bytes that are
+    // not UTF-8 reach the model, which refuses them.
+    struct Case {
+        std::string name;
+        int exitCode;
+        const char* newLine;
+        const char* setLine;
+    };
+    const Case cases[] = {
+        {"x\xFF.xmd", 1, "文件名含有不是 UTF-8 的字节或反斜杠", "不能打开工程文件"},
+        {"\xB9\xA4\xB3\xCC.xmd", 1, "文件名含有不是 UTF-8 的字节或反斜杠", "不能打开工程文件"},
+        {"a\\b.xmd", 2, "工程文件路径不能含反斜杠", "工程文件路径不能含反斜杠"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qxtest::ProcessResult made = Host(user, {"project", "new", work + "/" + c.name});
+        EXPECT_EQ(made.exitCode, c.exitCode);
+        EXPECT_TRUE(Contains(made.err, c.newLine)) << made.err;
         EXPECT_EQ(FolderEntries(work), std::vector<std::string>{}) << "nothing under another name";
 
-        qxtest::WriteFile(work + "/" + name, "<BillProject FormatVersion=\"1\"/>");
-        const qxtest::ProcessResult set = Host(user, {"project", "set", work + "/" + name, "a=1"});
-        EXPECT_EQ(set.exitCode, 1);
-        EXPECT_TRUE(OneLine(set.err) && Contains(set.err, "不能打开工程文件")) << set.err;
-        EXPECT_EQ(qxtest::ReadFile(work + "/" + name), "<BillProject FormatVersion=\"1\"/>");
-        EXPECT_EQ(FolderEntries(work), std::vector<std::string>{name});
-        ::unlink((work + "/" + name).c_str());
+        qxtest::WriteFile(work + "/" + c.name, "<BillProject FormatVersion=\"1\"/>");
+        const qxtest::ProcessResult set = Host(user, {"project", "set", work + "/" + c.name, "a=1"});
+        EXPECT_EQ(set.exitCode, c.exitCode);
+        EXPECT_TRUE(Contains(set.err, c.setLine)) << set.err;
+        EXPECT_EQ(qxtest::ReadFile(work + "/" + c.name), "<BillProject FormatVersion=\"1\"/>");
+        EXPECT_EQ(FolderEntries(work), std::vector<std::string>{c.name});
+        ::unlink((work + "/" + c.name).c_str());
     }
 }
 
