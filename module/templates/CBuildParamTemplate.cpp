@@ -22,9 +22,9 @@ std::wstring CBuildParamTemplate::GetCategoryName() const
 
 bool CBuildParamTemplate::Build(std::wstring templatePath, std::wstring& error)
 {
-    if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
-        return true;
     return GuardBuild(templatePath, error, [&] {
+        if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
+            return true;
         VemoProjectLib::IBillCommonPart* common = m_project ? m_project->GetCommonPart() : nullptr;
         VemoProjectLib::IParameterTable* parameters = common ? common->GetParameterTable() : nullptr;
         if (parameters)

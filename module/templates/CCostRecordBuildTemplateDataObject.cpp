@@ -40,9 +40,9 @@ std::wstring CCostRecordBuildTemplateDataObject::GetCategoryName() const
 
 bool CCostRecordBuildTemplateDataObject::Build(std::wstring templatePath, std::wstring& error)
 {
-    if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
-        return true;
     return GuardBuild(templatePath, error, [&] {
+        if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
+            return true;
         VemoProjectLib::ICostTable* table = CostTable(m_project, m_costKind);
         if (!table)
             return true;

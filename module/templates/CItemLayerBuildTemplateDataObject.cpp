@@ -22,9 +22,9 @@ std::wstring CItemLayerBuildTemplateDataObject::GetCategoryName() const
 
 bool CItemLayerBuildTemplateDataObject::Build(std::wstring templatePath, std::wstring& error)
 {
-    if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
-        return true;
     return GuardBuild(templatePath, error, [&] {
+        if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
+            return true;
         VemoProjectLib::ITableContainer* tables = m_project ? m_project->GetTableContainer() : nullptr;
         VemoProjectLib::IItemLayerManager* layer = tables ? tables->GetItemLayer(m_layerKind) : nullptr;
         if (layer)

@@ -19,9 +19,9 @@ std::wstring CJdlxFormulaTableTemplate::GetCategoryName() const
 
 bool CJdlxFormulaTableTemplate::Build(std::wstring templatePath, std::wstring& error)
 {
-    if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
-        return true;
     return GuardBuild(templatePath, error, [&] {
+        if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
+            return true;
         VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(m_project);
         VemoProjectLib::ILoanInterestTable* loan = info ? info->GetLoanInterestTable() : nullptr;
         VemoProjectLib::ICostTable* formulas = loan ? loan->GetFormulaData() : nullptr;

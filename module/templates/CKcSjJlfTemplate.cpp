@@ -61,9 +61,9 @@ std::wstring CKcSjJlfTemplate::GetCategoryName() const
 
 bool CKcSjJlfTemplate::Build(std::wstring templatePath, std::wstring& error)
 {
-    if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
-        return true;
     return GuardBuild(templatePath, error, [&] {
+        if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
+            return true;
         const FeeKind* kind = Find(m_feeKind);
         VemoProjectLib::ICostTable* table = kind ? FeeTable(m_project, m_feeKind) : nullptr;
         if (!table)

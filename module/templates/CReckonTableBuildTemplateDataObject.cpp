@@ -25,9 +25,9 @@ std::wstring CReckonTableBuildTemplateDataObject::GetCategoryName() const
 
 bool CReckonTableBuildTemplateDataObject::Build(std::wstring templatePath, std::wstring& error)
 {
-    if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
-        return true;
     return GuardBuild(templatePath, error, [&] {
+        if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
+            return true;
         VemoProjectLib::IFeeTableContainer* container = m_project ? m_project->GetFeeTableContainer() : nullptr;
         if (!container) {
             tessel::commkit::CBLog::WriteLog(0, templatePath + L"未读入：工程没有取费表");
