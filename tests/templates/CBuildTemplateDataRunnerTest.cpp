@@ -197,3 +197,44 @@ TEST(CBuildTemplateDataRunner, ALoanInterestTemplateThatDoesNotLoadStopsTheRun)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CBuildTemplateDataRunner, FillsANewSubstationProjectThroughTheHostsService)
+{
+    qxtest::TempDir dir;
+    for (const char* name : {"取费表模板.xml", "建筑项目划分模板.xml", "措施建筑项目划分模板.xml"})
+        qxtest::WriteFile(dir.file(std::string("Template/工程方案模板/变电/") + name),
+                          qxtest::ReadFile(qxtest::SourceDir() + "/tests/templates/data/" + name));
+    auto service = std::make_shared<CRecordingTemplateConfigService>();
+    service->answers[L"CS01"] = CRecordingTemplateConfigService::Answer::Formula(L"ZJGCF").Second(L"3.1");
+    CModuleHost host(service);
+    ProjectPtr project = NewProject(L"招标控制价", L"变电");
+    auto settings = NewSettings({{L"插件路径", dir.hostFile("Template") + L"\\"},
+                                 {L"专业类型", L"变电"},
+                                 {L"取费表模板", L"Template\\工程方案模板\\[专业类型]\\取费表模板.xml"},
+                                 {L"建筑项目划分模板", L"Template\\工程方案模板\\变电\\项目类别项目划分模板.xml"},
+                                 {L"措施建筑项目划分模板", L"Template\\工程方案模板\\变电\\措施建筑项目划分模板.xml"}});
+    std::vector<IBuildTemplateData*> list;
+    CreateBuildTemplateDataList(list, project.get(), settings);
+    CBuildTemplateDataRunner runner(settings, list);
+    std::wstring error;
+    const bool done = runner.Run(error);
+    DestroyBuildTemplateDataList(list);
+    ASSERT_TRUE(done) << error;
+
+    // The placeholder sits in a folder, not in the file name: the fee tables stay missing.
+    EXPECT_EQ(project->GetFeeTableContainer()->GetFeeTables()->GetChildCount(), 0);
+    VemoProjectLib::IItemLayerManager* building = project->GetTableContainer()->GetItemLayer(VemoProjectLib::kLayerBuilding);
+    ASSERT_EQ(building->GetItemCount(), 2);
+    EXPECT_EQ(building->GetItem(0)->GetName(), L"主要生产工程");
+    ASSERT_FALSE(service->calls.empty());
+    EXPECT_EQ(service->calls.front().code, L"CS01");
+    EXPECT_EQ(service->calls.front().conditions.at(L"费用类型"), L"措施建筑");
+    VemoProjectLib::ICostTableRecord* safety =
+        project->GetTableContainer()->GetCostTable(VemoProjectLib::kCostMeasureBuilding)->GetRootRecord()->GetChild(0)->GetChild(0);
+    EXPECT_EQ(safety->GetFormula(), L"ZJGCF");
+    EXPECT_EQ(safety->GetSecondValue(), L"3.1");
+}
+
+} // namespace
