@@ -1,0 +1,65 @@
+#include "templates/CBuildTemplateDataRunner.h"
+
+#include "create/CreationRoot.h"
+#include "create/SubstitutePlaceholders.h"
+#include "templates/TemplateFileReader.h"
+#include "tessel/FileToolkit.h"
+#include "tessel/Log.h"
+
+namespace {
+
+const std::wstring CategoryWord = L"项目类别";
+const std::wstring MissingFile = L"文件不存在！";
+
+void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
+{
+    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+} // namespace
+
+CBuildTemplateDataRunner::CBuildTemplateDataRunner(tessel::share_ptr<rcp::wizard::DialogSettings> settings,
+                                                   std::vector<IBuildTemplateData*> builders)
+    : m_settings(std::move(settings)), m_builders(std::move(builders))
+{
+}
+
+bool CBuildTemplateDataRunner::Run(std::wstring& error)
+{
+    using tessel::commkit::CBLog;
+    if (!m_settings)
+        return true;
+    for (IBuildTemplateData* builder : m_builders) {
+        if (!builder)
+            continue;
+        std::wstring path = m_settings->get(builder->GetTemplateName());
+        if (path.empty())
+            continue;
+        ReplaceAll(path, CategoryWord, builder->GetCategoryName());
+        std::wstring refusedKey;
+        if (!SubstitutePlaceholders(path, *m_settings, false, &refusedKey)) {
+            const std::wstring full = ResolveTemplatePath(path);
+            CBLog::WriteLog(0, full + MissingFile);
+            CBLog::WriteLog(0, full + L"：“" + refusedKey + L"”的值含有“\\”、“:”或控制字符，不能用于文件名");
+            continue;
+        }
+        path = ResolveTemplatePath(path);
+        if (!tessel::commkit::CFileToolkit::FileExist(path)) {
+            CBLog::WriteLog(0, path + MissingFile);
+            continue;
+        }
+        if (!builder->Build(path, error)) {
+            if (error.empty())
+                error = TemplateFailure(path, L"模板数据未能生成");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::wstring CBuildTemplateDataRunner::ResolveTemplatePath(const std::wstring& path) const
+{
+    const rcp::wizard::DialogSettings none(L"");
+    return GetCreationRoot(m_settings ? *m_settings : none) + path;
+}

@@ -1,0 +1,115 @@
+#include "templates/CreateBuildTemplateDataList.h"
+
+#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "templates/CBuildParamTemplate.h"
+#include "templates/CCostRecordBuildTemplateDataObject.h"
+#include "templates/CItemLayerBuildTemplateDataObject.h"
+#include "templates/CJdlxFormulaTableTemplate.h"
+#include "templates/CKcSjJlfTemplate.h"
+#include "templates/CReckonTableBuildTemplateDataObject.h"
+#include "templates/RecordConditions.h"
+#include "vemo/model/Enums.h"
+#include "vemo/toolkit/PrjInfoToolkit.h"
+
+#include <memory>
+
+namespace {
+
+enum class Builder { FeeTables, Layer, Cost, Parameters, LoanInterest, FeeRate };
+
+struct Step {
+    Builder builder;
+    unsigned kind = 0;      // layer or cost kind flag, or fee kind
+    bool lineOnly = false;  // only for a 线路 project (profession 0)
+};
+
+constexpr Step EveryProject[] = {
+    {Builder::FeeTables},
+    {Builder::Layer, 0x40}, {Builder::Layer, 0x100}, {Builder::Layer, 0x1}, {Builder::Layer, 0x200},
+    {Builder::Layer, 0x2}, {Builder::Layer, 0x4}, {Builder::Layer, 0x8},
+    {Builder::Cost, 0x1}, {Builder::Cost, 0x2}, {Builder::Cost, 0x4}, {Builder::Cost, 0x8},
+    {Builder::Layer, 0x1000}, {Builder::Layer, 0x8000}, {Builder::Layer, 0x80}, {Builder::Layer, 0x20},
+    {Builder::Cost, 0x40}, {Builder::Cost, 0x80}, {Builder::Cost, 0x100}, {Builder::Cost, 0x200},
+    {Builder::Cost, 0x20}, {Builder::Cost, 0x10},
+    {Builder::Layer, 0x2000},
+    {Builder::Cost, 0x400},
+};
+static_assert(std::size(EveryProject) == 24);
+
+constexpr Step BudgetPhase[] = {
+    {Builder::Cost, 0x20000},
+    {Builder::Parameters},
+    {Builder::LoanInterest},
+    {Builder::Cost, 0x4000}, {Builder::Cost, 0x10000}, {Builder::Cost, 0x8000},
+    {Builder::FeeRate, 1}, {Builder::FeeRate, 2},
+    {Builder::FeeRate, 3, true},
+    {Builder::Cost, 0x100000}, {Builder::Cost, 0x200000}, {Builder::Cost, 0x400000},
+};
+static_assert(std::size(BudgetPhase) == 12);
+
+constexpr Step RegionalEdition{Builder::Layer, 0x10000};
+const std::wstring RegionalEditionName = L"Pelorin";
+constexpr int RegionalEditionItem = 95;
+constexpr int LineProfession = 0;
+
+tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService> TemplateConfigService()
+{
+    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
+    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    return locator ? locator->GetTemplateConfigService() : nullptr;
+}
+
+std::unique_ptr<IBuildTemplateData> Make(const Step& step, VemoProjectLib::IBillProject* project,
+                                         const tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService>& service,
+                                         const tessel::share_ptr<rcp::wizard::DialogSettings>& settings)
+{
+    switch (step.builder) {
+    case Builder::FeeTables:
+        return std::make_unique<CReckonTableBuildTemplateDataObject>(project, service, settings);
+    case Builder::Layer:
+        return std::make_unique<CItemLayerBuildTemplateDataObject>(project, step.kind);
+    case Builder::Cost:
+        return std::make_unique<CCostRecordBuildTemplateDataObject>(project, step.kind, service, settings);
+    case Builder::Parameters:
+        return std::make_unique<CBuildParamTemplate>(project, service, settings);
+    case Builder::LoanInterest:
+        return std::make_unique<CJdlxFormulaTableTemplate>(project);
+    case Builder::FeeRate:
+        return std::make_unique<CKcSjJlfTemplate>(project, static_cast<int>(step.kind), service, settings);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CreateBuildTemplateDataList(std::vector<IBuildTemplateData*>& list, VemoProjectLib::IBillProject* project,
+                                 const tessel::share_ptr<rcp::wizard::DialogSettings>& settings)
+{
+    const auto service = TemplateConfigService();
+    auto append = [&](const Step& step) {
+        std::unique_ptr<IBuildTemplateData> builder = Make(step, project, service, settings);
+        list.push_back(builder.get());
+        builder.release();
+    };
+    for (const Step& step : EveryProject)
+        append(step);
+
+    VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(project);
+    if (CPrjInfoToolkit::BillProjectIsGYSPhase(project)) {
+        const bool line = info && info->GetProfession() == LineProfession;
+        for (const Step& step : BudgetPhase)
+            if (!step.lineOnly || line)
+                append(step);
+    }
+    const std::wstring edition =
+        info ? info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(RegionalEditionItem), L"") : std::wstring();
+    if (edition == RegionalEditionName)
+        append(RegionalEdition);
+}
+
+void DestroyBuildTemplateDataList(std::vector<IBuildTemplateData*>& list) noexcept
+{
+    for (IBuildTemplateData* builder : list)
+        delete builder;
+    list.clear();
+}
