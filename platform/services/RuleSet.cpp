@@ -48,6 +48,28 @@ std::wstring Attr(const pugi::xml_node& node, const char* name)
 const std::wstring kEmpty;
 const std::wstring kUnresolved;
 
+// Condition values are short: an inline loop beats a call to wmemcmp.
+bool Equal(const std::wstring& a, const std::wstring& b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const wchar_t* x = a.data();
+    const wchar_t* y = b.data();
+    for (std::size_t i = 0; i < size; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+bool OneOf(const std::vector<std::wstring>& wanted, const std::wstring& value)
+{
+    for (const std::wstring& w : wanted)
+        if (Equal(w, value))
+            return true;
+    return false;
+}
+
 // The map's value of each of a code's keys, looked up at most once per match.
 class KeyValues {
 public:
@@ -186,8 +208,7 @@ const Rule* RuleSet::Match(const std::wstring& code, const ConditionMap& map) co
     for (const Entry& entry : found->second.entries) {
         bool met = true;
         for (std::size_t i = 0; met && i < entry.keys.size(); ++i) {
-            const std::vector<std::wstring>& wanted = entry.rule->conditions[i].values;
-            met = std::find(wanted.begin(), wanted.end(), values[entry.keys[i]]) != wanted.end();
+            met = OneOf(entry.rule->conditions[i].values, values[entry.keys[i]]);
         }
         if (met)
             return entry.rule;
@@ -209,8 +230,7 @@ std::vector<const Rule*> RuleSet::MatchIgnoring(const std::wstring& code, const 
             const Condition& condition = entry.rule->conditions[i];
             if (condition.key == ignoredKey)
                 continue;
-            met = std::find(condition.values.begin(), condition.values.end(), values[entry.keys[i]]) !=
-                  condition.values.end();
+            met = OneOf(condition.values, values[entry.keys[i]]);
         }
         if (met)
             matched.push_back(&entry);

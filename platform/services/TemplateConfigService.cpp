@@ -7,6 +7,7 @@
 #include "tessel/Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -16,13 +17,40 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace qxservices {
 
 namespace {
 
 using Bill_Rcp::Service_Rcp::ConditionMap;
-using Clock = std::chrono::steady_clock;
+// A monotonic clock that costs a few nanoseconds; its ticks of a few milliseconds are
+// fine for deciding when to look at a rule file again.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+    }
+};
+
+// Each service's identity for the per-thread memo; never reused.
+std::atomic<unsigned long long> g_nextServiceId{1};
+
+// The rule set a thread used last, so that the rows of one table, asked one after the
+// other with the same file, skip the lock and the front cache. Valid while its
+// check holds (the recheck interval), exactly like an entry of the front cache.
+struct LastSource {
+    unsigned long long service = 0;
+    bool plugin = false;
+    std::wstring key;
+    Clock::time_point checked;
+    std::shared_ptr<const rules::RuleSet> rules;
+};
+thread_local LastSource t_last;
 
 const std::wstring kPathKey = L"配置文件路径";
 const std::wstring kPluginKey = L"插件名称";
@@ -122,6 +150,7 @@ struct CTemplateConfigService::State {
     };
 
     const Options options;
+    const unsigned long long id = g_nextServiceId++;
     mutable std::mutex mutex;
     std::unordered_map<std::string, Parsed> files;     // by real path
     std::unordered_map<std::wstring, Source> byPath;   // by "配置文件路径"
@@ -189,14 +218,33 @@ struct CTemplateConfigService::State {
 
     std::shared_ptr<const rules::RuleSet> RuleSetOf(bool plugin, const std::wstring& key)
     {
+        const Clock::time_point now = Clock::now();
+        LastSource& last = t_last;
+        if (last.service == id && last.plugin == plugin && now - last.checked < options.recheck && last.key == key)
+            return last.rules;
+        Clock::time_point checked;
+        std::shared_ptr<const rules::RuleSet> set = CheckedRuleSetOf(plugin, key, checked);
+        last.service = id;
+        last.plugin = plugin;
+        last.key = key;
+        last.checked = checked;
+        last.rules = set;
+        return set;
+    }
+
+    std::shared_ptr<const rules::RuleSet> CheckedRuleSetOf(bool plugin, const std::wstring& key,
+                                                           Clock::time_point& checked)
+    {
         std::lock_guard lock(mutex);
         auto& sources = plugin ? byPlugin : byPath;
         if (sources.size() >= kMaxSources && !sources.count(key))
             sources.clear();
         Source& source = sources[key];
         const Clock::time_point now = Clock::now();
-        if (source.known && now - source.checked < options.recheck)
+        if (source.known && now - source.checked < options.recheck) {
+            checked = source.checked;
             return source.rules;
+        }
 
         std::vector<std::string> paths;
         if (plugin)
@@ -209,7 +257,7 @@ struct CTemplateConfigService::State {
             if (StampOf(path, stamp))
                 stamps.push_back(std::move(stamp));
         }
-        source.checked = now;
+        source.checked = checked = now;
         if (source.known && stamps == source.stamps)
             return source.rules;
 
@@ -226,7 +274,7 @@ struct CTemplateConfigService::State {
     {
         std::shared_ptr<const rules::RuleSet> set;
         const std::wstring* path = Lookup(conditions, kPathKey);
-        const std::wstring* plugin = Lookup(conditions, kPluginKey);
+        const std::wstring* plugin = path && !path->empty() ? nullptr : Lookup(conditions, kPluginKey);
         if (path && !path->empty()) {
             set = RuleSetOf(false, *path);
         } else if (plugin && !plugin->empty()) {
@@ -239,7 +287,7 @@ struct CTemplateConfigService::State {
         if (!set)
             return false;
 
-        const std::wstring* region = Lookup(conditions, kRegionKey);
+        const std::wstring* region = outs.formula && code == kLocationCode ? Lookup(conditions, kRegionKey) : nullptr;
         if (outs.formula && code == kLocationCode && (!region || region->empty())) {
             const std::vector<const rules::Rule*> matched = set->MatchIgnoring(code, conditions, kRegionKey);
             if (matched.empty())
