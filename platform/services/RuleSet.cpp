@@ -48,27 +48,7 @@ std::wstring Attr(const pugi::xml_node& node, const char* name)
 const std::wstring kEmpty;
 const std::wstring kUnresolved;
 
-// Condition values are short: an inline loop beats a call to wmemcmp.
-bool Equal(const std::wstring& a, const std::wstring& b)
-{
-    const std::size_t size = a.size();
-    if (size != b.size())
-        return false;
-    const wchar_t* x = a.data();
-    const wchar_t* y = b.data();
-    for (std::size_t i = 0; i < size; ++i)
-        if (x[i] != y[i])
-            return false;
-    return true;
-}
-
-bool OneOf(const std::vector<std::wstring>& wanted, const std::wstring& value)
-{
-    for (const std::wstring& w : wanted)
-        if (Equal(w, value))
-            return true;
-    return false;
-}
+} // namespace
 
 // The map's value of each of a code's keys, looked up at most once per match.
 class KeyValues {
@@ -97,8 +77,6 @@ private:
     const std::wstring* m_inline[kInline]{};
     std::vector<const std::wstring*> m_more;
 };
-
-} // namespace
 
 bool ParseConditions(const std::wstring& text, std::vector<Condition>& conditions, std::wstring& problem)
 {
@@ -174,7 +152,8 @@ std::shared_ptr<const RuleList> ParseRuleFile(const std::string& posixPath)
     return list;
 }
 
-RuleSet::RuleSet(std::vector<std::shared_ptr<const RuleList>> files) : m_files(std::move(files))
+RuleSet::RuleSet(std::vector<std::shared_ptr<const RuleList>> files)
+    : m_files(std::move(files))
 {
     std::size_t order = 0;
     for (const auto& file : m_files) {
@@ -182,20 +161,55 @@ RuleSet::RuleSet(std::vector<std::shared_ptr<const RuleList>> files) : m_files(s
             continue;
         for (const Rule& rule : *file) {
             Code& code = m_codes[rule.code];
-            Entry entry{&rule, {}, order++};
+            Entry entry{&rule, static_cast<std::uint32_t>(code.checks.size()),
+                        static_cast<std::uint32_t>(rule.conditions.size()), order++};
             for (const Condition& condition : rule.conditions) {
                 auto it = std::find(code.keys.begin(), code.keys.end(), condition.key);
                 if (it == code.keys.end())
                     it = code.keys.insert(code.keys.end(), condition.key);
-                entry.keys.push_back(static_cast<std::uint32_t>(it - code.keys.begin()));
+                code.checks.push_back(Check{static_cast<std::uint32_t>(it - code.keys.begin()),
+                                            static_cast<std::uint32_t>(code.values.size()),
+                                            static_cast<std::uint32_t>(condition.values.size())});
+                for (const std::wstring& value : condition.values) {
+                    code.values.push_back(Value{static_cast<std::uint32_t>(code.text.size()),
+                                                static_cast<std::uint32_t>(value.size())});
+                    code.text += value;
+                }
             }
-            code.entries.push_back(std::move(entry));
+            code.entries.push_back(entry);
             ++m_ruleCount;
         }
     }
     for (auto& [name, code] : m_codes)
         std::stable_sort(code.entries.begin(), code.entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.keys.size() > b.keys.size(); });
+                         [](const Entry& a, const Entry& b) { return a.checkCount > b.checkCount; });
+}
+
+bool RuleSet::Holds(const Code& code, const Entry& entry, KeyValues& values, std::uint32_t skipKey)
+{
+    const wchar_t* text = code.text.data();
+    for (std::uint32_t c = entry.firstCheck, end = entry.firstCheck + entry.checkCount; c < end; ++c) {
+        const Check& check = code.checks[c];
+        if (check.key == skipKey)
+            continue;
+        const std::wstring& actual = values[check.key];
+        bool met = false;
+        for (std::uint32_t v = check.firstValue; !met && v < check.firstValue + check.valueCount; ++v) {
+            const Value& wanted = code.values[v];
+            if (wanted.size != actual.size())
+                continue;
+            // Values are short: a loop beats a call to memcmp.
+            const wchar_t* a = text + wanted.offset;
+            const wchar_t* b = actual.data();
+            std::uint32_t i = 0;
+            while (i < wanted.size && a[i] == b[i])
+                ++i;
+            met = i == wanted.size;
+        }
+        if (!met)
+            return false;
+    }
+    return true;
 }
 
 const Rule* RuleSet::Match(const std::wstring& code, const ConditionMap& map) const
@@ -205,36 +219,26 @@ const Rule* RuleSet::Match(const std::wstring& code, const ConditionMap& map) co
         return nullptr;
     KeyValues values(map, found->second.keys);
     // Entries run from the most specific down, so the first that holds wins.
-    for (const Entry& entry : found->second.entries) {
-        bool met = true;
-        for (std::size_t i = 0; met && i < entry.keys.size(); ++i) {
-            met = OneOf(entry.rule->conditions[i].values, values[entry.keys[i]]);
-        }
-        if (met)
+    for (const Entry& entry : found->second.entries)
+        if (Holds(found->second, entry, values, UINT32_MAX))
             return entry.rule;
-    }
     return nullptr;
 }
 
 std::vector<const Rule*> RuleSet::MatchIgnoring(const std::wstring& code, const ConditionMap& map,
                                                 const std::wstring& ignoredKey) const
 {
-    std::vector<const Entry*> matched;
     const auto found = m_codes.find(code);
     if (found == m_codes.end())
         return {};
-    KeyValues values(map, found->second.keys);
-    for (const Entry& entry : found->second.entries) {
-        bool met = true;
-        for (std::size_t i = 0; met && i < entry.keys.size(); ++i) {
-            const Condition& condition = entry.rule->conditions[i];
-            if (condition.key == ignoredKey)
-                continue;
-            met = OneOf(condition.values, values[entry.keys[i]]);
-        }
-        if (met)
+    const std::vector<std::wstring>& keys = found->second.keys;
+    const auto ignored = std::find(keys.begin(), keys.end(), ignoredKey);
+    const std::uint32_t skip = ignored == keys.end() ? UINT32_MAX : static_cast<std::uint32_t>(ignored - keys.begin());
+    KeyValues values(map, keys);
+    std::vector<const Entry*> matched;
+    for (const Entry& entry : found->second.entries)
+        if (Holds(found->second, entry, values, skip))
             matched.push_back(&entry);
-    }
     std::sort(matched.begin(), matched.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
     std::vector<const Rule*> rules;
     for (const Entry* entry : matched)

@@ -40,6 +40,8 @@ std::shared_ptr<const RuleList> ParseRuleFile(const std::string& posixPath);
 // has no '=', an empty key, or repeats a key.
 bool ParseConditions(const std::wstring& text, std::vector<Condition>& conditions, std::wstring& problem);
 
+class KeyValues;
+
 // The rules of one or more files, indexed by code. Immutable once built, so one set
 // is shared by every thread that looks up in it.
 class RuleSet {
@@ -56,15 +58,31 @@ public:
     std::size_t RuleCount() const { return m_ruleCount; }
 
 private:
+    // A code's rules are laid out flat, so a match walks three arrays and one text buffer.
+    struct Check {
+        std::uint32_t key;        // index in Code::keys
+        std::uint32_t firstValue; // index in Code::values
+        std::uint32_t valueCount;
+    };
+    struct Value {
+        std::uint32_t offset; // in Code::text
+        std::uint32_t size;
+    };
     struct Entry {
         const Rule* rule;
-        std::vector<std::uint32_t> keys; // per condition: its key's index in Code::keys
+        std::uint32_t firstCheck;
+        std::uint32_t checkCount;
         std::size_t order;
     };
     struct Code {
         std::vector<std::wstring> keys; // distinct condition keys of the code's rules
         std::vector<Entry> entries;     // most conditions first, file order among equals
+        std::vector<Check> checks;
+        std::vector<Value> values;
+        std::wstring text;
     };
+    // Whether every check of the entry holds, except those on the key at `skipKey`.
+    static bool Holds(const Code& code, const Entry& entry, KeyValues& values, std::uint32_t skipKey);
 
     std::vector<std::shared_ptr<const RuleList>> m_files;
     std::unordered_map<std::wstring, Code> m_codes;
