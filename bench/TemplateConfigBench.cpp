@@ -3,7 +3,8 @@
 // rule file, as the module's row walk asks them, with the condition map of a cost
 // table (22 keys). Reported: the time for 25,000 and 50,000 rows, the first lookup of
 // a fresh service (the parse), and the peak memory of a fresh process doing one
-// 50,000-row run, less that of an idle one.
+// 50,000-row run, less that of an idle one. `template_config_bench --child match:ROWS DIR`
+// does one run on DIR/规则.xmd (for counting instructions with callgrind).
 
 #include "qxservices/TemplateConfigService.h"
 
@@ -233,10 +234,12 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         g_folder = argv[3];
         bool ok = true;
-        if (std::strcmp(argv[2], "match") == 0) {
+        // "match" or "match:ROWS" (default 50,000): one run, also for callgrind.
+        if (std::strncmp(argv[2], "match", 5) == 0) {
+            const int rows = argv[2][5] == ':' ? std::atoi(argv[2] + 6) : 50000;
             auto service = NewService();
             ConditionMap conditions = CostConditions();
-            const std::vector<std::wstring> codes = RowCodes(50000);
+            const std::vector<std::wstring> codes = RowCodes(rows);
             ok = MatchRows(*service, codes, conditions) > 0;
         }
         FILE* out = std::fopen(Child("peak.txt").c_str(), "w");
