@@ -35,7 +35,11 @@ void Write(const std::string& path, const std::string& second)
     ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
 }
 
-TEST(TemplateConfigThreads, TwoThreadsLookUpWhileTheFileChanges)
+// recheck 0 goes through the shared cache at every lookup; 1 s mostly through each
+// thread's memo of the set it used last.
+class TemplateConfigThreads : public testing::TestWithParam<int> {};
+
+TEST_P(TemplateConfigThreads, TwoThreadsLookUpWhileTheFileChanges)
 {
     char folder[] = "/tmp/qx-tcs-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
@@ -43,7 +47,7 @@ TEST(TemplateConfigThreads, TwoThreadsLookUpWhileTheFileChanges)
     Write(file, "60");
 
     qxservices::CTemplateConfigService::Options options;
-    options.recheck = std::chrono::milliseconds(0);
+    options.recheck = std::chrono::milliseconds(GetParam());
     qxservices::CTemplateConfigService service(std::move(options));
     const std::wstring hostFile = tessel::path::FromPosix(file);
 
@@ -78,5 +82,7 @@ TEST(TemplateConfigThreads, TwoThreadsLookUpWhileTheFileChanges)
     std::remove(file.c_str());
     ::rmdir(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Recheck, TemplateConfigThreads, testing::Values(0, 1000));
 
 } // namespace
