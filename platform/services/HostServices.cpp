@@ -1,4 +1,5 @@
 #include "qxservices/HostServices.h"
+#include "qxservices/CreationServices.h"
 #include "qxservices/UserConfigFile.h"
 
 #include "corvid/BundleContext.h"
@@ -71,6 +72,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     auto store = std::make_shared<UserConfigStore>();
     store->SetValues(std::move(data.store));
     context.registerService(UserConfigStoreName, store, sof::framework::Properties());
+    RegisterCreationServices(context);
     return ok;
 }
 

@@ -2,6 +2,8 @@
 
 #include "Password.h"
 
+#include "vemo/ProjectRegistry.h"
+
 #include "vemo/common/FileVersionInfo.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
@@ -156,7 +158,7 @@ void EnsureStructure(CProjectRoot& root)
 
 CBillProject::CBillProject() : m_root(MakeProjectRoot(true)), m_number(++g_projectCount) {}
 
-CBillProject::~CBillProject() = default;
+CBillProject::~CBillProject() { UnregisterOpenProject(this); }
 
 void CBillProject::Release()
 {
@@ -267,6 +269,7 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
     m_path = path;
     m_mode = mode;
     m_open = true;
+    RegisterOpenProject(this);
     return true;
 }
 
@@ -309,11 +312,13 @@ bool CBillProject::SaveAs(const std::wstring& path)
     m_path = target;
     m_mode = 1;
     m_open = true;
+    RegisterOpenProject(this);
     return true;
 }
 
 void CBillProject::Close()
 {
+    UnregisterOpenProject(this);
     m_lock.Release();
     m_open = false;
     m_path.clear();
