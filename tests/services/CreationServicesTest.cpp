@@ -1,4 +1,4 @@
-#include "qxservices/CreationServices.h"
+#include "qxservices/HostServices.h"
 
 #include "ServiceTestUtil.h"
 
@@ -63,7 +63,8 @@ TEST(CreationServices, RegisteredUnderTheirNamesAndSafeFromTwoThreadsAtOnce)
 {
     qxtest::TempDir dir;
     corvid::BundleContext context;
-    qxservices::RegisterCreationServices(context);
+    std::wstring error;
+    ASSERT_TRUE(qxservices::RegisterHostServices(context, error));
     Services services(context);
     ASSERT_TRUE(services.system && services.update && services.calc && services.stat);
 
