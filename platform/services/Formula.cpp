@@ -201,6 +201,8 @@ bool Parse(const std::wstring& text, Parsed& parsed, std::wstring& error)
 {
     parsed = Parsed();
     error.clear();
+    // A formula has fewer steps than characters: one allocation.
+    parsed.steps.reserve(text.size());
     Parser parser(text, parsed);
     if (parser.Run(error))
         return true;

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
-#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,18 +66,23 @@ enum class Rule {
     Expression, // formula, times the rate in percent when there is one; or the fixed amount
 };
 
+struct Reference {
+    int row = -1;
+    double parameter = 0.0;
+};
+
 struct Row {
     ICostTableRecord* record = nullptr;
     int parent = -1;
     int position = 0; // 1-based, in table order
     std::vector<int> children;
     Rule rule = Rule::Keep;
+    bool fixed = false; // the amount is the third value
     formula::Parsed base;
     formula::Parsed rate;
     bool hasRate = false;
-    // Per code of base, then rate: a row index, or -1 for a parameter value.
-    std::vector<int> baseRefs, rateRefs;
-    std::vector<double> baseParams, rateParams;
+    // Per code of base, then rate: a row index, or -1 and a parameter's value.
+    std::vector<Reference> baseRefs, rateRefs;
     std::vector<int> dependsOn;
     double amount = 0.0;
 };
@@ -112,7 +117,7 @@ public:
     void Apply()
     {
         for (Row& row : m_rows)
-            if (row.rule != Rule::Keep)
+            if (row.rule != Rule::Keep && row.record->GetAmount() != row.amount)
                 row.record->SetAmount(row.amount);
     }
 
@@ -146,6 +151,7 @@ private:
 
     void IndexCodes()
     {
+        m_byCode.reserve(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
             const std::wstring code = m_rows[i].record->GetCode();
             if (code.empty())
@@ -177,7 +183,7 @@ private:
     }
 
     bool ParsePart(Row& row, const std::wstring& what, const std::wstring& text, formula::Parsed& parsed,
-                   std::vector<int>& refs, std::vector<double>& params)
+                   std::vector<Reference>& refs)
     {
         std::wstring reason;
         if (!formula::Parse(text, parsed, reason)) {
@@ -191,8 +197,7 @@ private:
                 return false;
             }
             if (found != m_byCode.end()) {
-                refs.push_back(found->second);
-                params.push_back(0.0);
+                refs.push_back({found->second, 0.0});
                 row.dependsOn.push_back(found->second);
                 continue;
             }
@@ -206,8 +211,7 @@ private:
                 Error(row, what, text, L"工程参数“" + code + L"”的值“" + parameter->GetValue() + L"”不是数字");
                 return false;
             }
-            refs.push_back(-1);
-            params.push_back(number);
+            refs.push_back({-1, number});
         }
         return true;
     }
@@ -221,17 +225,18 @@ private:
             row.rule = row.children.empty() ? Rule::Keep : Rule::Sum;
         } else if (!base.empty()) {
             row.rule = Rule::Expression;
-            if (!ParsePart(row, L"公式", base, row.base, row.baseRefs, row.baseParams))
+            if (!ParsePart(row, L"公式", base, row.base, row.baseRefs))
                 return;
             const std::wstring rate = Trim(record->GetSecondValue());
             row.hasRate = !rate.empty();
-            if (row.hasRate && !ParsePart(row, L"费率", rate, row.rate, row.rateRefs, row.rateParams))
+            if (row.hasRate && !ParsePart(row, L"费率", rate, row.rate, row.rateRefs))
                 return;
         } else if (!row.children.empty()) {
             row.rule = Rule::Sum;
         } else if (const std::wstring fixed = Trim(record->GetThirdValue()); !fixed.empty()) {
             row.rule = Rule::Expression;
-            ParsePart(row, L"金额", fixed, row.base, row.baseRefs, row.baseParams);
+            row.fixed = true;
+            ParsePart(row, L"金额", fixed, row.base, row.baseRefs);
         }
         if (row.rule == Rule::Sum)
             row.dependsOn.insert(row.dependsOn.end(), row.children.begin(), row.children.end());
@@ -303,28 +308,29 @@ private:
             row.amount = RoundToCent(sum);
             return true;
         }
-        auto value = [this](const std::vector<int>& refs, const std::vector<double>& params) {
-            return [this, &refs, &params](int code) { return refs[code] >= 0 ? m_rows[refs[code]].amount : params[code]; };
+        auto value = [this](const std::vector<Reference>& refs) {
+            return [this, &refs](int code) {
+                return refs[code].row >= 0 ? m_rows[refs[code].row].amount : refs[code].parameter;
+            };
         };
+        auto baseText = [&row] { return Trim(row.fixed ? row.record->GetThirdValue() : row.record->GetFormula()); };
         double base = 0.0;
         std::wstring reason;
-        const bool fixed = Trim(row.record->GetFormula()).empty();
-        const std::wstring baseText = Trim(fixed ? row.record->GetThirdValue() : row.record->GetFormula());
-        if (!formula::Evaluate(row.base, value(row.baseRefs, row.baseParams), base, reason)) {
-            Error(row, fixed ? L"金额" : L"公式", baseText, reason);
+        if (!formula::Evaluate(row.base, value(row.baseRefs), base, reason)) {
+            Error(row, row.fixed ? L"金额" : L"公式", baseText(), reason);
             return false;
         }
         double result = base;
         if (row.hasRate) {
             double rate = 0.0;
-            if (!formula::Evaluate(row.rate, value(row.rateRefs, row.rateParams), rate, reason)) {
+            if (!formula::Evaluate(row.rate, value(row.rateRefs), rate, reason)) {
                 Error(row, L"费率", Trim(row.record->GetSecondValue()), reason);
                 return false;
             }
             result = base * rate / 100.0;
         }
         if (!std::isfinite(result)) {
-            Error(row, L"公式", baseText, L"结果超出数值范围");
+            Error(row, L"公式", baseText(), L"结果超出数值范围");
             return false;
         }
         row.amount = RoundToCent(result);
@@ -336,7 +342,7 @@ private:
     VemoProjectLib::IParameterTable* m_parameters;
     std::vector<std::wstring>& m_errors;
     std::vector<Row> m_rows;
-    std::map<std::wstring, int> m_byCode;
+    std::unordered_map<std::wstring, int> m_byCode;
 };
 
 std::wstring CostTableName(VemoProjectLib::ICostTable* table, unsigned kind)
