@@ -99,11 +99,10 @@ public:
     // False when an error was recorded.
     bool Compute()
     {
-        const std::size_t before = m_errors.size();
         IndexCodes();
         for (std::size_t i = 0; i < m_rows.size(); ++i)
             Prepare(static_cast<int>(i));
-        if (m_errors.size() != before)
+        if (m_failed)
             return false;
         std::vector<int> order;
         if (!Order(order))
@@ -175,6 +174,7 @@ private:
 
     void Error(const Row& row, const std::wstring& what, const std::wstring& text, const std::wstring& reason)
     {
+        m_failed = true;
         if (m_errors.size() < kMaxReportedErrors)
             m_errors.push_back(L"费用表“" + m_table + L"”中行“" + Label(row) + L"”的" + what + L"“" + text + L"”无法计算："
                                + reason);
@@ -341,6 +341,7 @@ private:
     std::wstring m_table;
     VemoProjectLib::IParameterTable* m_parameters;
     std::vector<std::wstring>& m_errors;
+    bool m_failed = false;
     std::vector<Row> m_rows;
     std::unordered_map<std::wstring, int> m_byCode;
 };

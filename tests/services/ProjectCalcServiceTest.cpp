@@ -115,6 +115,18 @@ TEST(ProjectCalc, AFormulaItCannotComputeNamesTableRowAndFormulaAndChangesNoAmou
     }
 }
 
+TEST(ProjectCalc, ListsTenErrorsAndSaysThereAreMore)
+{
+    servicetest::ProjectPtr project = servicetest::NewProject();
+    for (int i = 0; i < 12; ++i)
+        AddRow(Root(project.get(), kCostSummary), {L"R" + std::to_wstring(i), L"X" + std::to_wstring(i)});
+    std::wstring error;
+    EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_NE(error.find(L"“X9”"), std::wstring::npos);
+    EXPECT_EQ(error.find(L"“X10”"), std::wstring::npos);
+    EXPECT_EQ(error.substr(error.size() - 3), L"\n……");
+}
+
 TEST(ProjectCalc, AGroupThatReferencesItsOwnChildSumIsACycle)
 {
     servicetest::ProjectPtr project = servicetest::NewProject();
