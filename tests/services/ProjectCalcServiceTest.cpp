@@ -69,6 +69,23 @@ TEST(ProjectCalc, ComputesRowsInDependencyOrderAndKeepsThemThroughSaveAndReopen)
     EXPECT_DOUBLE_EQ(fee->GetAmount(), 60.0);
 }
 
+// A person adding the printed amounts gets the printed total.
+TEST(ProjectCalc, RoundsEachAmountToTheCentHalfAwayFromZeroAndSumsTheRoundedAmounts)
+{
+    servicetest::ProjectPtr project = servicetest::NewProject();
+    ICostTableRecord* root = Root(project.get(), kCostSummary);
+    AddRow(root, {L"A", L"1.005"});
+    AddRow(root, {L"B", L"-2.675"});
+    AddRow(root, {L"C", L"10", L"33.333"});
+    AddRow(root, {L"D", L"A+B+C"});
+    std::wstring error;
+    ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"A"), 1.01);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"B"), -2.68);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"C"), 3.33);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"D"), 1.66);
+}
+
 TEST(ProjectCalc, ProjectParametersAreReadWhereNoRowHasTheCode)
 {
     servicetest::ProjectPtr project = servicetest::NewProject();
