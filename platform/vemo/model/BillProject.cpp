@@ -2,6 +2,8 @@
 
 #include "Password.h"
 
+#include "vemo/ProjectRegistry.h"
+
 #include "vemo/common/FileVersionInfo.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
@@ -167,7 +169,7 @@ void EnsureStructure(CProjectRoot& root)
 
 CBillProject::CBillProject() : m_root(MakeProjectRoot(true)), m_number(++g_projectCount) {}
 
-CBillProject::~CBillProject() = default;
+CBillProject::~CBillProject() { UnregisterOpenProject(this); }
 
 void CBillProject::Release()
 {
@@ -282,6 +284,7 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
     m_path = path;
     m_mode = mode;
     m_open = true;
+    RegisterOpenProject(this);
     return true;
 }
 
@@ -360,6 +363,7 @@ bool CBillProject::SaveAs(const std::wstring& path)
             m_path = target;
             m_mode = 1;
             m_open = true;
+            RegisterOpenProject(this);
         }
         if (outcome == tessel::file::LockedWrite::TargetExists)
             continue;
@@ -374,6 +378,7 @@ bool CBillProject::SaveAs(const std::wstring& path)
 
 void CBillProject::Close()
 {
+    UnregisterOpenProject(this);
     m_lock.Release();
     m_open = false;
     m_path.clear();
