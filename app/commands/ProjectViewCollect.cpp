@@ -245,8 +245,8 @@ Value Collect(IBillProject& project, const std::wstring& path)
 {
     Value report = Value::Object();
     report.Set("file", Value::Text(path));
-    const std::wstring version = vemo::RootAttribute(&project, L"FormatVersion");
-    report.Set("formatVersion", Value::Number(version.empty() ? 1.0 : std::stod(tessel::text::ToUtf8(version))));
+    // The loader has refused every version it cannot read.
+    report.Set("formatVersion", Value::Number(vemo::FormatVersionOf(&project)));
     report.Set("itemType", Value::Text(vemo::RootAttribute(&project, L"ItemTpye")));
     IBillCommonPart* common = project.GetCommonPart();
     report.Set("info", Info(common->GetProjectInfo()));

@@ -97,6 +97,27 @@ void SetRootAttribute(VemoProjectLib::IBillProject* project, const std::wstring&
         p->Root().SetWAttr(Intern(ToStore(name)), value);
 }
 
+bool ParseFormatVersion(std::wstring_view text, int& version)
+{
+    std::string digits;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return false;
+        digits.push_back(static_cast<char>(c));
+    }
+    return ParseFormatVersion(std::string_view(digits), version);
+}
+
+int FormatVersionOf(VemoProjectLib::IBillProject* project)
+{
+    auto* p = dynamic_cast<CBillProject*>(project);
+    const std::string* text = p ? p->Root().FindAttr(names::FormatVersion()) : nullptr;
+    int version = kFormatVersion;
+    if (text && !ParseFormatVersion(std::string_view(*text), version))
+        return kFormatVersion;
+    return version;
+}
+
 std::string ProjectDocumentText(VemoProjectLib::IBillProject* project)
 {
     std::string text;

@@ -291,17 +291,8 @@ double ParseNumber(const std::string& text, double defaultValue)
 
 std::string ToStore(const std::wstring& text)
 {
-    // XML 1.0 cannot hold NUL, most control characters, U+FFFE and U+FFFF: they are
-    // stored as U+FFFD, like every invalid code point.
-    std::wstring clean;
-    clean.reserve(text.size());
-    for (wchar_t c : text) {
-        const auto u = static_cast<std::uint32_t>(c);
-        const bool allowed = (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD) && u != 0xFFFE && u != 0xFFFF
-                             && !(u >= 0xD800 && u <= 0xDFFF) && u <= 0x10FFFF;
-        clean.push_back(allowed ? c : L'\uFFFD');
-    }
-    return tessel::text::ToUtf8(clean);
+    // A file may hold only XML characters: the others are stored as U+FFFD.
+    return tessel::text::ToXmlUtf8(text);
 }
 
 std::wstring FromStore(const std::string& text)

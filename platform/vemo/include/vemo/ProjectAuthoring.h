@@ -6,6 +6,7 @@
 #include "vemo/Export.h"
 
 #include <string>
+#include <string_view>
 
 namespace VemoProjectLib {
 class IBillProject;
@@ -23,6 +24,13 @@ VEMO_API std::wstring RootAttribute(VemoProjectLib::IBillProject* project, const
 // Sets or (with an empty value) removes an attribute of the document element.
 VEMO_API void SetRootAttribute(VemoProjectLib::IBillProject* project, const std::wstring& name,
                                const std::wstring& value);
+// The document format a FormatVersion text names: decimal digits only ("1"). False for
+// anything else (empty, blanks, a sign, a fraction, an exponent, "0x"); a number beyond
+// int's range gives INT_MAX, newer than any format. The loader refuses a file whose
+// version this does not read, or that is newer than the model's.
+VEMO_API bool ParseFormatVersion(std::wstring_view text, int& version);
+// The format version of the project's document (1 when the file names none).
+VEMO_API int FormatVersionOf(VemoProjectLib::IBillProject* project);
 // The document text the project would be saved as.
 VEMO_API std::string ProjectDocumentText(VemoProjectLib::IBillProject* project);
 
