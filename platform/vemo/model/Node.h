@@ -3,7 +3,10 @@
 // The model's storage: every part of a project is a node of one element tree that maps
 // one to one onto the project file. Texts are kept in UTF-8 and converted at the
 // interfaces. Attribute and element names are interned, so a node stores pointers.
-// Platform-private.
+// A node is six pointers wide (48 bytes with its vtable): a file of millions of small
+// elements needs about as much memory as the parser's own tree. Platform-private.
+
+#include "CompactVector.h"
 
 #include <memory>
 #include <string>
@@ -32,8 +35,9 @@ public:
     Name GetNameAtom() const { return m_name; }
     const std::string& GetElementName() const { return *m_name; }
 
+    using Attribute = std::pair<Name, std::string>;
     // Attributes, in order.
-    const std::vector<std::pair<Name, std::string>>& Attributes() const { return m_attrs; }
+    const CompactVector<Attribute>& Attributes() const { return m_attrs; }
     const std::string* FindAttr(Name name) const;
     std::string Attr(Name name) const;
     void SetAttr(Name name, std::string value);
@@ -51,13 +55,14 @@ public:
     bool BoolAttr(Name name) const;
     void SetBoolAttr(Name name, bool on);
 
-    const std::string& Text() const { return m_text; }
-    void SetText(std::string text) { m_text = std::move(text); }
+    // The element's text; empty when it has none.
+    std::string_view Text() const { return m_text ? std::string_view(*m_text) : std::string_view(); }
+    void SetText(std::string_view text);
 
     CNode* Parent() const { return m_parent; }
     std::size_t ChildCount() const { return m_children.size(); }
     CNode* Child(std::size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
-    const std::vector<std::unique_ptr<CNode>>& Children() const { return m_children; }
+    const CompactVector<std::unique_ptr<CNode>>& Children() const { return m_children; }
     CNode* FindChild(Name name) const;
     // The first child of that name, created (by element name, see CreateNode) when missing.
     CNode* EnsureChild(Name name);
@@ -89,9 +94,9 @@ public:
 private:
     Name m_name;
     CNode* m_parent = nullptr;
-    std::vector<std::pair<Name, std::string>> m_attrs;
-    std::string m_text;
-    std::vector<std::unique_ptr<CNode>> m_children;
+    CompactVector<Attribute> m_attrs;
+    std::unique_ptr<std::string> m_text; // null when empty
+    CompactVector<std::unique_ptr<CNode>> m_children;
 };
 
 // A node of the class that the element name calls for (a generic node otherwise).
@@ -108,6 +113,6 @@ double ParseNumber(const std::string& text, double defaultValue);
 
 // Conversions at the interfaces; values are made storable (see docs/project-format.md).
 std::string ToStore(const std::wstring& text);
-std::wstring FromStore(const std::string& text);
+std::wstring FromStore(std::string_view text);
 
 } // namespace vemo
