@@ -144,20 +144,33 @@ Value LayerNode(IItemLayerNode* node)
     if (node->GetColorSign() != 0xFFFFFF)
         entry.Set("color", Value::Text(Color(node->GetColorSign())));
     SetImportFlags(entry, node);
-    Value items = Value::Array();
-    for (int i = 0; i < node->GetBillItemCount(); ++i)
-        items.Add(BillItem(node->GetBillItem(i)));
-    if (!items.items.empty())
-        entry.Set("billItems", std::move(items));
+    if (node->GetBillItemCount() > 0)
+        entry.Set("billItems", Value::Lazy(static_cast<std::size_t>(node->GetBillItemCount()), [node](std::size_t i, Value& item) {
+                      item = BillItem(node->GetBillItem(static_cast<int>(i)));
+                      return true;
+                  }));
     Value resources = Resources(node->GetResources());
     if (!resources.items.empty())
         entry.Set("resources", std::move(resources));
-    Value nodes = Value::Array();
-    for (int i = 0; i < node->GetSubNodeCount(); ++i)
-        nodes.Add(LayerNode(node->GetSubNode(i)));
-    if (!nodes.items.empty())
-        entry.Set("nodes", std::move(nodes));
+    if (node->GetSubNodeCount() > 0)
+        entry.Set("nodes", Value::Lazy(static_cast<std::size_t>(node->GetSubNodeCount()), [node](std::size_t i, Value& sub) {
+                      sub = LayerNode(node->GetSubNode(static_cast<int>(i)));
+                      return true;
+                  }));
     return entry;
+}
+
+Value Row(ICostTableRecord* row);
+
+// The rows below a record, made while they are printed.
+Value LazyRows(ICostTableRecord* parent)
+{
+    return Value::Lazy(static_cast<std::size_t>(parent->GetChildCount()), [parent](std::size_t i, Value& row) {
+        ICostTableRecord* child = parent->GetChild(static_cast<int>(i));
+        if (child)
+            row = Row(child);
+        return child != nullptr;
+    });
 }
 
 Value Row(ICostTableRecord* row)
@@ -177,22 +190,17 @@ Value Row(ICostTableRecord* row)
     SetNumber(entry, "flag", row->GetFlag(), 0.0);
     SetFlag(entry, "totalStop", row->IsTotalStop());
     SetImportFlags(entry, row);
-    Value rows = Value::Array();
-    for (int i = 0; i < row->GetChildCount(); ++i)
-        if (ICostTableRecord* child = row->GetChild(i))
-            rows.Add(Row(child));
-    if (!rows.items.empty())
-        entry.Set("rows", std::move(rows));
+    bool hasRows = false;
+    for (int i = 0; !hasRows && i < row->GetChildCount(); ++i)
+        hasRows = row->GetChild(i) != nullptr;
+    if (hasRows)
+        entry.Set("rows", LazyRows(row));
     return entry;
 }
 
 Value Rows(ICostTableRecord* root)
 {
-    Value rows = Value::Array();
-    for (int i = 0; root && i < root->GetChildCount(); ++i)
-        if (ICostTableRecord* child = root->GetChild(i))
-            rows.Add(Row(child));
-    return rows;
+    return root ? LazyRows(root) : Value::Array();
 }
 
 Value Info(IBillProjectInfo* info)
@@ -278,10 +286,10 @@ Value Collect(IBillProject& project, const std::wstring& path)
         l.Set("kind", Value::Number(kind));
         l.Set("category", Value::Text(bpBillItemTypeEnumToText(kind)));
         l.Set("name", Value::Text(layer->GetName()));
-        Value nodes = Value::Array();
-        for (int i = 0; i < layer->GetItemCount(); ++i)
-            nodes.Add(LayerNode(layer->GetItem(i)));
-        l.Set("nodes", std::move(nodes));
+        l.Set("nodes", Value::Lazy(static_cast<std::size_t>(layer->GetItemCount()), [layer](std::size_t i, Value& node) {
+                  node = LayerNode(layer->GetItem(static_cast<int>(i)));
+                  return true;
+              }));
         layers.Add(std::move(l));
     }
     report.Set("layers", std::move(layers));

@@ -48,7 +48,11 @@ int RunInspect(CommandArgs& args)
         return ExitFailure;
     }
     const inspect::Value report = inspect::Collect(*project, path);
-    std::cout << (json ? inspect::ToJson(report) : inspect::ToText(report));
+    // Written as it is made: a large project's report is never held whole.
+    if (json)
+        inspect::WriteJson(std::cout, report);
+    else
+        inspect::WriteText(std::cout, report);
     return std::cout.good() ? ExitOk : ExitFailure;
 }
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 namespace qxhost::inspect {
 
@@ -44,6 +45,14 @@ Value Value::Object()
     v.kind = Kind::Object;
     return v;
 }
+Value Value::Lazy(std::size_t count, std::function<bool(std::size_t, Value&)> make)
+{
+    Value v;
+    v.kind = Kind::Array;
+    v.lazyCount = count;
+    v.lazyItem = std::move(make);
+    return v;
+}
 Value& Value::Add(Value item)
 {
     items.push_back(std::move(item));
@@ -73,6 +82,18 @@ std::string FormatNumber(double value)
 }
 
 namespace {
+
+// Where the text made so far goes while it is written (WriteJson, WriteText): the
+// report of a large project is never held as one text.
+thread_local std::ostream* t_sink = nullptr;
+
+void Flush(std::string& out)
+{
+    if (t_sink && out.size() >= (std::size_t{1} << 16)) {
+        t_sink->write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    }
+}
 
 void Quote(std::string& out, const std::string& text)
 {
@@ -119,7 +140,7 @@ void Json(std::string& out, const Value& value, int indent)
     default: break;
     }
     const bool object = value.kind == Value::Kind::Object;
-    const std::size_t count = object ? value.members.size() : value.items.size();
+    const std::size_t count = object ? value.members.size() : value.ItemCount();
     if (count == 0) {
         out += object ? "{}" : "[]";
         return;
@@ -128,17 +149,30 @@ void Json(std::string& out, const Value& value, int indent)
     const bool flat = object && Flat(value);
     const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
     out += object ? "{" : "[";
-    for (std::size_t i = 0; i < count; ++i) {
-        out += i ? (flat ? ", " : ",\n") : (flat ? "" : "\n");
+    std::size_t written = 0;
+    auto next = [&] {
+        out += written ? (flat ? ", " : ",\n") : (flat ? "" : "\n");
         if (!flat)
             out += pad;
-        if (object) {
-            Quote(out, value.members[i].first);
+        ++written;
+    };
+    if (object) {
+        for (const auto& [key, member] : value.members) {
+            next();
+            Quote(out, key);
             out += ": ";
-            Json(out, value.members[i].second, indent + 2);
-        } else {
-            Json(out, value.items[i], indent + 2);
+            Json(out, member, indent + 2);
         }
+    } else {
+        value.ForEachItem([&](const Value& item) {
+            next();
+            Json(out, item, indent + 2);
+            Flush(out);
+        });
+    }
+    if (written == 0) { // a lazy array that gave no item
+        out += "]";
+        return;
     }
     if (!flat)
         out += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
@@ -187,25 +221,26 @@ std::string Head(const Value& object)
 
 void Rows(std::string& out, const Value& rows, int depth)
 {
-    for (const Value& row : rows.items) {
+    rows.ForEachItem([&](const Value& row) {
         out += std::string(static_cast<std::size_t>(depth * 2), ' ') + Head(row)
                + Fields(row, {"type", "kind", "number", "formula", "second", "third", "value", "amount", "flag",
                               "totalStop", "bidImport", "tenderImport"})
                + "\n";
         Rows(out, row.Get("rows"), depth + 1);
-    }
+        Flush(out);
+    });
 }
 
 void LayerNodes(std::string& out, const Value& nodes, int depth)
 {
     const std::string pad(static_cast<std::size_t>(depth * 2), ' ');
-    for (const Value& node : nodes.items) {
+    nodes.ForEachItem([&](const Value& node) {
         out += pad + Head(node) + Fields(node, {"unit", "value", "flag", "typeText", "recycle", "color", "bidImport",
                                                 "tenderImport"});
         for (const auto& [field, value] : node.Get("fields").members)
             out += "  " + field + "=" + Scalar(value);
         out += "\n";
-        for (const Value& item : node.Get("billItems").items) {
+        node.Get("billItems").ForEachItem([&](const Value& item) {
             out += pad + "  [清单] " + Head(item)
                    + Fields(item, {"quantity", "unit", "typeText", "reference", "color", "bidImport", "tenderImport"})
                    + "\n";
@@ -216,9 +251,11 @@ void LayerNodes(std::string& out, const Value& nodes, int depth)
             for (const Value& resource : item.Get("resources").items)
                 out += pad + "    [" + Scalar(resource.Get("kind")) + "] " + Head(resource)
                        + Fields(resource, {"quantity", "price"}) + "\n";
-        }
+            Flush(out);
+        });
         LayerNodes(out, node.Get("nodes"), depth + 1);
-    }
+        Flush(out);
+    });
 }
 
 } // namespace
@@ -229,6 +266,22 @@ std::string ToJson(const Value& report)
     Json(out, report, 0);
     out += '\n';
     return out;
+}
+
+void WriteJson(std::ostream& out, const Value& report)
+{
+    t_sink = &out;
+    const std::string rest = ToJson(report);
+    t_sink = nullptr;
+    out << rest;
+}
+
+void WriteText(std::ostream& out, const Value& report)
+{
+    t_sink = &out;
+    const std::string rest = ToText(report);
+    t_sink = nullptr;
+    out << rest;
 }
 
 std::string ToText(const Value& report)
