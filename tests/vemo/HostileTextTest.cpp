@@ -3,6 +3,7 @@
 
 #include "VemoTestUtil.h"
 
+#include "vemo/ProjectAuthoring.h"
 #include "vemo/model/Enums.h"
 
 #include "tessel/Utf8.h"
@@ -124,6 +125,21 @@ TEST(HostileText, ValuesSetThroughTheInterfacesAreStorable)
     ITableContainer* tables = again->GetTableContainer();
     EXPECT_EQ(tables->GetCostTable(tables->GetCostTableKinds().front())->GetRootRecord()->GetChild(0)->GetFormula(),
               stored);
+}
+
+TEST(HostileText, RootAttributeNamesThatCannotBeReadBackAreIgnored)
+{
+    qxtest::TempDir dir;
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    for (const wchar_t* name : {L"a b", L"1x", L"x=\"y\"", L"-a", L"a\uFFFE", L""})
+        vemo::SetRootAttribute(project.get(), name, L"v");
+    vemo::SetRootAttribute(project.get(), L"名称.x-1", L"kept");
+    ASSERT_TRUE(project->SaveAs(dir.hostFile("p.xmd")));
+    project->Close();
+    vemotest::ProjectPtr again = vemotest::NewProject();
+    ASSERT_TRUE(again->LoadProject(dir.hostFile("p.xmd"), L"", 0)) << testing::PrintToString(again->GetLastError());
+    EXPECT_EQ(vemo::RootAttribute(again.get(), L"名称.x-1"), L"kept");
+    EXPECT_EQ(qxtest::ReadFile(dir.file("p.xmd")).find("=\"v\""), std::string::npos);
 }
 
 TEST(HostileText, WhatCannotBeKeptIsRefusedAndTheFileStaysAsItWas)

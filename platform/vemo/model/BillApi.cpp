@@ -1,4 +1,6 @@
 #include "BillProject.h"
+
+#include "tessel/Utf8.h"
 #include "Password.h"
 
 #include "vemo/PasswordCost.h"
@@ -86,10 +88,30 @@ std::wstring RootAttribute(VemoProjectLib::IBillProject* project, const std::wst
     return p ? p->Root().WAttr(Intern(ToStore(name))) : std::wstring();
 }
 
+namespace {
+
+// A name the file can hold and read back: a letter, '_', ':' or any non-ASCII character
+// first, then those, digits, '-' and '.'.
+bool IsXmlName(const std::wstring& name)
+{
+    if (name.empty())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        const bool start = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || c == L':' || c >= 0x80;
+        const bool later = (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+        if (!start && !(i > 0 && later))
+            return false;
+    }
+    return ToStore(name) == tessel::text::ToUtf8(name);
+}
+
+} // namespace
+
 void SetRootAttribute(VemoProjectLib::IBillProject* project, const std::wstring& name, const std::wstring& value)
 {
     auto* p = dynamic_cast<CBillProject*>(project);
-    if (!p || name.empty() || name == L"FormatVersion")
+    if (!p || !IsXmlName(name) || name == L"FormatVersion")
         return;
     if (value.empty())
         p->Root().RemoveAttr(Intern(ToStore(name)));
