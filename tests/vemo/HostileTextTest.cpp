@@ -105,6 +105,35 @@ TEST(HostileText, ElementTextAndCdataFollowTheSamePolicy)
     }
 }
 
+TEST(HostileText, ElementTextsReadBackAsTheyWereSaved)
+{
+    struct Row {
+        const char* name;
+        std::string content; // of an element the model keeps as it is
+        const char* saved;   // a part of the saved document
+    };
+    const Row rows[] = {
+        {"text before a child", "<P>para<b>bold</b></P>", "<P>para<b>bold</b>"},
+        {"carriage return", "<P>a&#13;b</P>", "<P>a&#13;b</P>"},
+        {"blanks only", "<P><![CDATA[  ]]></P>", "<P>&#32; </P>"},
+        {"a line feed only, before a child", "<P>&#10;<b/></P>", "<P>&#10;<b/>"},
+    };
+    qxtest::TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qxtest::WriteFile(dir.file("in.xmd"), "<BillProject><DataEntries><Entry Name=\"e\">" + row.content
+                                                  + "</Entry></DataEntries></BillProject>");
+        vemotest::ProjectPtr project = vemotest::NewProject();
+        ASSERT_TRUE(project->LoadProject(dir.hostFile("in.xmd"), L"", 1)) << testing::PrintToString(project->GetLastError());
+        ASSERT_TRUE(project->SaveAs(dir.hostFile("out.xmd")));
+        project->Close();
+        const std::string first = qxtest::ReadFile(dir.file("out.xmd"));
+        EXPECT_NE(first.find(row.saved), std::string::npos) << first;
+        ASSERT_TRUE(project->LoadProject(dir.hostFile("out.xmd"), L"", 1));
+        EXPECT_EQ(vemo::ProjectDocumentText(project.get()), first);
+    }
+}
+
 TEST(HostileText, ValuesSetThroughTheInterfacesAreStorable)
 {
     const std::wstring given = std::wstring(L"a") + L'\0' + L"b\x1b]0;t\x07" + static_cast<wchar_t>(0xD800) + L"\uFFFE"

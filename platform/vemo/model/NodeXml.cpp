@@ -139,11 +139,34 @@ std::size_t PlainSize(const CNode& node, int depth)
     return size;
 }
 
-bool WriteNode(const CNode& node, std::string& out, int depth)
+// A text as the parser will read it back: it drops a text that is all blanks, so such
+// a text starts with a reference; it folds a carriage return into a line feed, so that
+// is written as a reference too.
+void AppendText(std::string& out, std::string_view text)
+{
+    if (text.find_first_not_of(" \t\n\r") == std::string_view::npos && !text.empty()) {
+        out += "&#";
+        out += std::to_string(static_cast<unsigned char>(text[0]));
+        out += ';';
+        text.remove_prefix(1);
+    }
+    std::size_t start = 0;
+    for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+        AppendEscaped(out, text.substr(start, cr - start), false);
+        out += "&#13;";
+        start = cr + 1;
+    }
+    AppendEscaped(out, text.substr(start), false);
+}
+
+// indent false: the node follows its parent's text, and no blank may come between them
+// (the parser would read it as part of that text).
+bool WriteNode(const CNode& node, std::string& out, int depth, bool indent = true)
 {
     if (depth > kMaxWriteDepth)
         return false;
-    out.append(static_cast<std::size_t>(depth), '\t');
+    if (indent)
+        out.append(static_cast<std::size_t>(depth), '\t');
     out += '<';
     out += node.GetElementName();
     for (const auto& [name, value] : node.Attributes()) {
@@ -158,12 +181,17 @@ bool WriteNode(const CNode& node, std::string& out, int depth)
         return true;
     }
     out += '>';
-    AppendEscaped(out, node.Text(), false);
+    AppendText(out, node.Text());
     if (node.ChildCount() > 0) {
-        out += '\n';
-        for (const auto& child : node.Children())
-            if (!WriteNode(*child, out, depth + 1))
+        const bool hasText = !node.Text().empty();
+        if (!hasText)
+            out += '\n';
+        bool first = true;
+        for (const auto& child : node.Children()) {
+            if (!WriteNode(*child, out, depth + 1, !(first && hasText)))
                 return false;
+            first = false;
+        }
         out.append(static_cast<std::size_t>(depth), '\t');
     }
     out += "</";
