@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <sys/resource.h>
@@ -48,21 +49,28 @@ constexpr bool kAddressLimitWorks = false; // the sanitizer reserves terabytes o
 constexpr bool kAddressLimitWorks = true;
 #endif
 
-// Runs body in a child whose address space may grow by at most extra bytes; answers
-// the child's exit status (body's result, 99 when it was killed or aborted).
+// Lets this process's address space grow by at most extra bytes from now on.
+bool LimitGrowth(std::size_t extra)
+{
+    std::size_t size = 0;
+    if (FILE* status = std::fopen("/proc/self/statm", "r")) {
+        unsigned long pages = 0;
+        if (std::fscanf(status, "%lu", &pages) == 1)
+            size = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::fclose(status);
+    }
+    const rlimit limit{size + extra, size + extra};
+    return size != 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Runs body in a child whose address space may grow by at most extra bytes (0: body
+// sets its own limit); answers the child's exit status (body's result, 99 when it was
+// killed or aborted).
 int InChildWithLimit(std::size_t extra, int (*body)(const char*), const char* argument)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::size_t size = 0;
-        if (FILE* status = std::fopen("/proc/self/statm", "r")) {
-            unsigned long pages = 0;
-            if (std::fscanf(status, "%lu", &pages) == 1)
-                size = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-            std::fclose(status);
-        }
-        const rlimit limit{size + extra, size + extra};
-        if (size == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+        if (extra != 0 && !LimitGrowth(extra))
             ::_exit(98);
         ::_exit(body(argument));
     }
@@ -93,6 +101,35 @@ TEST(MemoryBudget, RunningOutOfMemoryWhileOpeningFailsWithAReason)
     EXPECT_EQ(InChildWithLimit(std::size_t{48} << 20, &OpenUnderLimit, dir.file("dense.xmd").c_str()), 0);
     // The same file opens without the limit.
     EXPECT_EQ(InChildWithLimit(std::size_t{8} << 30, &OpenUnderLimit, dir.file("dense.xmd").c_str()), 2);
+}
+
+// Opens the file, then saves it elsewhere with too little memory left for the text.
+int SaveUnderLimit(const char* path)
+{
+    VemoProjectLib::IBillProject* project = VemoProjectLib::BILLAPI_NewBillProject();
+    if (!project->LoadProject(tessel::path::FromPosix(path), L"", 1) || !LimitGrowth(std::size_t{4} << 20))
+        return 4;
+    const std::string target = std::string(path) + ".saved";
+    const bool saved = project->SaveAs(tessel::path::FromPosix(target));
+    const std::wstring error = project->GetLastError();
+    const bool stillOpen = project->IsOpen();
+    project->Release();
+    if (saved)
+        return 2;
+    return stillOpen && error.find(L"内存不足，无法保存工程") != std::wstring::npos && ::access(target.c_str(), F_OK) != 0 ? 0 : 3;
+}
+
+TEST(MemoryBudget, RunningOutOfMemoryWhileSavingFailsAndWritesNothing)
+{
+    if (!kAddressLimitWorks)
+        GTEST_SKIP() << "an address-space limit cannot be set under the address sanitizer";
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("dense.xmd"), DenseProject(3'000'000));
+    EXPECT_EQ(InChildWithLimit(0, &SaveUnderLimit, dir.file("dense.xmd").c_str()), 0);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "no target and no temporary file";
 }
 
 } // namespace
