@@ -63,6 +63,8 @@ struct Value {
 };
 
 // The report of an opened project; passwords show as "(已设置)", never their verifiers.
+// Rows and layer nodes are lazy arrays that read the project while the report is
+// printed: the project must stay open until then.
 Value Collect(VemoProjectLib::IBillProject& project, const std::wstring& path);
 
 std::string ToJson(const Value& report);
