@@ -8,6 +8,7 @@
 
 #include "tessel/Utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qxhost::inspect {
@@ -71,11 +72,14 @@ Value Resource(IBillNode* node)
 
 Value Resources(IResourceCollection* collection)
 {
-    Value list = Value::Array();
-    for (int i = 0; collection && i < collection->GetCount(); ++i)
-        if (IBillNode* node = collection->GetAt(i))
-            list.Add(Resource(node));
-    return list;
+    if (!collection || collection->GetCount() <= 0)
+        return Value::Array();
+    return Value::Lazy(static_cast<std::size_t>(collection->GetCount()), [collection](std::size_t i, Value& entry) {
+        IBillNode* node = collection->GetAt(static_cast<int>(i));
+        if (node)
+            entry = Resource(node);
+        return node != nullptr;
+    });
 }
 
 void SetImportFlags(Value& object, const IBillNode* node)
@@ -119,7 +123,7 @@ Value BillItem(IBillItem* item)
     if (!subs.items.empty())
         entry.Set("subEntries", std::move(subs));
     Value resources = Resources(item->GetResources());
-    if (!resources.items.empty())
+    if (resources.ItemCount() > 0)
         entry.Set("resources", std::move(resources));
     return entry;
 }
@@ -150,7 +154,7 @@ Value LayerNode(IItemLayerNode* node)
                       return true;
                   }));
     Value resources = Resources(node->GetResources());
-    if (!resources.items.empty())
+    if (resources.ItemCount() > 0)
         entry.Set("resources", std::move(resources));
     if (node->GetSubNodeCount() > 0)
         entry.Set("nodes", Value::Lazy(static_cast<std::size_t>(node->GetSubNodeCount()), [node](std::size_t i, Value& sub) {
@@ -260,23 +264,27 @@ Value Collect(IBillProject& project, const std::wstring& path)
     report.Set("info", Info(common->GetProjectInfo()));
     report.Set("restricted", Value::Bool(project.IsRestricted()));
 
-    Value parameters = Value::Array();
     IParameterTable* table = common->GetParameterTable();
-    for (int i = 0; i < table->GetCount(); ++i) {
-        IParameter* parameter = table->GetAt(i);
-        Value p = Value::Object();
-        p.Set("code", Value::Text(parameter->GetCode()));
-        p.Set("name", Value::Text(parameter->GetName()));
-        p.Set("value", Value::Text(parameter->GetValue()));
-        SetText(p, "unit", parameter->GetUnit());
-        parameters.Add(std::move(p));
-    }
-    report.Set("parameters", std::move(parameters));
-    Value resources = Value::Array();
+    report.Set("parameters", Value::Lazy(static_cast<std::size_t>(std::max(table->GetCount(), 0)), [table](std::size_t i, Value& p) {
+                   IParameter* parameter = table->GetAt(static_cast<int>(i));
+                   if (!parameter)
+                       return false;
+                   p = Value::Object();
+                   p.Set("code", Value::Text(parameter->GetCode()));
+                   p.Set("name", Value::Text(parameter->GetName()));
+                   p.Set("value", Value::Text(parameter->GetValue()));
+                   SetText(p, "unit", parameter->GetUnit());
+                   return true;
+               }));
     IParameterResources* parameterResources = project.GetParameterResources();
-    for (int i = 0; i < parameterResources->GetCount(); ++i)
-        resources.Add(Resource(parameterResources->GetAt(i)));
-    report.Set("parameterResources", std::move(resources));
+    report.Set("parameterResources",
+               Value::Lazy(static_cast<std::size_t>(std::max(parameterResources->GetCount(), 0)),
+                           [parameterResources](std::size_t i, Value& entry) {
+                               IBillNode* node = parameterResources->GetAt(static_cast<int>(i));
+                               if (node)
+                                   entry = Resource(node);
+                               return node != nullptr;
+                           }));
 
     ITableContainer* tables = project.GetTableContainer();
     Value layers = Value::Array();
@@ -339,23 +347,26 @@ Value Collect(IBillProject& project, const std::wstring& path)
     feeSets.Set("sets", std::move(sets));
     report.Set("feeSets", std::move(feeSets));
     report.Set("editState", Value::Number(project.GetEditState()->GetState()));
-    Value reports = Value::Array();
     IFreeReportList* freeReports = project.GetFreeReports();
-    for (int i = 0; i < freeReports->GetCount(); ++i) {
-        Value r = Value::Object();
-        r.Set("name", Value::Text(freeReports->GetAt(i)->GetName()));
-        r.Set("kind", Value::Number(freeReports->GetAt(i)->GetKind()));
-        reports.Add(std::move(r));
-    }
-    report.Set("freeReports", std::move(reports));
-    Value entries = Value::Array();
+    report.Set("freeReports", Value::Lazy(static_cast<std::size_t>(std::max(freeReports->GetCount(), 0)),
+                                          [freeReports](std::size_t i, Value& r) {
+                                              IFreeReport* free = freeReports->GetAt(static_cast<int>(i));
+                                              if (!free)
+                                                  return false;
+                                              r = Value::Object();
+                                              r.Set("name", Value::Text(free->GetName()));
+                                              r.Set("kind", Value::Number(free->GetKind()));
+                                              return true;
+                                          }));
     IDataEntries* data = project.GetDataEntries();
-    for (int i = 0; i < data->GetCount(); ++i) {
-        Value e = Value::Object();
-        e.Set("name", Value::Text(data->GetAt(i)->GetName()));
-        entries.Add(std::move(e));
-    }
-    report.Set("dataEntries", std::move(entries));
+    report.Set("dataEntries", Value::Lazy(static_cast<std::size_t>(std::max(data->GetCount(), 0)), [data](std::size_t i, Value& e) {
+                   IDataEntry* entry = data->GetAt(static_cast<int>(i));
+                   if (!entry)
+                       return false;
+                   e = Value::Object();
+                   e.Set("name", Value::Text(entry->GetName()));
+                   return true;
+               }));
     return report;
 }
 

@@ -248,9 +248,11 @@ void LayerNodes(std::string& out, const Value& nodes, int depth)
                 out += pad + "    [定额] " + Head(record) + Fields(record, {"quantity"}) + "\n";
             for (const Value& sub : item.Get("subEntries").items)
                 out += pad + "    [子目] " + Head(sub) + Fields(sub, {"isAutoStat"}) + "\n";
-            for (const Value& resource : item.Get("resources").items)
+            item.Get("resources").ForEachItem([&](const Value& resource) {
                 out += pad + "    [" + Scalar(resource.Get("kind")) + "] " + Head(resource)
                        + Fields(resource, {"quantity", "price"}) + "\n";
+                Flush(out);
+            });
             Flush(out);
         });
         LayerNodes(out, node.Get("nodes"), depth + 1);
@@ -312,12 +314,16 @@ std::string ToText(const Value& report)
         Rows(out, info.Get("loanInterest"), 1);
     }
     out += "\n[工程参数]\n";
-    for (const Value& parameter : report.Get("parameters").items)
+    report.Get("parameters").ForEachItem([&](const Value& parameter) {
         out += "  " + Scalar(parameter.Get("code")) + " " + Scalar(parameter.Get("name")) + " = "
                + Scalar(parameter.Get("value")) + (parameter.Get("unit").text.empty() ? "" : " " + parameter.Get("unit").text)
                + "\n";
-    for (const Value& resource : report.Get("parameterResources").items)
+        Flush(out);
+    });
+    report.Get("parameterResources").ForEachItem([&](const Value& resource) {
         out += "  [资源] " + Head(resource) + Fields(resource, {"unit", "quantity", "price"}) + "\n";
+        Flush(out);
+    });
     out += "\n[项目划分]\n";
     for (const Value& layer : report.Get("layers").items) {
         out += "  " + Scalar(layer.Get("category")) + " (kind " + Scalar(layer.Get("kind")) + ") "
@@ -346,11 +352,15 @@ std::string ToText(const Value& report)
         out += "  " + Scalar(set.Get("name")) + " (" + Scalar(set.Get("tables")) + " 张取费表)\n";
     out += "\n[编辑状态] " + Scalar(report.Get("editState")) + "\n";
     out += "\n[自由报表]\n";
-    for (const Value& r : report.Get("freeReports").items)
+    report.Get("freeReports").ForEachItem([&](const Value& r) {
         out += "  " + Scalar(r.Get("name")) + " (kind " + Scalar(r.Get("kind")) + ")\n";
+        Flush(out);
+    });
     out += "\n[工程数据]\n";
-    for (const Value& e : report.Get("dataEntries").items)
+    report.Get("dataEntries").ForEachItem([&](const Value& e) {
         out += "  " + Scalar(e.Get("name")) + "\n";
+        Flush(out);
+    });
     return out;
 }
 
