@@ -168,6 +168,11 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         static const char line[] = "qxhost: 内存不足，操作未完成\n";
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+        // As at a normal end: plug-in services go while the plug-ins are still there.
+        try {
+            corvid::BundleContext::Host().clear();
+        } catch (...) {
+        }
         return qxhost::ExitFailure;
     }
 }

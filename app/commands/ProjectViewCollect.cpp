@@ -9,6 +9,7 @@
 #include "tessel/Utf8.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 namespace qxhost::inspect {
@@ -207,23 +208,24 @@ Value Rows(ICostTableRecord* root)
     return root ? LazyRows(root) : Value::Array();
 }
 
-Value Info(IBillProjectInfo* info)
+Value Info(IBillProject& project, IBillProjectInfo* info)
 {
     Value section = Value::Object();
-    Value items = Value::Array();
-    const std::wstring& password = ProjectInfoEnumToText(117);
-    const std::wstring& readOnly = ProjectInfoEnumToText(118);
-    for (const std::wstring& key : info->GetInfoKeys()) {
-        std::wstring value = info->GetInfo(key, std::wstring());
-        if ((key == password || key == readOnly) && !value.empty())
-            value = L"(已设置)";
-        Value item = Value::Object();
-        item.Set("key", Value::Text(key));
-        item.Set("value", Value::Text(value));
-        SetText(item, "group", info->GetInfoGroup(key));
-        items.Add(std::move(item));
-    }
-    section.Set("items", std::move(items));
+    // One pass over the items, made while they are printed.
+    auto list = std::make_shared<vemo::InfoItemList>(&project);
+    section.Set("items", Value::Lazy(list->Count(), [list](std::size_t i, Value& item) {
+                    vemo::InfoItemText text;
+                    if (!list->At(i, text))
+                        return false;
+                    if ((text.key == ProjectInfoEnumToText(117) || text.key == ProjectInfoEnumToText(118))
+                        && !text.value.empty())
+                        text.value = L"(已设置)";
+                    item = Value::Object();
+                    item.Set("key", Value::Text(text.key));
+                    item.Set("value", Value::Text(text.value));
+                    SetText(item, "group", text.group);
+                    return true;
+                }));
     section.Set("projectType", Typed(info->GetProjectType(), bpProjectTypeToText(info->GetProjectType())));
     section.Set("style", Typed(info->GetBillProjectStyle(), bpBillPrjStyleEnumToText(info->GetBillProjectStyle())));
     section.Set("profession", Typed(info->GetProfession(), bpBillSpeTypeEnumToText(info->GetProfession())));
@@ -261,7 +263,7 @@ Value Collect(IBillProject& project, const std::wstring& path)
     report.Set("formatVersion", Value::Number(vemo::FormatVersionOf(&project)));
     report.Set("itemType", Value::Text(vemo::RootAttribute(&project, L"ItemTpye")));
     IBillCommonPart* common = project.GetCommonPart();
-    report.Set("info", Info(common->GetProjectInfo()));
+    report.Set("info", Info(project, common->GetProjectInfo()));
     report.Set("restricted", Value::Bool(project.IsRestricted()));
 
     IParameterTable* table = common->GetParameterTable();

@@ -296,8 +296,10 @@ std::string ToText(const Value& report)
         out += "    受限工程";
     out += "\n\n[工程信息]\n";
     const Value& info = report.Get("info");
-    for (const Value& item : info.Get("items").items)
+    info.Get("items").ForEachItem([&](const Value& item) {
         out += "  " + Scalar(item.Get("key")) + " = " + Scalar(item.Get("value")) + "\n";
+        Flush(out);
+    });
     for (const char* key : {"projectType", "style", "profession", "voltage", "quality", "reformQuality"}) {
         const Value& typed = info.Get(key);
         out += "  (" + std::string(key) + ": " + Scalar(typed.Get("value")) + " " + Scalar(typed.Get("text")) + ")\n";

@@ -1,6 +1,8 @@
 #include "BillProject.h"
 
 #include "tessel/Utf8.h"
+
+#include <unordered_map>
 #include "Password.h"
 
 #include "vemo/PasswordCost.h"
@@ -138,6 +140,45 @@ int FormatVersionOf(VemoProjectLib::IBillProject* project)
     if (text && !ParseFormatVersion(std::string_view(*text), version))
         return kFormatVersion;
     return version;
+}
+
+struct InfoItemList::State {
+    const CNode* info = nullptr;
+    std::unordered_map<std::string_view, const CNode*> firstByKey;
+};
+
+InfoItemList::InfoItemList(VemoProjectLib::IBillProject* project) : m_state(std::make_unique<State>())
+{
+    auto* p = dynamic_cast<CBillProject*>(project);
+    if (!p)
+        return;
+    m_state->info = p->Root().EnsureChild(names::CommonPart())->EnsureChild(names::ProjectInfo());
+    for (const auto& child : m_state->info->Children())
+        if (child->GetNameAtom() == names::Item())
+            if (const std::string* key = child->FindAttr(names::Key()))
+                m_state->firstByKey.emplace(std::string_view(*key), child.get());
+}
+
+InfoItemList::~InfoItemList() = default;
+
+std::size_t InfoItemList::Count() const
+{
+    return m_state->info ? m_state->info->ChildCount() : 0;
+}
+
+bool InfoItemList::At(std::size_t index, InfoItemText& item) const
+{
+    const CNode* child = m_state->info ? m_state->info->Child(index) : nullptr;
+    if (!child || child->GetNameAtom() != names::Item())
+        return false;
+    const std::string* key = child->FindAttr(names::Key());
+    // GetInfo answers the first item that has the key; an item without a key reads as
+    // the key "".
+    const auto first = m_state->firstByKey.find(key ? std::string_view(*key) : std::string_view());
+    item.key = child->WAttr(names::Key());
+    item.value = first != m_state->firstByKey.end() ? first->second->WAttr(names::Value()) : std::wstring();
+    item.group = first != m_state->firstByKey.end() ? first->second->WAttr(names::Group()) : std::wstring();
+    return true;
 }
 
 std::string ProjectDocumentText(VemoProjectLib::IBillProject* project)
