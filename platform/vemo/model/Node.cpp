@@ -39,7 +39,10 @@ Name Intern(std::string_view name)
 
 CNode::CNode(Name name) : m_name(name) {}
 
-CNode::~CNode() = default;
+CNode::~CNode()
+{
+    Touch();
+}
 
 const std::string* CNode::FindAttr(Name name) const
 {
@@ -165,6 +168,9 @@ CNode* CNode::InsertChild(std::size_t index, std::unique_ptr<CNode> child)
     index = std::min(index, m_children.size());
     child->m_parent = this;
     CNode* raw = child.get();
+    // Appending moves no child: positions remembered elsewhere stay right.
+    if (index < m_children.size())
+        Touch();
     m_children.insert(index, std::move(child));
     return raw;
 }
@@ -177,6 +183,7 @@ void CNode::RemoveChild(std::size_t index)
     m_children.erase(index);
     if (m_children.empty())
         m_children.clear();
+    Touch();
     child->m_parent = nullptr;
     Bury(std::move(child));
 }
@@ -204,6 +211,7 @@ void CNode::ReadFrom(const CNode& source)
     // Slot children keep their objects (pointers handed out stay attached); every
     // other child is replaced by a copy of the source's.
     CompactVector<std::unique_ptr<CNode>> old = std::move(m_children);
+    Touch();
     std::vector<Name> slotsRead;
     for (const auto& sourceChild : source.m_children) {
         Name name = sourceChild->m_name;

@@ -8,6 +8,8 @@
 
 #include "CompactVector.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,7 +93,15 @@ public:
     // Keeps a detached node alive; the project root overrides this.
     virtual void Bury(std::unique_ptr<CNode> node);
 
+    // Changes whenever a child is inserted before others or removed anywhere, children
+    // are replaced, or a node goes (not when one is appended): a child's position
+    // remembered with it stays right while it is the same.
+    static std::uint64_t StructureEpoch() { return s_epoch.load(std::memory_order_relaxed); }
+
 private:
+    static void Touch() { s_epoch.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<std::uint64_t> s_epoch{0};
+
     Name m_name;
     CNode* m_parent = nullptr;
     CompactVector<Attribute> m_attrs;
