@@ -197,6 +197,11 @@ TEST(ResourceScript, RefusesWhatTheBuilderDoesNotKnowWithTheLine)
         {"escape at the end", header + "    LTEXT \"a\\", 7, "unterminated string"},
         {"unknown escape", header + "    LTEXT \"a\\q\", 1, 1, 1, 10, 10\nEND\n", 7, "unknown escape \\q"},
         {"NUL in a text", header + "    LTEXT \"a\\000b\", 1, 1, 1, 10, 10\nEND\n", 7, "NUL character"},
+        {"control bytes of a directive shown escaped", "#pragma \x1b]0;x\x07\r\n", 1,
+         "unsupported preprocessor line: #pragma \\x1B]0;x\\x07"},
+        {"control bytes of a resource type shown escaped", "1 \"\x1b[2J\"\n", 1, "unsupported resource type '\\x1B[2J'"},
+        {"control byte after a backslash shown escaped", header + "    LTEXT \"a\\\x01\", 1, 1, 1, 10, 10\nEND\n", 7,
+         "unknown escape \\\\x01"},
         {"control byte shown escaped", header + "    LTEXT \"a\", 1, 1, 1, 10, 10\x1b]0;x\x07\nEND\n", 7,
          "unexpected character '\\x1B'"},
     };

@@ -231,8 +231,11 @@ private:
             return true;
         if (compact.rfind("#pragmacode_page", 0) == 0)
             error = "only code page 65001 (UTF-8) is supported";
-        else
-            error = "unsupported preprocessor line: " + line;
+        else {
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            error = "unsupported preprocessor line: " + Shown(line);
+        }
         return false;
     }
 
@@ -293,7 +296,7 @@ private:
                     }
                     bytes += static_cast<char>(value & 0xFF);
                 } else {
-                    error = std::string("unknown escape \\") + e;
+                    error = "unknown escape \\" + Shown(std::string(1, e));
                     return false;
                 }
             }
@@ -350,7 +353,7 @@ public:
             } else if (IsWord("DIALOG")) {
                 Fail(m_tok.line, "DIALOG is not supported, write DIALOGEX");
             } else {
-                Fail(m_tok.line, "unsupported resource type '" + m_tok.text + "'");
+                Fail(m_tok.line, "unsupported resource type '" + Shown(m_tok.text) + "'");
             }
         }
         for (const Init& init : inits) {
@@ -575,7 +578,7 @@ private:
                     d.fontCharset = static_cast<int>(Integer("a character set"));
                 }
             } else {
-                Fail(m_tok.line, "unsupported dialog option '" + m_tok.text + "'");
+                Fail(m_tok.line, "unsupported dialog option '" + Shown(m_tok.text) + "'");
             }
         }
         (void)sawStyle;
@@ -675,7 +678,7 @@ private:
             return tessel::text::FromUtf8(u);
         if (u == "MSCTLS_PROGRESS32")
             return L"msctls_progress32";
-        Fail(line, "unknown control class \"" + tessel::text::ToUtf8(cls) + "\"");
+        Fail(line, "unknown control class \"" + Shown(tessel::text::ToUtf8(cls)) + "\"");
     }
 
     // "BEGIN ctrl, 0x403, bytes, 0, data..., ... 0 END"; answers (control id, text).
