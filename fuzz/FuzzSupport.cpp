@@ -3,10 +3,14 @@
 #include "corvid/HostPaths.h"
 #include "tessel/LogSink.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sanitizer/common_interface_defs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -22,10 +26,40 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
     return ::remove(path);
 }
 
+void RemoveTree(const std::string& path)
+{
+    ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 void RemoveScratch()
 {
     if (!g_scratch.empty())
-        ::nftw(g_scratch.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        RemoveTree(g_scratch);
+}
+
+// A run killed by a timeout, out of memory or a signal leaves its folder: folders of
+// this name form ("qxfuzz-PID-XXXXXX") whose process is gone are removed.
+void RemoveStaleFolders(const std::string& base)
+{
+    DIR* folder = ::opendir(base.c_str());
+    if (!folder)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        const std::string prefix = "qxfuzz-";
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || !end || *end != '-')
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            stale.push_back(base + "/" + name);
+    }
+    ::closedir(folder);
+    for (const std::string& path : stale)
+        RemoveTree(path);
 }
 
 std::string MakeFolder()
@@ -36,7 +70,8 @@ std::string MakeFolder()
     const char* tmp = std::getenv("TMPDIR");
     bases.push_back(tmp && *tmp ? tmp : "/tmp");
     for (const std::string& base : bases) {
-        std::string pattern = base + "/qxfuzz-XXXXXX";
+        RemoveStaleFolders(base);
+        std::string pattern = base + "/qxfuzz-" + std::to_string(::getpid()) + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         if (::mkdtemp(buffer.data()))
@@ -101,6 +136,8 @@ const std::string& Scratch()
         if (g_scratch.empty())
             Finding("set-up", "cannot create a scratch folder");
         std::atexit(RemoveScratch);
+        // A sanitizer's report ends the process without exit handlers.
+        __sanitizer_set_death_callback(RemoveScratch);
         tessel::log::SetCapture([](const std::wstring&) {});
         corvid::HostPaths::Configure(g_scratch + "/home", g_scratch + "/user");
     }
@@ -149,6 +186,7 @@ void Finding(const std::string& property, const std::string& detail)
 {
     std::fprintf(stderr, "\n==qxfuzz== FINDING: %s\n==qxfuzz== %s\n", property.c_str(), detail.c_str());
     std::fflush(stderr);
+    RemoveScratch();
     std::abort();
 }
 

@@ -9,8 +9,10 @@
 namespace qxfuzz {
 
 // A folder of this process, made on first use (below /dev/shm where it can be, so the
-// loader's fsyncs cost nothing, else below $TMPDIR), removed with its files at exit.
-// The host's user folder and log point into it; log lines are dropped.
+// loader's fsyncs cost nothing, else below $TMPDIR), removed with its files at exit,
+// on a finding and on a sanitizer's report; the folders of runs that were killed are
+// removed by the next run. The host's user folder and log point into it; log lines
+// are dropped.
 const std::string& Scratch();
 
 // False when the file cannot be written or read whole.

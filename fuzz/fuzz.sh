@@ -176,10 +176,13 @@ case "$cmd" in
     [ -f "$root/fuzz/dict/$t.dict" ] && dict=(-dict="$root/fuzz/dict/$t.dict")
     # -fork goes on after a finding, so one long run collects them all.
     cd "$dir/logs/$t"
+    rc=0
     "$bin" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -max_total_time="$secs" \
            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
-           -artifact_prefix="$dir/findings/$t/" "$dir/corpus/$t" "$dir/seeds/$t"
-    echo "fuzz: $t: findings in $dir/findings/$t/" ;;
+           -artifact_prefix="$dir/findings/$t/" "$dir/corpus/$t" "$dir/seeds/$t" || rc=$?
+    count=$(find "$dir/findings/$t" -type f | wc -l)
+    echo "fuzz: $t: $count finding(s) in $dir/findings/$t/ (fuzz/fuzz.sh replay $t FILE shows one)"
+    exit $rc ;;
   replay)
     [ $# -ge 2 ] || usage
     t=$1; known_target "$t"; shift

@@ -523,11 +523,16 @@ private:
         return text;
     }
 
+    // A LANGID: 10 bits of primary language, 6 of sub-language.
     int Language()
     {
+        const int line = m_tok.line;
         long long primary = Integer("a language");
         Expect(',');
         long long sub = Integer("a sub-language");
+        if (primary < 0 || primary > 0x3FF || sub < 0 || sub > 0x3F)
+            Fail(line, "LANGUAGE " + std::to_string(primary) + ", " + std::to_string(sub) +
+                           " is out of range (language 0 to 1023, sub-language 0 to 63)");
         return static_cast<int>((sub << 10) | primary);
     }
 
@@ -704,6 +709,8 @@ private:
                 Fail(line, "DLGINIT message " + std::to_string(message) + " is not supported (only 0x403, CB_ADDSTRING)");
             Accept(',');
             long long length = Integer("a data length");
+            if (length < 1)
+                Fail(line, "DLGINIT data length " + std::to_string(length) + " is not positive");
             Accept(',');
             Integer("0");
             std::string bytes;
