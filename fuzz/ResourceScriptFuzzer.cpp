@@ -1,13 +1,14 @@
 // The resource-script checker (what corvid_rc runs at build time and the platform at
 // load). Properties:
 //   - a refused script gives a message and a line within the script, and the message
-//     carries no raw control characters;
+//     is UTF-8 without raw control characters;
 //   - every dialog of an accepted script either passes the builder's checks or is
 //     refused the same way.
 
 #include "FuzzSupport.h"
 
 #include "ResourceScript.h"
+#include "tessel/Utf8.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -30,6 +31,8 @@ void CheckRefusal(const corvid::gui::ScriptError& error, std::string_view text)
     for (char c : error.message)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             qxfuzz::Finding("a refusal carries no raw control characters", error.describe());
+    if (!tessel::text::IsValidUtf8(error.message))
+        qxfuzz::Finding("a refusal is UTF-8 text", qxfuzz::Around(error.message, 0));
 }
 
 } // namespace
