@@ -389,15 +389,16 @@ TEST_F(CreationTest, AnExceptionInAStepIsAFailedCreationWithItsMessageAndLeavesN
     }
 }
 
-TEST_F(CreationTest, CreateProjectWithProgressCreatesOnTheCallingThreadAndSaysSo)
+TEST_F(CreationTest, CreateProjectWithProgressCreatesNothingWhereTheDialogCannotBeShown)
 {
+    // This program has no user-interface thread: the progress dialog cannot run.
     qxtest::LogCapture log;
     const std::string target = Target();
-    auto service = CreationService(m_host);
-    EXPECT_EQ(service->CreateProjectWithProgress(Request(TenderItems(Host(target)))), Host(target));
+    EXPECT_EQ(CreationService(m_host)->CreateProjectWithProgress(Request(TenderItems(Host(target)))), L"");
+    EXPECT_FALSE(qxtest::Exists(target));
     bool said = false;
     for (const std::wstring& line : log.lines())
-        said = said || line.find(L"不显示进度对话框") != std::wstring::npos;
+        said = said || line.find(L"进度对话框无法显示") != std::wstring::npos;
     EXPECT_TRUE(said);
 }
 
