@@ -10,6 +10,7 @@
 #include "services/ICreateBillProjectService.h"
 #include "tessel/Exception.h"
 
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,12 +160,22 @@ TEST_F(ServiceWithProgress, TheCreationsMessageBoxAppearsOverTheDialogAndTheWork
 {
     std::wstring title;
     std::wstring text;
+    bool warning = false;
     corvid::UiDriver driver(20000);
-    driver.answerMessageBox(rcp::widgets::OK, &title, &text);
+    driver.then([&](corvid::ModalWindow& window) {
+        if (window.kind() != L"messagebox")
+            return false;
+        auto* box = qobject_cast<QMessageBox*>(static_cast<QWidget*>(window.handle()));
+        warning = box && box->icon() == QMessageBox::Warning;
+        title = window.title();
+        text = window.text();
+        return window.pressAnswer(rcp::widgets::OK);
+    });
     EXPECT_EQ(Service()->CreateProjectWithProgress(Request({{L"TemplatePath", L"没有\\"}})), L"");
     EXPECT_TRUE(driver.allDone());
     EXPECT_EQ(title, L"新建工程");
     EXPECT_EQ(text, L"工程模板不存在！");
+    EXPECT_TRUE(warning) << "a warning icon";
 }
 
 } // namespace
