@@ -1,4 +1,6 @@
 #include "qxservices/HostServices.h"
+#include "qxservices/TemplateConfigService.h"
+#include "qxservices/CreationServices.h"
 #include "qxservices/UserConfigFile.h"
 
 #include "corvid/BundleContext.h"
@@ -15,6 +17,7 @@ namespace {
 
 const std::wstring UserConfigServiceName = L"QD_用户配置服务";
 const std::wstring UserConfigStoreName = L"service_userconfigservice";
+const std::wstring TemplateConfigServiceName = L"QD_配置模板服务";
 
 class UserConfigStore : public IUserConfigService {
 public:
@@ -71,6 +74,12 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     auto store = std::make_shared<UserConfigStore>();
     store->SetValues(std::move(data.store));
     context.registerService(UserConfigStoreName, store, sof::framework::Properties());
+
+    CTemplateConfigService::Options options;
+    options.home = [] { return corvid::HostPaths::Home(); };
+    context.registerService(TemplateConfigServiceName, std::make_shared<CTemplateConfigService>(std::move(options)),
+                            sof::framework::Properties());
+    RegisterCreationServices(context);
     return ok;
 }
 

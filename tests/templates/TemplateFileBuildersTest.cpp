@@ -72,15 +72,32 @@ TEST(ItemLayerBuilder, EmptiesBeforeReadingAndPutsBackWhatARefusedFileWouldHaveL
     ASSERT_TRUE(builder.Build(Fixture("建筑项目划分模板.xml"), error));
     EXPECT_EQ(project.tables.building.calls, (std::vector<std::wstring>{L"Clear", L"Read ItemLayer"}));
 
+    // A whole project is no component: the stream refuses it when it opens, before
+    // anything is cleared.
     project.tables.building.name = L"标准模板的建筑层";
     project.tables.building.calls.clear();
+    {
+        qxtest::LogCapture log;
+        ASSERT_TRUE(builder.Build(Fixture("整个工程文件.xml"), error));
+        EXPECT_EQ(project.tables.building.name, L"标准模板的建筑层") << "a refused file never empties the layer";
+        EXPECT_TRUE(project.tables.building.calls.empty());
+        ASSERT_EQ(LogMessages(log).size(), 1u);
+        EXPECT_EQ(LogMessages(log)[0].find(Fixture("整个工程文件.xml") + L"未读入："), 0u);
+    }
+
+    // A component of another kind opens and is refused only when it is read into the
+    // model's layer: the layer was cleared by then and gets its content back.
+    ProjectPtr real = NewProject(L"招标控制价", L"变电");
+    CItemLayerBuildTemplateDataObject realBuilder(real.get(), VemoProjectLib::kLayerBuilding);
+    ASSERT_TRUE(realBuilder.Build(Fixture("建筑项目划分模板.xml"), error));
+    VemoProjectLib::IItemLayerManager* building = real->GetTableContainer()->GetItemLayer(VemoProjectLib::kLayerBuilding);
+    ASSERT_EQ(building->GetItemCount(), 2);
     qxtest::LogCapture log;
-    ASSERT_TRUE(builder.Build(Fixture("整个工程文件.xml"), error));
-    EXPECT_EQ(project.tables.building.name, L"标准模板的建筑层") << "a refused file never empties the layer";
-    EXPECT_EQ(project.tables.building.calls.front(), L"Clear");
-    EXPECT_EQ(project.tables.building.calls.at(1), L"Read BillProject");
+    ASSERT_TRUE(realBuilder.Build(Fixture("措施建筑项目划分模板.xml"), error));
+    ASSERT_EQ(building->GetItemCount(), 2) << "the cleared layer is put back";
+    EXPECT_EQ(building->GetItem(0)->GetName(), L"主要生产工程");
     ASSERT_EQ(LogMessages(log).size(), 1u);
-    EXPECT_EQ(LogMessages(log)[0].find(Fixture("整个工程文件.xml") + L"未读入："), 0u);
+    EXPECT_EQ(LogMessages(log)[0].find(Fixture("措施建筑项目划分模板.xml") + L"未读入："), 0u);
 }
 
 TEST(ParameterBuilder, ReadsIntoTheTableWithoutEmptyingItFirst)

@@ -8,6 +8,7 @@
 #include "vemo/model/Enums.h"
 
 #include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,79 @@ TEST(DataStream, ATemplateFileReplacesALayerAndKeepsItsKind)
     std::vector<IBillNode*> all;
     layer->Enumerate(all);
     EXPECT_EQ(all.size(), 2u);
+}
+
+TEST(DataStream, AFileOfAnotherComponentIsRefusedAndTheDestinationKeptWhole)
+{
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("措施建筑项目划分模板.xmd"),
+                      "<CostTable Kind=\"1\" Name=\"措施建筑\"><Row Code=\"CS01\" Name=\"安全文明施工费\"/></CostTable>");
+    qxtest::WriteFile(dir.file("取费表模板.xmd"),
+                      "<ReckonTables><ReckonTable ProfessionNumber=\"1\" FeeType=\"综合单价\" Name=\"建筑取费表\">"
+                      "<Row Code=\"G\" Name=\"企业管理费\" Formula=\"F\" Second=\"8\"/></ReckonTable></ReckonTables>");
+    qxtest::WriteFile(dir.file("工程参数模板.xmd"),
+                      "<ParameterTable><Parameter Code=\"XLCD\" Name=\"线路长度\" Value=\"12.5\" Unit=\"km\"/></ParameterTable>");
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    IItemLayerManager* layer = project->GetTableContainer()->GetItemLayer(kLayerBuilding);
+    layer->InsertItem(0)->SetName(L"主要生产工程");
+    ICostTable* costs = project->GetTableContainer()->GetCostTable(0x1);
+    costs->GetRootRecord()->InsertChild(0)->SetCode(L"CS03");
+    IReckonTableCollection* fees = project->GetFeeTableContainer()->GetFeeTables();
+    const int feeTables = fees->GetChildCount();
+
+    struct Case {
+        const char* file;
+        IXmdxComponent* destination;
+        const wchar_t* expected; // in the reason
+    };
+    const Case refused[] = {
+        {"措施建筑项目划分模板.xmd", layer, L"CostTable"},
+        {"取费表模板.xmd", costs, L"ReckonTables"},
+        {"工程参数模板.xmd", fees, L"ParameterTable"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.file);
+        StreamPtr stream(BILLAPI_NewXmdxDataStream(0));
+        ASSERT_TRUE(stream->OpenFile(dir.hostFile(c.file)));
+        EXPECT_FALSE(stream->ReadObject(c.destination));
+        EXPECT_NE(stream->GetLastError().find(c.expected), std::wstring::npos);
+        EXPECT_NE(stream->GetLastError().find(dir.hostFile(c.file)), std::wstring::npos);
+    }
+    ASSERT_EQ(layer->GetItemCount(), 1);
+    EXPECT_EQ(layer->GetItem(0)->GetName(), L"主要生产工程");
+    ASSERT_EQ(costs->GetRootRecord()->GetChildCount(), 1);
+    EXPECT_EQ(costs->GetRootRecord()->GetChild(0)->GetCode(), L"CS03");
+    EXPECT_EQ(fees->GetChildCount(), feeTables);
+
+    // The right kind loads.
+    StreamPtr stream(BILLAPI_NewXmdxDataStream(0));
+    ASSERT_TRUE(stream->OpenFile(dir.hostFile("取费表模板.xmd")));
+    ASSERT_TRUE(stream->ReadObject(fees)) << tessel::text::ToUtf8(stream->GetLastError());
+    ASSERT_EQ(fees->GetChildCount(), 1);
+    ASSERT_TRUE(stream->OpenFile(dir.hostFile("工程参数模板.xmd")));
+    ASSERT_TRUE(stream->ReadObject(project->GetCommonPart()->GetParameterTable()));
+    EXPECT_EQ(project->GetCommonPart()->GetParameterTable()->GetCount(), 1);
+}
+
+TEST(DataStream, AWholeProjectOrAnUnknownDocumentDoesNotOpen)
+{
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("未知.xmd"), "<Layer Kind=\"64\"><LayerNode Code=\"01\"/></Layer>");
+    qxtest::WriteFile(dir.file("建筑项目划分模板.xmd"), "<ItemLayer Kind=\"64\"><LayerNode Code=\"01\"/></ItemLayer>");
+    for (const std::wstring& path : {tessel::path::FromPosix(vemotest::FixturePath("example.xmd")),
+                                     dir.hostFile("未知.xmd")}) {
+        SCOPED_TRACE(tessel::text::ToUtf8(path));
+        StreamPtr stream(BILLAPI_NewXmdxDataStream(0));
+        // Data read before stay out of the next destination.
+        ASSERT_TRUE(stream->OpenFile(dir.hostFile("建筑项目划分模板.xmd")));
+        EXPECT_FALSE(stream->OpenFile(path));
+        EXPECT_NE(stream->GetLastError().find(L"不是单个组件的模板文件"), std::wstring::npos);
+        vemotest::ProjectPtr project = vemotest::NewProject();
+        IItemLayerManager* layer = project->GetTableContainer()->GetItemLayer(kLayerBuilding);
+        layer->InsertItem(0)->SetName(L"主要生产工程");
+        EXPECT_FALSE(stream->ReadObject(layer));
+        EXPECT_EQ(layer->GetItemCount(), 1);
+    }
 }
 
 TEST(DataStream, CopiesAComponentBetweenProjects)

@@ -20,6 +20,7 @@ public:
     bool AttachData(const VemoProjectLib::IXmdxComponent* component) override
     {
         m_error.clear();
+        m_fromFile = false;
         if (!component)
             return Fail(L"没有要读取的组件");
         if (const auto* node = dynamic_cast<const CNode*>(component)) {
@@ -35,14 +36,25 @@ public:
         return true;
     }
 
+    // A file holds one component: its document element is named as that component's
+    // element in a project file. Anything else (a whole project, an unknown element) is
+    // refused here, before a caller clears the component it means to fill.
     bool OpenFile(const std::wstring& path) override
     {
         m_error.clear();
+        m_data.reset();
+        m_fromFile = false;
         pugi::xml_document document;
         std::wstring reason;
         if (!tessel::xml::LoadFileChecked(document, tessel::path::ToPosix(path), reason))
             return Fail(L"无法读取工程数据文件：" + path + L"（" + reason + L"）");
-        m_data = FromPugi(document.document_element());
+        const pugi::xml_node root = document.document_element();
+        if (!IsComponentElement(root.name()))
+            return Fail(L"工程数据文件 " + path + L" 不是单个组件的模板文件（文档元素为 " +
+                        FromStore(root.name()) + L"）");
+        m_data = FromPugi(root);
+        m_path = path;
+        m_fromFile = true;
         return true;
     }
 
@@ -52,6 +64,10 @@ public:
         if (!component || !m_data)
             return Fail(component ? L"数据流中没有数据" : L"没有要填写的组件");
         if (auto* node = dynamic_cast<CNode*>(component)) {
+            // Checked before anything of the destination changes.
+            if (m_fromFile && node->GetElementName() != m_data->GetElementName())
+                return Fail(L"工程数据文件 " + m_path + L" 是 " + FromStore(m_data->GetElementName()) +
+                            L" 的模板，不能读入 " + FromStore(node->GetElementName()));
             node->ReadFrom(*m_data);
             return true;
         }
@@ -71,8 +87,17 @@ private:
         return false;
     }
 
+    // True when the document element is one the model makes a component of.
+    static bool IsComponentElement(const char* name)
+    {
+        const std::unique_ptr<CNode> probe = CreateNode(std::string_view(name));
+        return dynamic_cast<const VemoProjectLib::IXmdxComponent*>(probe.get()) != nullptr;
+    }
+
     int m_mode;
     std::unique_ptr<CNode> m_data;
+    bool m_fromFile = false; // m_data came from OpenFile
+    std::wstring m_path;
     std::wstring m_error;
 };
 
