@@ -1,4 +1,5 @@
 #include "qxservices/HostServices.h"
+#include "qxservices/FileDialogService.h"
 #include "qxservices/TemplateConfigService.h"
 #include "qxservices/UserConfigFile.h"
 
@@ -77,6 +78,8 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     CTemplateConfigService::Options options;
     options.home = [] { return corvid::HostPaths::Home(); };
     context.registerService(TemplateConfigServiceName, std::make_shared<CTemplateConfigService>(std::move(options)),
+                            sof::framework::Properties());
+    context.registerService(L"qxfiledialogservicename", std::make_shared<CQxFileDialogService>(),
                             sof::framework::Properties());
     return ok;
 }

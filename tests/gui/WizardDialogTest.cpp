@@ -220,7 +220,7 @@ TEST_F(WizardContainer, SizeFrameTitleAndBannerComeFromWizardAndPages)
     EXPECT_EQ(f.a->getDialogSettings(), f.wizard->getDialogSettings());
 }
 
-TEST_F(WizardContainer, CancelAsksTheWizardAndAFailedHiddenFinishEndsTheDialog)
+TEST_F(WizardContainer, CancelAsksTheWizardAndAFailedHiddenFinishShowsTheWizardAgain)
 {
     Fixture f;
     f.wizard->cancelResult = false;
@@ -239,8 +239,10 @@ TEST_F(WizardContainer, CancelAsksTheWizardAndAFailedHiddenFinishEndsTheDialog)
     f.Take();
     EXPECT_TRUE(dialog.pressFinish());
     EXPECT_EQ(f.Take(), (Log{"C.pageChanging(-)", "C.pageChanged(C,-)", "wizard.finishWizard"}));
-    EXPECT_FALSE(dialog.isOpen());
+    // The hidden wizard comes back where the user left it.
+    EXPECT_TRUE(dialog.isOpen());
     EXPECT_FALSE(dialog.isFinished());
+    EXPECT_EQ(dialog.currentPage(), f.c.get());
 }
 
 TEST_F(WizardContainer, ModalRunIsDrivenThroughItsButtonsAndNestedMessageBoxes)
