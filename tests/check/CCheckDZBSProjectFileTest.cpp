@@ -222,4 +222,25 @@ TEST_F(ProjectFileCheck, TheRightProjectPasswordAcceptsAndNothingRevealsTheVerif
         EXPECT_EQ(line.find(L"$argon2"), std::wstring::npos) << "no verifier in the log";
 }
 
+TEST_F(ProjectFileCheck, AVerifierAskingMoreThanTheCapsIsRefusedNeverComputed)
+{
+    ProjectSpec spec;
+    spec.readOnlyPassword = L"pw";
+    SaveProject(file, spec);
+    // The stored verifier rewritten to ask for 4 GiB and a thousand passes.
+    std::string text = qxtest::ReadFile(file);
+    const std::size_t m = text.find("m=");
+    ASSERT_NE(m, std::string::npos) << text;
+    const std::size_t end = text.find('$', m);
+    text.replace(m, end - m, "m=4194304,t=1000,p=1");
+    qxtest::WriteFile(file, text);
+
+    corvid::UiDriver driver;
+    std::wstring boxText;
+    driver.then(Type(L"pw")).answerMessageBox(rcp::dialogs::IDOK, nullptr, &boxText).then(Type(L"", nullptr, 2));
+    EXPECT_EQ(Check(), L"请输入工程只读密码！");
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(boxText, L"密码不正确，请重新输入！") << "the right password does not open a file asking that much";
+}
+
 } // namespace
