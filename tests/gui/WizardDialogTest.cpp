@@ -9,6 +9,8 @@
 #include "rcp/wizard/WizardPage.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 
+#include <QTimer>
+
 #include <string>
 #include <vector>
 
@@ -243,6 +245,32 @@ TEST_F(WizardContainer, CancelAsksTheWizardAndAFailedHiddenFinishShowsTheWizardA
     EXPECT_TRUE(dialog.isOpen());
     EXPECT_FALSE(dialog.isFinished());
     EXPECT_EQ(dialog.currentPage(), f.c.get());
+}
+
+TEST_F(WizardContainer, AModalWizardThatAFailedFinishHidComesBackInItsLoop)
+{
+    Fixture f;
+    f.wizard->finishResult = false;
+    f.wizard->hideOnFinish = true;
+    corvid::WizardDialog dialog(f.wizard);
+    bool shownAgain = false;
+    corvid::UiDriver driver(5000);
+    driver.then([&](corvid::ModalWindow&) {
+        dialog.pressNext();
+        dialog.pressNext();
+        QTimer::singleShot(0, [&] {
+            dialog.pressFinish();
+            QTimer::singleShot(50, [&] {
+                shownAgain = dialog.isOpen() && dialog.currentPage() == f.c.get();
+                dialog.pressCancel();
+            });
+        });
+        return true;
+    });
+    EXPECT_FALSE(dialog.exec());
+    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(dialog.isCancelled());
+    EXPECT_FALSE(driver.timedOut());
 }
 
 TEST_F(WizardContainer, ModalRunIsDrivenThroughItsButtonsAndNestedMessageBoxes)
