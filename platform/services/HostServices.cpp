@@ -1,6 +1,7 @@
 #include "qxservices/HostServices.h"
 #include "qxservices/FileDialogService.h"
 #include "qxservices/TemplateConfigService.h"
+#include "qxservices/CreationServices.h"
 #include "qxservices/UserConfigFile.h"
 
 #include "corvid/BundleContext.h"
@@ -79,6 +80,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     options.home = [] { return corvid::HostPaths::Home(); };
     context.registerService(TemplateConfigServiceName, std::make_shared<CTemplateConfigService>(std::move(options)),
                             sof::framework::Properties());
+    RegisterCreationServices(context);
     context.registerService(L"qxfiledialogservicename", std::make_shared<CQxFileDialogService>(),
                             sof::framework::Properties());
     return ok;

@@ -92,6 +92,65 @@ TEST(ResourceScript, ReadsTheDialogHeaderTextsAndInitData)
     EXPECT_EQ(d.items[1].initStrings, (std::vector<std::wstring>{L"是", L"AB"}));
 }
 
+// Expressions evaluate as in C: "+" and "-" are arithmetic and bind tighter than "|".
+TEST(ResourceScript, ExpressionsAddSubtractAndOrWithCPrecedence)
+{
+    struct Row {
+        const char* expression;
+        int value;
+    };
+    const Row rows[] = {
+        {"3+1", 4},
+        {"3 + 1", 4},
+        {"4-1", 3},
+        {"1|1+1", 3},       // 1 | (1 + 1); left to right would give 2
+        {"1+1|1", 3},       // (1 + 1) | 1
+        {"(1|1)+1", 2},
+        {"10-2-3", 5},      // left-associative
+        {"-(2+3)", -5},
+        {"- -7", 7},
+        {"0x10+0x20|1", 0x31},
+        {"2147483647", 2147483647},
+        {"-0x80000000", -2147483647 - 1},
+        {"0xFFFFFFFF", -1}, // an unsigned 32-bit value, as the int it stands for
+    };
+    for (const Row& row : rows) {
+        ScriptError error;
+        bool ok = false;
+        auto dialogs = Parse(std::string("    LTEXT \"a\", 1, ") + row.expression + ", 1, 10, 10\nEND\n", error, ok);
+        ASSERT_TRUE(ok) << row.expression << ": " << error.describe();
+        ASSERT_EQ(dialogs[0].items.size(), 1u);
+        EXPECT_EQ(dialogs[0].items[0].x, row.value) << row.expression;
+    }
+}
+
+TEST(ResourceScript, StylesAddWithinATermAndNotTakesBitsOut)
+{
+    struct Row {
+        const char* style;
+        unsigned expected;
+    };
+    const Row rows[] = {
+        {"WS_TABSTOP + WS_GROUP", 0x50030000},
+        {"1 + 1", 0x50000002},                      // SS_RIGHT, not SS_CENTER
+        {"SS_RIGHT | NOT WS_VISIBLE + 0", 0},       // NOT takes one unary: the "+" is misplaced
+        {"NOT WS_VISIBLE | SS_RIGHT + SS_CENTERIMAGE", 0x40000202},
+    };
+    for (const Row& row : rows) {
+        ScriptError error;
+        bool ok = false;
+        auto dialogs = Parse(std::string("    CONTROL \"b\", -1, \"Static\", ") + row.style + ", 3, 82, 45, 12\nEND\n",
+                             error, ok);
+        if (row.expected == 0) {
+            EXPECT_FALSE(ok) << row.style;
+            EXPECT_NE(error.message.find("expected ','"), std::string::npos) << row.style << ": " << error.describe();
+            continue;
+        }
+        ASSERT_TRUE(ok) << row.style << ": " << error.describe();
+        EXPECT_EQ(dialogs[0].items[0].style, row.expected) << row.style << std::hex << " got 0x" << dialogs[0].items[0].style;
+    }
+}
+
 TEST(ResourceScript, RefusesWhatTheBuilderDoesNotKnowWithTheLine)
 {
     struct Row {
@@ -117,6 +176,41 @@ TEST(ResourceScript, RefusesWhatTheBuilderDoesNotKnowWithTheLine)
         {"init without NUL", header + "    COMBOBOX 7, 1, 1, 10, 10, CBS_DROPDOWNLIST\nEND\n500 DLGINIT\nBEGIN\n 7, 0x403, 1, 0, \"x\", 0\nEND\n", 11, "must end with"},
         {"unterminated text", header + "    LTEXT \"a, 1, 1, 1, 10, 10\nEND\n", 7, "unterminated string"},
         {"dialog twice", header + "END\n500 DIALOGEX 0, 0, 1, 1\nBEGIN\nEND\n", 8, "defined twice"},
+        // Hostile scripts: deep nesting, values beyond 32 bits, texts and comments that never end.
+        {"200000 parentheses", header + "    LTEXT \"a\", 1, " + std::string(200000, '(') + "1, 1, 1, 10, 10\nEND\n", 7,
+         "nested deeper than 64 levels"},
+        {"200000 minus signs", header + "    LTEXT \"a\", 1, " + std::string(200000, '-') + "1, 1, 1, 10, 10\nEND\n", 7,
+         "nested deeper than 64 levels"},
+        {"65 parentheses", header + "    LTEXT \"a\", 1, " + std::string(65, '(') + "1" + std::string(65, ')') +
+                               ", 1, 10, 10\nEND\n", 7, "nested deeper than 64 levels"},
+        {"nesting in a style", header + "    LTEXT \"a\", 1, 1, 1, 10, 10, NOT " + std::string(100, '(') + "\nEND\n", 7,
+         "nested deeper than 64 levels"},
+        {"sum past 32 bits", header + "    LTEXT \"a\", 1, 0xFFFFFFFF + 1, 1, 10, 10\nEND\n", 7, "32-bit range"},
+        {"difference past 32 bits", header + "    LTEXT \"a\", 1, -0x80000000 - 1, 1, 10, 10\nEND\n", 7, "32-bit range"},
+        {"negation past 32 bits", header + "    LTEXT \"a\", 1, -0xFFFFFFFF, 1, 10, 10\nEND\n", 7, "32-bit range"},
+        {"number past 32 bits", header + "    LTEXT \"a\", 1, 0x100000000, 1, 10, 10\nEND\n", 7, "number too large"},
+        {"comment open at the end", header + "    LTEXT \"a\", 1, 1, 1, 10, 10\nEND\n/* never closed\n\n", 9,
+         "unterminated comment"},
+        {"comment open inside", header + "    LTEXT \"a\", 1, /* 1, 1, 10, 10\nEND\n", 7, "unterminated comment"},
+        {"comment of one star", header + "END\n/*/\n", 8, "unterminated comment"},
+        {"text at the end", header + "    LTEXT \"a", 7, "unterminated string"},
+        {"escape at the end", header + "    LTEXT \"a\\", 7, "unterminated string"},
+        {"unknown escape", header + "    LTEXT \"a\\q\", 1, 1, 1, 10, 10\nEND\n", 7, "unknown escape \\q"},
+        {"NUL in a text", header + "    LTEXT \"a\\000b\", 1, 1, 1, 10, 10\nEND\n", 7, "NUL character"},
+        {"control bytes of a directive shown escaped", "#pragma \x1b]0;x\x07\r\n", 1,
+         "unsupported preprocessor line: #pragma \\x1B]0;x\\x07"},
+        {"control bytes of a resource type shown escaped", "1 \"\x1b[2J\"\n", 1, "unsupported resource type '\\x1B[2J'"},
+        {"language past its 10 bits", "LANGUAGE 0x400, 1\n", 1, "out of range"},
+        {"sub-language past its 6 bits", "LANGUAGE 4, 0x40\n", 1, "out of range"},
+        {"negative language", "LANGUAGE -1, 0\n", 1, "out of range"},
+        {"init length of -1", header + "    COMBOBOX 7, 1, 1, 10, 10, CBS_DROPDOWNLIST\nEND\n500 DLGINIT\nBEGIN\n 7, 0x403, IDC_STATIC, 0, 0\nEND\n", 11,
+         "DLGINIT data length -1 is not positive"},
+        {"init length of 0", header + "    COMBOBOX 7, 1, 1, 10, 10, CBS_DROPDOWNLIST\nEND\n500 DLGINIT\nBEGIN\n 7, 0x403, 3-3, 0, 0\nEND\n", 11,
+         "DLGINIT data length 0 is not positive"},
+        {"control byte after a backslash shown escaped", header + "    LTEXT \"a\\\x01\", 1, 1, 1, 10, 10\nEND\n", 7,
+         "unknown escape \\\\x01"},
+        {"control byte shown escaped", header + "    LTEXT \"a\", 1, 1, 1, 10, 10\x1b]0;x\x07\nEND\n", 7,
+         "unexpected character '\\x1B'"},
     };
     for (const Row& row : rows) {
         std::vector<DialogTemplate> dialogs;

@@ -7,10 +7,12 @@
 // problem is printed as "file:line: error: ..." and the exit code is 1. With --embed
 // the scripts are written, unchanged, as byte arrays into a C++ source defining
 //   const rcp::ResourceScript* NAME(std::size_t& count);
-// The output is replaced only when complete (temporary file, then rename).
+// with each script's file name as an escaped string literal. NAME must be a plain C++
+// identifier. The output is replaced only when complete (temporary file, then rename).
 
 #include "ResourceScript.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -45,6 +47,36 @@ std::string BaseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A C++ string literal holding exactly these bytes: quote, backslash, '?' (no
+// trigraphs) and every byte outside printable ASCII as a three-digit octal escape,
+// which no following character can extend.
+std::string CStringLiteral(const std::string& bytes)
+{
+    std::string literal = "\"";
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x7F || c == '"' || c == '\\' || c == '?') {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\%03o", b);
+            literal += buffer;
+        } else {
+            literal += c;
+        }
+    }
+    return literal + "\"";
+}
+
+// The generated function's name: a plain C++ identifier, defined at namespace scope.
+bool IsIdentifier(const std::string& name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,7 +99,7 @@ int main(int argc, char** argv)
             inputs.push_back(args[i]);
         }
     }
-    if (inputs.empty() || (check == !out.empty()) || (!out.empty() && function.empty()))
+    if (inputs.empty() || (check == !out.empty()) || (!out.empty() && !IsIdentifier(function)))
         return Usage();
 
     std::vector<std::string> texts;
@@ -115,7 +147,7 @@ int main(int argc, char** argv)
     }
     code << "const rcp::ResourceScript kScripts[] = {\n";
     for (std::size_t i = 0; i < texts.size(); ++i)
-        code << "    {\"" << BaseName(inputs[i]) << "\", kScript" << i << ", " << texts[i].size() << "},\n";
+        code << "    {" << CStringLiteral(BaseName(inputs[i])) << ", kScript" << i << ", " << texts[i].size() << "},\n";
     code << "};\n} // namespace\n\nconst rcp::ResourceScript* " << function
          << "(std::size_t& count)\n{\n    count = sizeof kScripts / sizeof kScripts[0];\n    return kScripts;\n}\n";
 

@@ -70,6 +70,26 @@ std::string Upper(std::string s)
     return s;
 }
 
+// Bytes of the script as an error message may show them: control characters, and
+// every byte of text that is not UTF-8, as \xNN, so a message never carries raw
+// terminal controls.
+std::string Shown(const std::string& bytes)
+{
+    const bool utf8 = tessel::text::IsValidUtf8(bytes);
+    std::string shown;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || (b >= 0x80 && !utf8)) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", b);
+            shown += buffer;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 class Lexer {
 public:
     Lexer(std::string_view text) : m_text(text) {}
@@ -78,7 +98,8 @@ public:
     bool Next(Token& token, std::string& error)
     {
         for (;;) {
-            SkipBlanks();
+            if (!SkipBlanks(error))
+                return false;
             if (m_pos >= m_text.size()) {
                 token = Token{Tok::End, "", "", 0, m_line};
                 return true;
@@ -146,7 +167,7 @@ public:
             ++m_pos;
             return true;
         }
-        error = std::string("unexpected character '") + c + "'";
+        error = "unexpected character '" + Shown(std::string(1, c)) + "'";
         return false;
     }
 
@@ -165,7 +186,8 @@ private:
         return true;
     }
 
-    void SkipBlanks()
+    // Skips blanks, line ends and comments; false at a comment that never closes.
+    bool SkipBlanks(std::string& error)
     {
         while (m_pos < m_text.size()) {
             char c = m_text[m_pos];
@@ -178,19 +200,22 @@ private:
                 while (m_pos < m_text.size() && m_text[m_pos] != '\n')
                     ++m_pos;
             } else if (c == '/' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '*') {
-                m_pos += 2;
-                while (m_pos + 1 < m_text.size() && !(m_text[m_pos] == '*' && m_text[m_pos + 1] == '/')) {
-                    if (m_text[m_pos] == '\n')
-                        ++m_line;
-                    ++m_pos;
+                const std::size_t close = m_text.find("*/", m_pos + 2);
+                if (close == std::string_view::npos) {
+                    error = "unterminated comment: '/*' is never closed";
+                    return false;
                 }
-                m_pos = std::min(m_pos + 2, m_text.size());
+                for (std::size_t i = m_pos; i < close; ++i)
+                    if (m_text[i] == '\n')
+                        ++m_line;
+                m_pos = close + 2;
             } else if (m_pos == 0 && m_text.substr(0, 3) == "\xEF\xBB\xBF") {
                 m_pos = 3;
             } else {
                 break;
             }
         }
+        return true;
     }
 
     bool Directive(std::string& error)
@@ -206,8 +231,11 @@ private:
             return true;
         if (compact.rfind("#pragmacode_page", 0) == 0)
             error = "only code page 65001 (UTF-8) is supported";
-        else
-            error = "unsupported preprocessor line: " + line;
+        else {
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            error = "unsupported preprocessor line: " + Shown(line);
+        }
         return false;
     }
 
@@ -268,7 +296,7 @@ private:
                     }
                     bytes += static_cast<char>(value & 0xFF);
                 } else {
-                    error = std::string("unknown escape \\") + e;
+                    error = "unknown escape \\" + Shown(std::string(1, e));
                     return false;
                 }
             }
@@ -325,7 +353,7 @@ public:
             } else if (IsWord("DIALOG")) {
                 Fail(m_tok.line, "DIALOG is not supported, write DIALOGEX");
             } else {
-                Fail(m_tok.line, "unsupported resource type '" + m_tok.text + "'");
+                Fail(m_tok.line, "unsupported resource type '" + Shown(m_tok.text) + "'");
             }
         }
         for (const Init& init : inits) {
@@ -380,14 +408,47 @@ private:
     {
         if (m_tok.kind == Tok::End)
             return " at the end of the script";
-        return " near '" + m_tok.text + "'";
+        return " near '" + Shown(m_tok.text) + "'";
     }
 
+    // Parentheses and unary minus recurse; a limit keeps a hostile script from
+    // overflowing the stack. No template comes near it.
+    static constexpr int kMaxNesting = 64;
+
+    class Nesting {
+    public:
+        Nesting(Parser& parser) : m_parser(parser)
+        {
+            if (++m_parser.m_nesting > kMaxNesting)
+                m_parser.Fail(m_parser.m_tok.line, "expression nested deeper than " + std::to_string(kMaxNesting) +
+                                                       " levels");
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
+    // Every value, also in between, is a 32-bit number, signed or unsigned.
+    long long Checked(long long v, int line)
+    {
+        if (v < -0x80000000LL || v > 0xFFFFFFFFLL)
+            Fail(line, "value out of the 32-bit range");
+        return v;
+    }
+
+    // unary := "-" unary | "(" expression ")" | number | symbol
     long long Primary(const char* what)
     {
-        if (Accept('-'))
-            return -Primary(what);
+        const int line = m_tok.line;
+        if (Accept('-')) {
+            Nesting nesting(*this);
+            return Checked(-Primary(what), line);
+        }
         if (Accept('(')) {
+            Nesting nesting(*this);
             long long v = Expression(what);
             Expect(')');
             return v;
@@ -407,34 +468,44 @@ private:
         Fail(m_tok.line, std::string("expected ") + what + Near());
     }
 
-    long long Expression(const char* what)
+    // sum := unary { ("+" | "-") unary }, binding tighter than "|", as in C.
+    long long Sum(const char* what)
     {
         long long v = Primary(what);
-        while (IsPunct('|') || IsPunct('+')) {
+        while (IsPunct('+') || IsPunct('-')) {
+            const bool plus = IsPunct('+');
+            const int line = m_tok.line;
             Advance();
-            v |= Primary(what);
+            const long long w = Primary(what);
+            v = Checked(plus ? v + w : v - w, line);
         }
+        return v;
+    }
+
+    // expression := sum { "|" sum }
+    long long Expression(const char* what)
+    {
+        long long v = Sum(what);
+        while (Accept('|'))
+            v |= Sum(what);
         return v;
     }
 
     long long Integer(const char* what) { return Expression(what); }
 
-    // A style: the default bits, then each term ORed in or, after NOT, taken out.
+    // A style: the default bits, then each "|" term ORed in or, after NOT, taken out.
+    // NOT takes the unary right after it; a term without NOT is a sum.
     std::uint32_t Style(std::uint32_t defaults)
     {
         std::uint32_t style = defaults;
-        for (;;) {
-            bool negate = false;
+        do {
             if (IsWord("NOT")) {
-                negate = true;
                 Advance();
+                style &= ~static_cast<std::uint32_t>(Primary("a style"));
+            } else {
+                style |= static_cast<std::uint32_t>(Sum("a style"));
             }
-            auto bits = static_cast<std::uint32_t>(Primary("a style"));
-            style = negate ? (style & ~bits) : (style | bits);
-            if (!(IsPunct('|') || IsPunct('+')))
-                break;
-            Advance();
-        }
+        } while (Accept('|'));
         return style;
     }
 
@@ -444,16 +515,24 @@ private:
             Fail(m_tok.line, std::string("expected ") + what + " in quotes" + Near());
         if (!tessel::text::IsValidUtf8(m_tok.text))
             Fail(m_tok.line, "text is not valid UTF-8");
+        // A template's texts end at their first NUL, so a NUL inside would cut them.
+        if (m_tok.text.find('\0') != std::string::npos)
+            Fail(m_tok.line, "text holds a NUL character");
         std::wstring text = tessel::text::FromUtf8(m_tok.text);
         Advance();
         return text;
     }
 
+    // A LANGID: 10 bits of primary language, 6 of sub-language.
     int Language()
     {
+        const int line = m_tok.line;
         long long primary = Integer("a language");
         Expect(',');
         long long sub = Integer("a sub-language");
+        if (primary < 0 || primary > 0x3FF || sub < 0 || sub > 0x3F)
+            Fail(line, "LANGUAGE " + std::to_string(primary) + ", " + std::to_string(sub) +
+                           " is out of range (language 0 to 1023, sub-language 0 to 63)");
         return static_cast<int>((sub << 10) | primary);
     }
 
@@ -504,7 +583,7 @@ private:
                     d.fontCharset = static_cast<int>(Integer("a character set"));
                 }
             } else {
-                Fail(m_tok.line, "unsupported dialog option '" + m_tok.text + "'");
+                Fail(m_tok.line, "unsupported dialog option '" + Shown(m_tok.text) + "'");
             }
         }
         (void)sawStyle;
@@ -604,7 +683,7 @@ private:
             return tessel::text::FromUtf8(u);
         if (u == "MSCTLS_PROGRESS32")
             return L"msctls_progress32";
-        Fail(line, "unknown control class \"" + tessel::text::ToUtf8(cls) + "\"");
+        Fail(line, "unknown control class \"" + Shown(tessel::text::ToUtf8(cls)) + "\"");
     }
 
     // "BEGIN ctrl, 0x403, bytes, 0, data..., ... 0 END"; answers (control id, text).
@@ -630,6 +709,8 @@ private:
                 Fail(line, "DLGINIT message " + std::to_string(message) + " is not supported (only 0x403, CB_ADDSTRING)");
             Accept(',');
             long long length = Integer("a data length");
+            if (length < 1)
+                Fail(line, "DLGINIT data length " + std::to_string(length) + " is not positive");
             Accept(',');
             Integer("0");
             std::string bytes;
@@ -661,6 +742,7 @@ private:
     std::string m_source;
     Token m_tok;
     int m_language = 0;
+    int m_nesting = 0;
 };
 
 bool Problem(const DialogTemplate& d, int line, const std::string& message, ScriptError& error)

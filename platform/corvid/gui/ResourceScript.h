@@ -8,9 +8,11 @@
 // page is refused); "LANGUAGE a, b"; "ID DIALOGEX x, y, cx, cy" with STYLE, EXSTYLE,
 // CAPTION, FONT size, "face"[, weight, italic, charset] and LANGUAGE, then BEGIN ... END
 // with the control statements CONTROL, LTEXT, RTEXT, CTEXT, PUSHBUTTON, DEFPUSHBUTTON,
-// GROUPBOX, EDITTEXT and COMBOBOX; "ID DLGINIT" with CB_ADDSTRING (0x403) entries. Style
-// expressions combine numbers and the usual symbols with "|" and "NOT". Anything else
-// is an error naming the line.
+// GROUPBOX, EDITTEXT and COMBOBOX; "ID DLGINIT" with CB_ADDSTRING (0x403) entries.
+// Expressions combine numbers and the usual symbols with unary "-", "+" and "-" (sums,
+// binding tighter than "|"), "|" and parentheses, nested at most 64 levels; every value
+// fits 32 bits. In a style, "NOT x" takes the bits of x out. Texts are UTF-8 without NUL.
+// An unterminated comment or text, or anything else, is an error naming the line.
 
 #include "sof/framework/Export.h"
 
