@@ -161,12 +161,14 @@ public:
 
     explicit ModuleHost(bool withUserConfig = true)
     {
-        context.registerService(L"QD_新建清单工程服务", creation, sof::framework::Properties());
         if (withUserConfig)
             context.registerService(L"QD_用户配置服务", config, sof::framework::Properties());
         context.registerService(L"qxfiledialogservicename", std::make_shared<qxservices::CQxFileDialogService>(),
                                 sof::framework::Properties());
         plugin.start(&context);
+        // After the start, so that the double stands in for the module's own creation
+        // service; the locator asks for it only when the wizard finishes.
+        context.registerService(L"QD_新建清单工程服务", creation, sof::framework::Properties());
     }
     ~ModuleHost()
     {
