@@ -1,4 +1,5 @@
 #include "qxservices/HostServices.h"
+#include "qxservices/FileDialogService.h"
 #include "qxservices/TemplateConfigService.h"
 #include "qxservices/CreationServices.h"
 #include "qxservices/UserConfigFile.h"
@@ -80,6 +81,8 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     context.registerService(TemplateConfigServiceName, std::make_shared<CTemplateConfigService>(std::move(options)),
                             sof::framework::Properties());
     RegisterCreationServices(context);
+    context.registerService(L"qxfiledialogservicename", std::make_shared<CQxFileDialogService>(),
+                            sof::framework::Properties());
     return ok;
 }
 

@@ -1,9 +1,12 @@
 #include "qxservices/UserConfigFile.h"
 
+#include "sof/framework/Logger.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
 #include "tessel/Xml.h"
 
+#include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace qxservices {
@@ -27,6 +30,35 @@ void WritePairs(CXmlElement& root, const std::wstring& name, const std::vector<s
     }
 }
 
+sof::framework::Logger* Log()
+{
+    return sof::framework::LoggerFactory::getLogger(L"UserConfig");
+}
+
+// "userconfig.xml" -> "userconfig.<suffix>.xml" beside it.
+std::wstring Beside(const std::wstring& hostPath, const std::wstring& suffix)
+{
+    using tessel::commkit::CFileToolkit;
+    return CFileToolkit::GetFileDirectory(hostPath) + CFileToolkit::GetFileBaseName(hostPath) + L"." + suffix +
+           CFileToolkit::GetFileExtendName(hostPath);
+}
+
+// A copy of a file that cannot be read, under a name of its own, so that nothing the
+// user had in it is lost whatever happens to the original.
+void KeepUnreadable(const std::wstring& hostPath)
+{
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::wstring copy = Beside(hostPath, L"unreadable-" + std::wstring(stamp, stamp + std::strlen(stamp)));
+    if (tessel::commkit::CFileToolkit::CopyFile(hostPath, copy, false))
+        Log()->log(1, L"用户配置 %1 无法读取，已备份为 %2，原文件保持不变", hostPath, copy);
+    else
+        Log()->log(1, L"用户配置 %1 无法读取，也无法备份为 %2，原文件保持不变", hostPath, copy);
+}
+
 } // namespace
 
 bool ReadUserConfig(const std::string& posixPath, UserConfigData& data, std::wstring& error)
@@ -39,11 +71,13 @@ bool ReadUserConfig(const std::string& posixPath, UserConfigData& data, std::wst
     const std::wstring hostPath = tessel::path::FromPosix(posixPath);
     if (!document.LoadFile(hostPath)) {
         error = L"cannot read the user configuration " + hostPath + L": " + document.GetLastError();
+        KeepUnreadable(hostPath);
         return false;
     }
     CXmlElement root = document.GetElementRoot();
     if (root.GetElementName() != L"UserConfig") {
         error = L"the user configuration " + hostPath + L" has no <UserConfig> document element";
+        KeepUnreadable(hostPath);
         return false;
     }
     ReadPairs(root, L"Entry", data.entries);
@@ -59,8 +93,13 @@ bool WriteUserConfig(const std::string& posixPath, const UserConfigData& data, s
     CXmlElement root = document.CreateRoot(L"UserConfig");
     WritePairs(root, L"Entry", data.entries);
     WritePairs(root, L"Store", data.store);
+    // The last configuration that was written stays as "userconfig.bak.xml".
+    if (tessel::commkit::CFileToolkit::FileExist(hostPath) &&
+        !tessel::commkit::CFileToolkit::CopyFile(hostPath, Beside(hostPath, L"bak"), true))
+        Log()->log(2, L"用户配置 %1 无法备份为 %2", hostPath, Beside(hostPath, L"bak"));
     if (!document.SaveFile(hostPath)) {
         error = L"cannot write the user configuration " + hostPath + L": " + document.GetLastError();
+        Log()->log(1, L"用户配置 %1 无法写入，本次的更改没有保存，原文件保持不变（%2）", hostPath, document.GetLastError());
         return false;
     }
     return true;

@@ -9,6 +9,8 @@
 #include "rcp/wizard/WizardPage.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 
+#include <QTimer>
+
 #include <string>
 #include <vector>
 
@@ -220,7 +222,7 @@ TEST_F(WizardContainer, SizeFrameTitleAndBannerComeFromWizardAndPages)
     EXPECT_EQ(f.a->getDialogSettings(), f.wizard->getDialogSettings());
 }
 
-TEST_F(WizardContainer, CancelAsksTheWizardAndAFailedHiddenFinishEndsTheDialog)
+TEST_F(WizardContainer, CancelAsksTheWizardAndAFailedHiddenFinishShowsTheWizardAgain)
 {
     Fixture f;
     f.wizard->cancelResult = false;
@@ -239,8 +241,36 @@ TEST_F(WizardContainer, CancelAsksTheWizardAndAFailedHiddenFinishEndsTheDialog)
     f.Take();
     EXPECT_TRUE(dialog.pressFinish());
     EXPECT_EQ(f.Take(), (Log{"C.pageChanging(-)", "C.pageChanged(C,-)", "wizard.finishWizard"}));
-    EXPECT_FALSE(dialog.isOpen());
+    // The hidden wizard comes back where the user left it.
+    EXPECT_TRUE(dialog.isOpen());
     EXPECT_FALSE(dialog.isFinished());
+    EXPECT_EQ(dialog.currentPage(), f.c.get());
+}
+
+TEST_F(WizardContainer, AModalWizardThatAFailedFinishHidComesBackInItsLoop)
+{
+    Fixture f;
+    f.wizard->finishResult = false;
+    f.wizard->hideOnFinish = true;
+    corvid::WizardDialog dialog(f.wizard);
+    bool shownAgain = false;
+    corvid::UiDriver driver(5000);
+    driver.then([&](corvid::ModalWindow&) {
+        dialog.pressNext();
+        dialog.pressNext();
+        QTimer::singleShot(0, [&] {
+            dialog.pressFinish();
+            QTimer::singleShot(50, [&] {
+                shownAgain = dialog.isOpen() && dialog.currentPage() == f.c.get();
+                dialog.pressCancel();
+            });
+        });
+        return true;
+    });
+    EXPECT_FALSE(dialog.exec());
+    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(dialog.isCancelled());
+    EXPECT_FALSE(driver.timedOut());
 }
 
 TEST_F(WizardContainer, ModalRunIsDrivenThroughItsButtonsAndNestedMessageBoxes)

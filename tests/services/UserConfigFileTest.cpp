@@ -1,5 +1,6 @@
 #include "qxservices/HostServices.h"
 #include "qxservices/UserConfigFile.h"
+#include "tessel/HostPath.h"
 
 #include "TestEnv.h"
 #include "corvid/BundleContext.h"
@@ -54,6 +55,44 @@ TEST(HostServices, AnUnreadableConfigurationIsNeverOverwritten)
     EXPECT_FALSE(qxservices::SaveHostServices(context, error));
     EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), broken);
     corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
+}
+
+TEST(HostServices, AnUnreadableConfigurationIsKeptAsACopyAndTheLogSaysWhere)
+{
+    qxtest::TempDir user;
+    corvid::HostPaths::Configure(std::string(), user.path());
+    const std::string broken = "<UserConfig><Entry key='变电新建工程阶段' value='招标控制价'>";
+    qxtest::WriteFile(corvid::HostPaths::UserConfigFile(), broken);
+    qxtest::LogCapture log;
+    corvid::BundleContext context;
+    std::wstring error;
+    EXPECT_FALSE(qxservices::RegisterHostServices(context, error));
+    std::wstring copy;
+    for (const std::wstring& line : log.messages(L"UserConfig"))
+        if (const std::size_t at = line.find(L"已备份为 "); at != std::wstring::npos)
+            copy = line.substr(at + 5, line.find(L"，", at) - at - 5);
+    ASSERT_FALSE(copy.empty()) << "the log names the copy";
+    EXPECT_NE(copy.find(L"userconfig.unreadable-"), std::wstring::npos);
+    EXPECT_EQ(qxtest::ReadFile(tessel::path::ToPosix(copy)), broken);
+    EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), broken);
+    corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
+}
+
+TEST(UserConfigFile, AWriteKeepsThePreviousFileAsABackup)
+{
+    qxtest::TempDir dir;
+    std::wstring error;
+    qxservices::UserConfigData first;
+    first.entries = {{L"a", L"1"}};
+    ASSERT_TRUE(qxservices::WriteUserConfig(dir.file("config/userconfig.xml"), first, error));
+    const std::string written = qxtest::ReadFile(dir.file("config/userconfig.xml"));
+    qxservices::UserConfigData second;
+    second.entries = {{L"a", L"2"}};
+    ASSERT_TRUE(qxservices::WriteUserConfig(dir.file("config/userconfig.xml"), second, error));
+    EXPECT_EQ(qxtest::ReadFile(dir.file("config/userconfig.bak.xml")), written);
+    qxservices::UserConfigData read;
+    ASSERT_TRUE(qxservices::ReadUserConfig(dir.file("config/userconfig.bak.xml"), read, error));
+    EXPECT_EQ(read.entries, first.entries);
 }
 
 TEST(HostServices, RemembersTheUserConfigurationBetweenSessions)

@@ -2,6 +2,7 @@
 
 #include "corvid/ExtensionRegistry.h"
 #include "corvid/LogObserver.h"
+#include "corvid/NewWizards.h"
 #include "sof/framework/Logger.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -88,6 +89,7 @@ bool LoadLocked(const std::string& pluginXmlPath, const std::string& libraryPath
     }
 
     ExtensionRegistry::Instance().AddManifest(manifest);
+    AddExtensionWizards(manifest);
     GetRegistry().plugins.push_back(LoadedPlugin{manifest.id, library, pluginXmlPath, manifest.activator, entry, std::move(classKeys)});
     return true;
 }

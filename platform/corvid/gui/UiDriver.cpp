@@ -198,6 +198,10 @@ bool ModalWindow::chooseFile(const std::string& posixPath)
         if (!d)
             return;
         d->selectFile(path);
+        // selectFile leaves the name field alone while it has the focus (it has, in a
+        // shown dialog): type the path there as a user would.
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
         // accept() is protected: finish as a click on the dialog's Open button would.
         QMetaObject::invokeMethod(d.data(), "accept", Qt::DirectConnection);
     }, Qt::QueuedConnection);

@@ -251,10 +251,11 @@ public:
         if (m_wizard->finishWizard()) {
             m_finished = true;
             done(QDialog::Accepted);
-        } else if (isHidden() && m_shown) {
-            // finishWizard hid the window and failed: nothing is left to show.
-            done(QDialog::Rejected);
         } else {
+            // A failed creation (finishWizard hides the window first) shows the wizard
+            // again on the page the user left, with everything entered still there.
+            if (isHidden() && m_shown)
+                show();
             Refresh();
         }
         return true;
@@ -390,7 +391,11 @@ bool WizardDialog::exec()
     if (!window->getCurrentPage() && !window->Create())
         return false;
     window->setWindowModality(Qt::ApplicationModal);
-    window->exec();
+    // Hiding a dialog ends its modal loop; a wizard shown again after a failed finish
+    // goes on in a new one.
+    do
+        window->exec();
+    while (!window->m_finished && !window->m_cancelled && window->isVisible());
     return window->m_finished;
 }
 

@@ -22,9 +22,11 @@ struct CORVID_API UserConfigData {
 };
 
 // A missing file is an empty configuration (true). False with a reason when the file
-// exists but cannot be read; the data are then empty.
+// exists but cannot be read; the data are then empty, and a copy of the file is kept as
+// "userconfig.unreadable-<date>-<time>.xml" beside it (said in the log "UserConfig").
 CORVID_API bool ReadUserConfig(const std::string& posixPath, UserConfigData& data, std::wstring& error);
-// Replaces the file atomically; creates its folder.
+// Replaces the file atomically; creates its folder. The file it replaces is kept as
+// "userconfig.bak.xml"; a failed write leaves the old file whole and says so in the log.
 CORVID_API bool WriteUserConfig(const std::string& posixPath, const UserConfigData& data, std::wstring& error);
 
 } // namespace qxservices

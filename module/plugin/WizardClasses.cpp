@@ -1,0 +1,10 @@
+// The creatable classes of the new bill project wizard.
+
+#include "plugin/ObjectCreator.h"
+#include "wizard/CNewTBWizard.h"
+#include "wizard/CSelectPrjTypePage.h"
+
+QX_REGISTER_CLASS(L"corvid.rcp.wizards.qd.newwizard", CNewTBWizard);
+QX_REGISTER_CLASS(L"corvid.rcp.wizards.SelectPrjTypePage", CSelectPrjTypePage);
+QX_REGISTER_CLASS(L"corvid.rcp.wizards.SelectPrjTypePageNB", CSelectPrjTypePageNB);
+QX_REGISTER_CLASS(L"corvid.rcp.wizards.SelectPrjTypePageTB", CSelectPrjTypePageTB);

@@ -1,0 +1,132 @@
+#include "qxservices/FileDialogService.h"
+
+#include "corvid/GuiEnvironment.h"
+#include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+namespace qxservices {
+
+namespace {
+
+struct Script {
+    std::mutex mutex;
+    std::deque<std::wstring> answers;
+    CQxFileDialogService::Request last;
+};
+
+Script& GetScript()
+{
+    static Script script;
+    return script;
+}
+
+QString Q(const std::wstring& text)
+{
+    return QString::fromStdWString(text);
+}
+
+class QxFileDialog final : public service::filedialog::IQxFileDialog {
+public:
+    void SetProperties(const std::unordered_map<std::wstring, std::wstring>& properties) override
+    {
+        m_request.properties = properties;
+    }
+    void AddFilter(const std::wstring& displayName, const std::wstring& pattern) override
+    {
+        m_request.filters.emplace_back(displayName, pattern);
+    }
+    void SetTitle(const std::wstring& title) override { m_request.title = title; }
+    void SetInitialLocation(const std::wstring& location) override { m_request.initialLocation = location; }
+
+    std::wstring Open() override
+    {
+        Script& script = GetScript();
+        {
+            std::lock_guard lock(script.mutex);
+            script.last = m_request;
+            if (!script.answers.empty()) {
+                std::wstring answer = script.answers.front();
+                script.answers.pop_front();
+                return answer;
+            }
+        }
+        if (corvid::IsNonInteractive() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            std::cerr << tessel::text::ToUtf8(m_request.title) << ": 没有可选的文件\n";
+            return {};
+        }
+        return Show();
+    }
+
+    void Release() override { delete this; }
+
+private:
+    std::wstring Show() const
+    {
+        QFileDialog dialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                             : QApplication::activeWindow());
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setWindowTitle(Q(m_request.title));
+        dialog.setObjectName(QStringLiteral("qx.filedialog"));
+        QStringList filters;
+        for (const auto& [name, pattern] : m_request.filters)
+            filters << (Q(name).contains(Q(pattern)) ? Q(name) : Q(name) + QStringLiteral(" (") + Q(pattern) + ")");
+        if (!filters.isEmpty())
+            dialog.setNameFilters(filters);
+        for (const auto& [key, value] : m_request.properties)
+            dialog.setProperty(("qx." + tessel::text::ToUtf8(key)).c_str(), Q(value));
+
+        // A folder, or a file whose folder is used (and whose name is proposed).
+        if (!m_request.initialLocation.empty()) {
+            QFileInfo location(QString::fromStdString(tessel::path::ToPosix(m_request.initialLocation)));
+            if (location.isDir()) {
+                dialog.setDirectory(location.absoluteFilePath());
+            } else {
+                dialog.setDirectory(location.absolutePath());
+                if (location.exists())
+                    dialog.selectFile(location.fileName());
+            }
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return tessel::path::FromPosix(dialog.selectedFiles().front().toStdString());
+    }
+
+    CQxFileDialogService::Request m_request;
+};
+
+} // namespace
+
+service::filedialog::IQxFileDialog* CQxFileDialogService::CreateFileDialog()
+{
+    return new QxFileDialog();
+}
+
+void CQxFileDialogService::QueueAnswer(const std::wstring& hostPath)
+{
+    std::lock_guard lock(GetScript().mutex);
+    GetScript().answers.push_back(hostPath);
+}
+
+void CQxFileDialogService::ClearAnswers()
+{
+    std::lock_guard lock(GetScript().mutex);
+    GetScript().answers.clear();
+}
+
+CQxFileDialogService::Request CQxFileDialogService::LastRequest()
+{
+    std::lock_guard lock(GetScript().mutex);
+    return GetScript().last;
+}
+
+} // namespace qxservices
