@@ -149,7 +149,7 @@ void CCreateBillProject::PrepareFolders()
     const std::wstring root = GetCreationRoot(*m_settings);
     // Working copies go to the user's temporary folder: the installation, where the
     // creation root lies, may be read-only.
-    m_tempFolder = CFileToolkit::FormatDirectory(GetTempFolder());
+    m_tempFolder = CFileToolkit::FormatDirectory(::GetTempFolder());
     if (!m_tempFolder.empty() && !CFileToolkit::DirectoryExist(m_tempFolder))
         CFileToolkit::CreateDirectory(m_tempFolder);
     m_templateFile = root + m_settings->get(L"工程模板");
@@ -225,7 +225,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
                                             const tessel::share_ptr<rcp::wizard::DialogSettings>& settings)
 {
     bool result = false;
-    const std::wstring tempFolder = CFileToolkit::FormatDirectory(GetTempFolder());
+    const std::wstring tempFolder = CFileToolkit::FormatDirectory(::GetTempFolder());
     if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
         CFileToolkit::CreateDirectory(tempFolder);
 
