@@ -1,8 +1,13 @@
 #include "create/CCreateBillProjectService.h"
 
 #include "create/CCreateBillProject.h"
-#include "tessel/Exception.h"
+#include "create/CCreateBillProjectThread.h"
+#include "create/CProjectProgressDialog.h"
+#include "create/CreationSupport.h"
+#include "plugin/DllModule.h"
 #include "tessel/Log.h"
+
+#include <vector>
 
 using tessel::commkit::CBLog;
 
@@ -15,13 +20,27 @@ std::wstring CCreateBillProjectService::CreateProject(const std::wstring& projec
 
 std::wstring CCreateBillProjectService::CreateProjectWithProgress(const std::wstring& projectInfoList)
 {
-    CBLog::WriteLog(0, L"新建清单工程：在调用线程上新建，不显示进度对话框");
-    try {
-        return CreateProject(projectInfoList);
-    } catch (const tessel::Exception& exception) {
-        CBLog::WriteLog(0, L"新建清单工程失败：" + exception.GetMessage());
-    } catch (...) {
-        CBLog::WriteLog(0, L"新建清单工程过程中发生异常");
+    CCreateBillProjectThread worker(projectInfoList);
+    return RunWithProgress(worker);
+}
+
+std::wstring CCreateBillProjectService::RunWithProgress(CCreateBillProjectThread& worker)
+{
+    int result = -1;
+    std::vector<std::wstring> errors;
+    {
+        CProjectProgressDialog dialog;
+        dialog.AddWorker(&worker);
+        result = dialog.RunModal(CDllModule::Get().GetModuleInstance());
+        errors = dialog.GetErrorTexts();
     }
-    return std::wstring();
+    if (result == -1)
+        CBLog::WriteLog(0, L"新建清单工程：进度对话框未能显示，未新建工程");
+    if (!errors.empty()) {
+        std::wstring text;
+        for (const std::wstring& error : errors)
+            text += (text.empty() ? L"" : L"\n") + error;
+        creation::ShowMessage(text);
+    }
+    return result == 1 ? worker.GetResult() : std::wstring();
 }
