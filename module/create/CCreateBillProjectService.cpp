@@ -35,7 +35,7 @@ std::wstring CCreateBillProjectService::RunWithProgress(CCreateBillProjectThread
         errors = dialog.GetErrorTexts();
     }
     if (result == -1)
-        CBLog::WriteLog(0, L"新建清单工程：进度对话框未能显示，未新建工程");
+        CBLog::WriteLog(0, L"新建清单工程：进度对话框无法显示，未新建工程");
     if (!errors.empty()) {
         std::wstring text;
         for (const std::wstring& error : errors)

@@ -2,6 +2,7 @@
 // is scripted, and the creation service's registration. Waits are the UI driver's
 // watchdogged polls; nothing asserts a duration.
 
+#include "CreationTestSupport.h"
 #include "GuiTest.h"
 #include "corvid/BundleContext.h"
 #include "corvid/UiDriver.h"
@@ -9,6 +10,7 @@
 #include "create/CCreateBillProjectThread.h"
 #include "create/CProjectProgressDialog.h"
 #include "create/CreationSupport.h"
+#include "services/ICreateBillProjectService.h"
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "rcp/widgets/Style.h"
 #include "tessel/Exception.h"
@@ -271,6 +273,47 @@ TEST_F(ProgressDialog, StartRegistersTheCreationServiceAndANullContextNothing)
     EXPECT_EQ(service.use_count(), 2) << "the registry holds the only other reference";
     plugin.stop(&context);
     EXPECT_EQ(context.getService(L"QD_新建清单工程服务"), service) << "it stays registered after stop";
+}
+
+// The real creation behind the dialog, through the registered service.
+class ServiceWithProgress : public qxtest::GuiTest {
+protected:
+    tessel::share_ptr<Bill_Rcp::Service_Rcp::ICreateBillProjectService> Service()
+    {
+        return tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
+            m_host.context().getService(L"QD_新建清单工程服务"));
+    }
+
+    createtest::Installation m_installation;
+    createtest::CreationHost m_host;
+};
+
+TEST_F(ServiceWithProgress, CreatesOnTheWorkerBehindTheDialog)
+{
+    using namespace createtest;
+    const std::string target = m_installation.scratch().file("进度.xmd");
+    corvid::UiDriver driver(20000);
+    ASSERT_NE(Service(), nullptr);
+    EXPECT_EQ(Service()->CreateProjectWithProgress(Request(TenderItems(tessel::path::FromPosix(target)))),
+              tessel::path::FromPosix(target));
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(InfoOf(target, L"工程名称"), L"进度");
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+}
+
+TEST_F(ServiceWithProgress, TheCreationsOwnMessageBoxIsAnsweredAndNothingIsCreated)
+{
+    using namespace createtest;
+    std::wstring title;
+    std::wstring text;
+    corvid::UiDriver driver(20000);
+    driver.answerMessageBox(rcp::widgets::OK, &title, &text);
+    EXPECT_EQ(Service()->CreateProjectWithProgress(Request({{L"TemplatePath", L"没有\\"}})), L"");
+    EXPECT_TRUE(driver.allDone());
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(title, L"新建工程");
+    EXPECT_EQ(text, L"工程模板不存在！");
+    EXPECT_EQ(driver.seen().size(), 1u) << "the creation's own failure is shown once, no second warning";
 }
 
 } // namespace
