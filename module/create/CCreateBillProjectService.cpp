@@ -26,6 +26,10 @@ std::wstring CCreateBillProjectService::CreateProjectWithProgress(const std::wst
 
 std::wstring CCreateBillProjectService::RunWithProgress(CCreateBillProjectThread& worker)
 {
+    if (!worker.IsCreated()) {
+        CBLog::WriteLog(0, L"新建清单工程：无法创建工作线程，未新建工程");
+        return std::wstring();
+    }
     int result = -1;
     std::vector<std::wstring> errors;
     {
