@@ -271,6 +271,7 @@ TEST_F(ProgressDialog, StartRegistersTheCreationServiceAndANullContextNothing)
     auto service = context.getService(L"QD_新建清单工程服务");
     EXPECT_NE(dynamic_cast<CCreateBillProjectService*>(service.get()), nullptr);
     EXPECT_EQ(service.use_count(), 2) << "the registry holds the only other reference";
+    EXPECT_EQ(context.getServiceProperties(L"QD_新建清单工程服务").size(), 0u) << "registered with empty properties";
     plugin.stop(&context);
     EXPECT_EQ(context.getService(L"QD_新建清单工程服务"), service) << "it stays registered after stop";
 }
