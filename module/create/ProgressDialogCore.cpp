@@ -18,6 +18,7 @@ void CProgressDialogCore::HandleStart()
 {
     m_windowThread = std::this_thread::get_id();
     m_finished = false;
+    m_resumed.clear();
     {
         std::lock_guard lock(m_errorsMutex);
         m_errors.clear();
