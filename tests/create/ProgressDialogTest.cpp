@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -307,14 +308,27 @@ TEST_F(ServiceWithProgress, TheCreationsOwnMessageBoxIsAnsweredAndNothingIsCreat
     using namespace createtest;
     std::wstring title;
     std::wstring text;
+    bool warning = false;
+    bool overDialog = false;
     corvid::UiDriver driver(20000);
-    driver.answerMessageBox(rcp::widgets::OK, &title, &text);
+    driver.then([&](corvid::ModalWindow& window) {
+        if (window.kind() != L"messagebox")
+            return false;
+        auto* box = qobject_cast<QMessageBox*>(static_cast<QWidget*>(window.handle()));
+        warning = box && box->icon() == QMessageBox::Warning;
+        overDialog = box && box->parentWidget() && box->parentWidget()->window() == ProgressWindow();
+        title = window.title();
+        text = window.text();
+        return window.pressAnswer(rcp::widgets::OK);
+    });
     EXPECT_EQ(Service()->CreateProjectWithProgress(Request({{L"TemplatePath", L"没有\\"}})), L"");
     EXPECT_TRUE(driver.allDone());
     EXPECT_FALSE(driver.timedOut());
     EXPECT_EQ(title, L"新建工程");
     EXPECT_EQ(text, L"工程模板不存在！");
     EXPECT_EQ(driver.seen().size(), 1u) << "the creation's own failure is shown once, no second warning";
+    EXPECT_TRUE(warning) << "a warning icon";
+    EXPECT_TRUE(overDialog) << "shown by the worker, over the progress dialog";
 }
 
 } // namespace
