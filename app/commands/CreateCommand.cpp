@@ -1,23 +1,34 @@
-// qxhost create REQUEST.xml [--target PATH]: hands a "NewProjectInfo" request to the
-// module's creation service and prints the path of the created project.
+// qxhost create REQUEST.xml [--target PATH] [--progress]: hands a "NewProjectInfo"
+// request to the module's creation service and prints the path of the created project.
+// --progress creates on the service's worker thread behind its progress dialog.
 
 #include "../Command.h"
 #include "../HostSession.h"
 #include "../UserText.h"
 
 #include "corvid/BundleContext.h"
+#include "corvid/GuiEnvironment.h"
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 #include "tessel/Xml.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qxhost {
 
@@ -34,6 +45,7 @@ std::wstring W(const std::string& text)
 struct CreateRequest {
     std::string requestFile;
     std::optional<std::string> target;
+    bool progress = false;
 };
 
 int Parse(const std::vector<std::string>& words, CreateRequest& request)
@@ -50,6 +62,8 @@ int Parse(const std::vector<std::string>& words, CreateRequest& request)
             if (request.target)
                 return Usage("create", L"选项 --target 只能给一次");
             request.target = words[++i];
+        } else if (options && word == "--progress") {
+            request.progress = true;
         } else if (options && word.size() > 1 && word[0] == '-') {
             return Usage("create", L"未知选项 " + W(word));
         } else {
@@ -138,6 +152,79 @@ std::string Native(const std::wstring& hostPath)
     return posix.empty() ? tessel::text::ToUtf8(hostPath) : posix;
 }
 
+// The application the progress dialog needs, made here because a plain create needs
+// none (its message boxes then print on standard error). Without a window system the
+// dialog is drawn offscreen.
+std::unique_ptr<QApplication> MakeApplication()
+{
+    if (qApp)
+        return nullptr;
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return !value || !*value;
+    };
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (unset("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder.
+        const std::string folder = "/tmp/qxhost-runtime-" + std::to_string(::getuid());
+        ::mkdir(folder.c_str(), 0700);
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 0077) == 0)
+            ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    static int argc = 1;
+    static char name[] = "qxhost";
+    static char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QApplication>(argc, argv);
+    corvid::PinGuiLook();
+    return application;
+}
+
+// Where nobody sees the dialog (offscreen), its text and the bar's position go to
+// standard error as they change: "进度：正在新建工程，请稍候...（12/30）". On the
+// user-interface thread, while the dialog runs.
+class ProgressEcho {
+public:
+    ProgressEcho()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+            return;
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(50);
+    }
+private:
+    void Poll()
+    {
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QStringLiteral("module.dialog.253"))
+                dialog = w;
+        if (!dialog)
+            return;
+        std::wstring text;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->property("qx.id").toInt() == 1061)
+                text = label->text().toStdWString();
+        const QProgressBar* bar = dialog->findChild<QProgressBar*>();
+        const int position = bar ? bar->value() : 0;
+        const int maximum = bar ? bar->maximum() : 0;
+        if (text == m_text && position == m_position)
+            return;
+        m_text = text;
+        m_position = position;
+        std::cerr << "进度："
+                  << Printable(tessel::text::ToUtf8(text) + "（" + std::to_string(std::max(position, 0)) + "/" +
+                               std::to_string(maximum) + "）")
+                  << "\n";
+    }
+
+    QTimer m_timer;
+    std::wstring m_text;
+    int m_position = -1;
+};
+
 int RunCreate(CommandArgs& args)
 {
     CreateRequest request;
@@ -163,7 +250,13 @@ int RunCreate(CommandArgs& args)
 
     std::wstring created;
     try {
-        created = service->CreateProject(text);
+        if (request.progress) {
+            std::unique_ptr<QApplication> application = MakeApplication();
+            ProgressEcho echo;
+            created = service->CreateProjectWithProgress(text);
+        } else {
+            created = service->CreateProject(text);
+        }
     } catch (const std::exception& exception) {
         return Fail(L"新建工程时发生异常，未新建工程", W(exception.what()));
     } catch (...) {
@@ -181,12 +274,14 @@ int RunCreate(CommandArgs& args)
 
 } // namespace
 
-QX_COMMAND("create", "REQUEST.xml [--target PATH]", "按新建请求（NewProjectInfo）从模板新建工程，输出新工程文件的路径",
+QX_COMMAND("create", "REQUEST.xml [--target PATH] [--progress]", "按新建请求（NewProjectInfo）从模板新建工程，输出新工程文件的路径",
            "REQUEST.xml 是新建请求：文档元素 NewProjectInfo，每个 Item 元素的“名称”和“值”是一项设置\n"
            "（同名的项以最后一个为准）。--target PATH 代替请求中的“工程文件路径”。\n"
            "新建失败时，新建过程显示的消息（标题: 内容）输出到标准错误，退出码为 1，目标文件不变。\n"
            "目标文件已存在时被整体替换；目标文件正被打开（被另一程序占用）时不替换。\n"
-           "导入工程量清单的阶段中“工程量清单文件”不存在时，标准错误输出一行警告，按模板新建。\n",
+           "导入工程量清单的阶段中“工程量清单文件”不存在时，标准错误输出一行警告，按模板新建。\n"
+           "--progress 在工作线程上新建，其间显示不能关闭的进度对话框；没有窗口系统时对话框画在屏幕外，\n"
+           "进度文字和进度条的位置输出到标准错误。新建过程报告的错误在对话框关闭后以一个警告框显示。\n",
            false, true, CheckCreate, RunCreate);
 
 } // namespace qxhost

@@ -1,11 +1,15 @@
 #include "create/CCreateBillProjectService.h"
 
 #include "create/CCreateBillProject.h"
+#include "create/CCreateBillProjectThread.h"
 #include "create/CProjectProgressDialog.h"
-#include "create/CProjectProgressDialogThread.h"
 #include "create/CreationSupport.h"
 #include "plugin/DllModule.h"
 #include "tessel/Log.h"
+
+#include <vector>
+
+using tessel::commkit::CBLog;
 
 std::wstring CCreateBillProjectService::CreateProject(const std::wstring& projectInfoList)
 {
@@ -16,30 +20,31 @@ std::wstring CCreateBillProjectService::CreateProject(const std::wstring& projec
 
 std::wstring CCreateBillProjectService::CreateProjectWithProgress(const std::wstring& projectInfoList)
 {
-    std::wstring result;
+    CCreateBillProjectThread worker(projectInfoList);
+    return RunWithProgress(worker);
+}
+
+std::wstring CCreateBillProjectService::RunWithProgress(CCreateBillProjectThread& worker)
+{
+    if (!worker.IsCreated()) {
+        CBLog::WriteLog(0, L"新建清单工程：无法创建工作线程，未新建工程");
+        return std::wstring();
+    }
+    int result = -1;
     std::vector<std::wstring> errors;
     {
-        // The dialog is destroyed after the thread object, whose body has ended by then
-        // (or never started).
         CProjectProgressDialog dialog;
-        CCreateBillProjectThread thread(projectInfoList);
-        if (!thread.Create()) {
-            tessel::commkit::CBLog::WriteLog(0, L"新建清单工程：无法创建工作线程");
-            return result;
-        }
-        dialog.AddWorker(&thread);
-        const int end = dialog.DoModal(CDllModule::Get().GetModuleInstance(), CProjectProgressDialog::TemplateId);
-        if (end == 1)
-            result = thread.GetResult();
-        else if (end == -1)
-            tessel::commkit::CBLog::WriteLog(0, L"新建清单工程：进度对话框无法显示，未新建工程");
-        errors = dialog.GetErrors();
+        dialog.AddWorker(&worker);
+        result = dialog.RunModal(CDllModule::Get().GetModuleInstance());
+        errors = dialog.GetErrorTexts();
     }
-    // A creation that failed by an exception is never silent.
-    std::wstring text;
-    for (const std::wstring& error : errors)
-        text += (text.empty() ? L"" : L"\n") + error;
-    if (!text.empty())
+    if (result == -1)
+        CBLog::WriteLog(0, L"新建清单工程：进度对话框无法显示，未新建工程");
+    if (!errors.empty()) {
+        std::wstring text;
+        for (const std::wstring& error : errors)
+            text += (text.empty() ? L"" : L"\n") + error;
         creation::ShowMessage(text);
-    return result;
+    }
+    return result == 1 ? worker.GetResult() : std::wstring();
 }

@@ -1,100 +1,87 @@
 #include "create/CProjectProgressDialog.h"
 
-#include "create/CProjectProgressDialogThread.h"
+CProjectProgressDialog::CProjectProgressDialog() : CProgressDialogCore(static_cast<IProgressWindow&>(*this)) {}
 
-void CProjectProgressDialog::ReportError(const std::wstring& text)
-{
-    std::lock_guard lock(m_mutex);
-    m_errors.push_back(text);
-}
+CProjectProgressDialog::~CProjectProgressDialog() = default;
 
-std::vector<std::wstring> CProjectProgressDialog::GetErrors() const
+int CProjectProgressDialog::RunModal(rcp::HINSTANCE instance)
 {
-    std::lock_guard lock(m_mutex);
-    return m_errors;
-}
-
-void CProjectProgressDialog::ProgressStart(const wchar_t* text, int range)
-{
-    PostMessage(MarkerMessage);
-    SetProgressRange(BarId, 0, range);
-    if (text)
-        SetDlgItemText(TextId, text);
-    PumpMessages(MarkerMessage);
-}
-
-void CProjectProgressDialog::ProgressFinish()
-{
-    PostMessage(MarkerMessage);
-    SetProgressPos(BarId, GetProgressMax(BarId));
-    PumpMessages(MarkerMessage);
-}
-
-void CProjectProgressDialog::ProgressStep(const wchar_t* text)
-{
-    PostMessage(MarkerMessage);
-    Step(text);
-    PumpMessages(MarkerMessage);
-}
-
-void CProjectProgressDialog::Step(const wchar_t* text)
-{
-    const int next = GetProgressPos(BarId) + 1;
-    if (next < GetProgressMax(BarId))
-        SetProgressPos(BarId, next);
-    if (text)
-        SetDlgItemText(TextId, text);
+    const int result = DoModal(instance, kTemplateId);
+    rcp::dialogs::PumpMessagesUntil([this] { return ResumedWorkersExited(); });
+    return result;
 }
 
 void CProjectProgressDialog::OnInitDialog()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_errors.clear();
-    }
-    if (m_workers.empty()) {
-        EndDialog(2);
-        return;
-    }
-    CenterOnOwner();
-    SetDlgItemText(TextId, L"请稍候...");
-    for (CProjectProgressDialogThread* worker : m_workers) {
-        if (!worker) {
-            EndDialog(2);
-            return;
-        }
-        worker->SetDialog(this);
-        worker->Resume();
-    }
-    SetTimer(WatchTimer, 500);
-}
-
-void CProjectProgressDialog::OnTimer(int timerId)
-{
-    // The handlers change the controls without pumping messages, so that one timer's
-    // handler never runs inside another's.
-    if (timerId == StepTimer)
-        Step(nullptr);
-    else if (timerId == WatchTimer)
-        Watch();
-}
-
-void CProjectProgressDialog::Watch()
-{
-    if (!IsWindowVisible())
-        return;
-    for (CProjectProgressDialogThread* worker : m_workers)
-        if (!worker || !worker->HasExit())
-            return;
-    KillTimer(StepTimer);
-    KillTimer(WatchTimer);
-    SetProgressPos(BarId, GetProgressMax(BarId));
-    EndDialog(GetErrors().empty() ? 1 : 2);
+    HandleStart();
 }
 
 bool CProjectProgressDialog::OnCommand(int id)
 {
-    if (id == 1 || id == 2)
-        return true;
-    return ModuleDialog::OnCommand(id);
+    return HandleCommand(id);
+}
+
+void CProjectProgressDialog::OnTimer(int timerId)
+{
+    HandleTimer(timerId);
+}
+
+void CProjectProgressDialog::SetText(const std::wstring& text)
+{
+    SetDlgItemText(kTextControl, text);
+}
+
+void CProjectProgressDialog::SetBarRange(int high)
+{
+    SetProgressRange(kBarControl, 0, high);
+}
+
+int CProjectProgressDialog::GetBarPos() const
+{
+    return GetProgressPos(kBarControl);
+}
+
+int CProjectProgressDialog::GetBarMax() const
+{
+    return GetProgressMax(kBarControl);
+}
+
+void CProjectProgressDialog::SetBarPos(int position)
+{
+    SetProgressPos(kBarControl, position);
+}
+
+void CProjectProgressDialog::StartTimer(int timerId, int milliseconds)
+{
+    SetTimer(timerId, milliseconds);
+}
+
+void CProjectProgressDialog::StopTimer(int timerId)
+{
+    KillTimer(timerId);
+}
+
+void CProjectProgressDialog::PostMarker(unsigned message)
+{
+    PostMessage(message);
+}
+
+void CProjectProgressDialog::End(int result)
+{
+    EndDialog(result);
+}
+
+void CProjectProgressDialog::PumpUntilMarker(unsigned message)
+{
+    PumpMessages(message);
+}
+
+bool CProjectProgressDialog::IsVisible() const
+{
+    return IsWindowVisible();
+}
+
+void CProjectProgressDialog::CenterOnOwner()
+{
+    ModuleDialog::CenterOnOwner();
 }

@@ -1,59 +1,46 @@
 #pragma once
 
-// The small modal progress dialog (template 253) shown while workers create a project.
-// The user cannot close it: it ends by itself once every worker's thread has exited,
-// with 1 when none reported an error, else 2 (also 2 with no worker, or a null one).
-//
-// Threads: the handlers run on the user-interface thread; the progress operations may
-// be called from either thread and reach the controls only through the platform's
-// any-thread operations. The error texts are appended under a lock by the workers and
-// read once every worker has exited.
+// The small modal progress dialog of a creation (template 253: a text and a bar, no
+// caption, a topmost tool window). It resumes its workers, advances the bar every
+// 100 ms while they work (never onto its end before they are done), cannot be closed
+// by the user and ends by itself once every worker has exited: with 1, or with 2 when
+// a worker reported an error (or there was nothing to wait for). The working part is
+// CProgressDialogCore; this class gives it the dialog window.
 
-#include "create/IProgressEvent.h"
+#include "create/ProgressDialogCore.h"
 #include "rcp/dialogs/ModuleDialog.h"
 
-#include <mutex>
-#include <string>
-#include <vector>
-
-class CProjectProgressDialogThread;
-
-class CProjectProgressDialog : public rcp::dialogs::ModuleDialog, public IProgressEvent {
+class CProjectProgressDialog : public rcp::dialogs::ModuleDialog, private IProgressWindow, public CProgressDialogCore {
 public:
-    static constexpr int TemplateId = 253;
-    static constexpr int TextId = 1061;
-    static constexpr int BarId = 1081;
-    static constexpr unsigned MarkerMessage = 1024 + 123;
-    static constexpr int WatchTimer = 1;
-    static constexpr int StepTimer = 2;
+    static constexpr int kTemplateId = 253;
 
-    // Not owned; resumed by the dialog when it starts.
-    void AddWorker(CProjectProgressDialogThread* worker) { m_workers.push_back(worker); }
-    void ReportError(const std::wstring& text);
-    std::vector<std::wstring> GetErrors() const;
+    CProjectProgressDialog();
+    ~CProjectProgressDialog() override;
 
-    // The step timer (100 ms), started and stopped at a worker's request on the
-    // user-interface thread. Any thread.
-    void StartStepTimer() { SetTimer(StepTimer, 100); }
-    void StopStepTimer() { KillTimer(StepTimer); }
+    // Runs the dialog modally on template 253 of the module, over the active window,
+    // and answers its result (-1 when it could not be shown). Before returning it keeps
+    // the user-interface thread's events running until every worker it resumed has
+    // exited (the dialog may have been ended from outside), so the caller may then
+    // destroy the workers and read their results. User-interface thread.
+    int RunModal(rcp::HINSTANCE instance);
 
-    void ProgressStart(const wchar_t* text, int range) override;
-    void ProgressFinish() override;
-    void ProgressStep(const wchar_t* text) override;
-
+protected:
     void OnInitDialog() override;
-    void OnTimer(int timerId) override;
-    // Enter, Escape and the close box are swallowed.
     bool OnCommand(int id) override;
-
-    // One tick of the step timer: the bar advances by one, never to its upper end.
-    void Step(const wchar_t* text);
-    // One tick of the watch timer: ends the dialog once every worker has exited. Only
-    // while the window is visible.
-    void Watch();
+    void OnTimer(int timerId) override;
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<std::wstring> m_errors;
-    std::vector<CProjectProgressDialogThread*> m_workers;
+    // IProgressWindow
+    void SetText(const std::wstring& text) override;
+    void SetBarRange(int high) override;
+    int GetBarPos() const override;
+    int GetBarMax() const override;
+    void SetBarPos(int position) override;
+    void StartTimer(int timerId, int milliseconds) override;
+    void StopTimer(int timerId) override;
+    void PostMarker(unsigned message) override;
+    void End(int result) override;
+    void PumpUntilMarker(unsigned message) override;
+    bool IsVisible() const override;
+    void CenterOnOwner() override;
 };

@@ -1,14 +1,12 @@
 #include "create/CProjectProgressDialogThread.h"
 
-#include "create/CCreateBillProject.h"
-#include "create/CProjectProgressDialog.h"
+#include "create/ProgressDialogCore.h"
 #include "tessel/Exception.h"
 
-namespace {
-
-const wchar_t* const CreatingText = L"正在新建工程，请稍候...";
-
-} // namespace
+CProjectProgressDialogThread::CProjectProgressDialogThread()
+{
+    Create();
+}
 
 CProjectProgressDialogThread::~CProjectProgressDialogThread()
 {
@@ -44,34 +42,14 @@ void CProjectProgressDialogThread::ReportError(const std::wstring& text)
         m_dialog->ReportError(text);
 }
 
-CCreateBillProjectThread::~CCreateBillProjectThread()
+void CProjectProgressDialogThread::StartStepTimer()
 {
-    // The body uses this object's parts: wait for it before they go.
-    Wait();
-}
-
-std::wstring CCreateBillProjectThread::CreateProjectFile(const std::wstring& projectInfoList)
-{
-    CCreateBillProject creation;
-    std::wstring result;
-    return creation.RunCreation(result, projectInfoList);
-}
-
-unsigned long CCreateBillProjectThread::ThreadRun()
-{
-    ProgressStart(CreatingText, 30);
-    ProgressStep(CreatingText);
     if (m_dialog)
         m_dialog->StartStepTimer();
-    try {
-        m_result = CreateProjectFile(m_projectInfoList);
-    } catch (const tessel::Exception& exception) {
-        ReportError(exception.GetMessage());
-    } catch (...) {
-        ReportError(L"新建清单工程过程中发生异常");
-    }
+}
+
+void CProjectProgressDialogThread::StopStepTimer()
+{
     if (m_dialog)
         m_dialog->StopStepTimer();
-    ProgressFinish();
-    return 0;
 }

@@ -1,51 +1,46 @@
 #pragma once
 
-// Worker threads behind the progress dialog. Created suspended; the dialog sets itself
-// as their receiver and resumes them. A thread object waits for its body when destroyed.
+// A worker thread that a CProjectProgressDialog waits for. Created suspended; the
+// dialog hands it the dialog and resumes it. Its progress operations go to the dialog
+// once it has one and do nothing before. The body (ThreadRun) runs on the worker, after
+// the translation of operating-system exceptions has been installed there.
+//
+// A most-derived class whose body uses its own members calls Wait() in its destructor
+// (see tessel/Thread.h); this class waits too, for the bodies that use only it.
 
 #include "create/IProgressEvent.h"
 #include "tessel/Thread.h"
 
 #include <string>
 
-class CProjectProgressDialog;
+class CProgressDialogCore;
 
 class CProjectProgressDialogThread : public tessel::commkit::CThreadImpl<CProjectProgressDialogThread>,
                                      public IProgressEvent {
 public:
+    // Creates the operating-system thread, suspended.
+    CProjectProgressDialogThread();
     ~CProjectProgressDialogThread() override;
 
-    // Set by the dialog before it resumes the thread.
-    void SetDialog(CProjectProgressDialog* dialog) { m_dialog = dialog; }
-    CProjectProgressDialog* GetDialog() const { return m_dialog; }
+    // The body; this one does nothing and answers 0.
+    unsigned long ThreadRun() override { return 0; }
 
-    // Forwarded to the dialog when there is one.
+    // Set by the dialog before it resumes the thread.
+    void SetDialog(CProgressDialogCore* dialog) { m_dialog = dialog; }
+    CProgressDialogCore* GetDialog() const { return m_dialog; }
+
     void ProgressStart(const wchar_t* text, int range) override;
     void ProgressFinish() override;
     void ProgressStep(const wchar_t* text) override;
+    // Adds the text to the dialog's error texts (nothing without a dialog).
     void ReportError(const std::wstring& text);
+    // Asks the dialog to start or stop the timer that advances its bar.
+    void StartStepTimer();
+    void StopStepTimer();
 
 protected:
     void OnThreadStart() override;
 
-    CProjectProgressDialog* m_dialog = nullptr;
-};
-
-// Creates the project of one request on its thread.
-class CCreateBillProjectThread : public CProjectProgressDialogThread {
-public:
-    explicit CCreateBillProjectThread(std::wstring projectInfoList) : m_projectInfoList(std::move(projectInfoList)) {}
-    ~CCreateBillProjectThread() override;
-
-    unsigned long ThreadRun() override;
-    // The created file's path; "" until the creation has set it. Read after the thread exited.
-    std::wstring GetResult() const { return m_result; }
-
-protected:
-    // The creation itself (a creation object's RunCreation).
-    virtual std::wstring CreateProjectFile(const std::wstring& projectInfoList);
-
 private:
-    std::wstring m_projectInfoList;
-    std::wstring m_result;
+    CProgressDialogCore* m_dialog = nullptr;
 };

@@ -11,11 +11,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace rcp::dialogs {
 
@@ -294,6 +298,25 @@ void ModuleDialog::PumpMessages(unsigned marker)
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+void PumpMessagesUntil(const std::function<bool()>& done)
+{
+    if (done())
+        return;
+    if (!IsGuiThread()) {
+        while (!done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return;
+    }
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
 }
 
 std::wstring ModuleDialog::GetDlgItemText(int id) const

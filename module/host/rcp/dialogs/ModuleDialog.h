@@ -19,6 +19,7 @@
 #include "rcp/widgets/Shell.h"
 #include "tessel/share_ptr.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,12 @@ private:
     friend struct ModuleDialogPeer;
     std::unique_ptr<ModuleDialogPeer> m_peer;
 };
+
+// Keeps the user-interface thread's events running until done() answers true (asked
+// every few milliseconds), so that a worker waiting on that thread (a message box, a
+// dialog operation) is served meanwhile; for example before joining a worker whose
+// dialog has already ended. On another thread it only waits.
+CORVID_API void PumpMessagesUntil(const std::function<bool()>& done);
 
 // Windows-style system message box over the active window. Flags: MB_OK or
 // MB_OKCANCEL or MB_YESNO, and one MB_ICON* flag. Answers IDOK, IDCANCEL, IDYES or
