@@ -8,6 +8,8 @@
 // `template_match_bench --child load|match ROWS DIR` does one build on them (for peak
 // memory and for counting instructions with callgrind).
 
+#include "TemplateSet.h"
+
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "templates/CCostRecordBuildTemplateDataObject.h"
 #include "templates/CReckonTableBuildTemplateDataObject.h"
@@ -15,7 +17,6 @@
 #include "corvid/BundleContext.h"
 #include "qxservices/TemplateConfigService.h"
 #include "tessel/HostPath.h"
-#include "tessel/Utf8.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
 
@@ -36,90 +37,19 @@ extern char** environ;
 
 namespace {
 
-constexpr int kCodes = 250;
-constexpr int kRulesPerCode = 8; // 2,000 rules
-constexpr int kRowsPerGroup = 50;
-
 std::string g_folder;
 
 std::string Home() { return g_folder + "/home"; }
 
-std::wstring Code(int index) { return L"CS" + std::to_wstring(1000 + index); }
-
-// Rows cycle through the codes; every tenth row has a code without rules.
-std::wstring RowCode(int row) { return row % 10 == 9 ? L"ZLJE" + std::to_wstring(row % 7) : Code(row % kCodes); }
-
-void WriteText(const std::string& path, const std::wstring& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const std::string utf8 = tessel::text::ToUtf8(text);
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(utf8.data(), 1, utf8.size(), out) != utf8.size() || std::fclose(out) != 0)
-        std::abort();
-}
-
-const wchar_t* const kOwners[] = {L"建筑", L"安装", L"线路", L"拆除"};
-const wchar_t* const kVoltages[] = {L"110kV|66kV|35kV", L"220kV", L"330kV|500kV", L"750kV|1000kV"};
-const wchar_t* const kRegions[] = {L"Ⅰ类地区", L"Ⅱ类地区", L"Ⅲ类地区"};
-
-// Per code: cost rules by owner and voltage band, owner and region, fee rules by fee
-// type, and a catch-all.
-void WriteRules()
-{
-    std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TemplateConfig>\n";
-    for (int c = 0; c < kCodes; ++c) {
-        text += L"\t<Item Code=\"" + Code(c) + L"\">\n";
-        for (int r = 0; r < kRulesPerCode; ++r) {
-            std::wstring condition;
-            if (r < 4)
-                condition = std::wstring(L"记录类型=费用记录;费用类型=措施") + kOwners[r] + L";专业归属=" + kOwners[r] +
-                            L";电压等级=" + kVoltages[(c + r) % 4];
-            else if (r < 6)
-                condition = std::wstring(L"记录类型=取费记录;专业归属=") + kOwners[r % 4] + L";地区类型=" + kRegions[(c + r) % 3];
-            else if (r == 6)
-                condition = L"阶段类型=招标控制价|投标报价;计税方式=增值税";
-            text += L"\t\t<Rule Condition=\"" + condition + L"\" Formula=\"" + (r == 6 ? L"" : L"RGF+JXF") +
-                    L"\" Suffix=\"费率\" Second=\"" + std::to_wstring(10 + r) + L"." + std::to_wstring(c % 100) +
-                    L"\" Third=\"不可竞争\"/>\n";
-        }
-        text += L"\t</Item>\n";
-    }
-    text += L"</TemplateConfig>\n";
-    WriteText(Home() + "/" + qxservices::CTemplateConfigService::RuleFolder() + "/规则.xmd", text);
-}
-
-// Rows first..first+count-1 in groups of 50 under a heading row of type -1.
-std::wstring Rows(int first, int count, const wchar_t* indent)
-{
-    std::wstring text;
-    for (int group = 0; group * kRowsPerGroup < count; ++group) {
-        text += std::wstring(indent) + L"<Row Code=\"FB" + std::to_wstring(group) + L"\" Name=\"分部" +
-                std::to_wstring(group + 1) + L"\" Type=\"-1\">\n";
-        for (int i = group * kRowsPerGroup; i < count && i < (group + 1) * kRowsPerGroup; ++i)
-            text += std::wstring(indent) + L"\t<Row Code=\"" + RowCode(first + i) + L"\" Serial=\"" +
-                    std::to_wstring(i + 1) + L"\" Name=\"安全文明施工费\" Number=\"" + std::to_wstring(i % 7 + 1) +
-                    L".5\" Formula=\"RGF\" Second=\"2.5\"/>\n";
-        text += std::wstring(indent) + L"</Row>\n";
-    }
-    return text;
-}
-
 std::string CostTemplate(int rows) { return g_folder + "/措施安装" + std::to_string(rows) + ".xml"; }
 std::string FeeTemplate(int rows) { return g_folder + "/取费表" + std::to_string(rows) + ".xml"; }
 
+void WriteRules() { benchset::WriteRules(Home()); }
+
 void WriteTemplates(int rows)
 {
-    const int costRows = rows * 3 / 5;
-    WriteText(CostTemplate(rows), L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CostTable Kind=\"2\" Name=\"措施安装\">\n" +
-                                      Rows(0, costRows, L"\t") + L"</CostTable>\n");
-    const int feeRows = rows - costRows;
-    std::wstring fee = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ReckonTables>\n";
-    for (int t = 0; t < 4; ++t)
-        fee += L"\t<ReckonTable ProfessionNumber=\"" + std::to_wstring(t + 1) + L"\" FeeType=\"" + kOwners[t] +
-               L"工程\" Name=\"" + kOwners[t] + L"工程取费表\">\n" + Rows(costRows + t * feeRows / 4, feeRows / 4, L"\t\t") +
-               L"\t</ReckonTable>\n";
-    fee += L"</ReckonTables>\n";
-    WriteText(FeeTemplate(rows), fee);
+    benchset::WriteText(CostTemplate(rows), benchset::CostTableTemplate(rows));
+    benchset::WriteText(FeeTemplate(rows), benchset::FeeTablesTemplate(rows));
 }
 
 tessel::share_ptr<rcp::wizard::DialogSettings> Settings()

@@ -1,0 +1,216 @@
+// A whole creation from template (the module's RunCreation, as the creation service
+// runs it) on a generated installation whose measure cost table and fee tables hold
+// 25,000 or 50,000 rows in all, with 2,000 rules. Beside it, in the same run, the floor:
+// the same creation with no host service registered, so only the template loads and the
+// project opens, saves and copies that the creation requires are left (no matching, no
+// coefficients, no cost table update, no calculation). Reported: both at both sizes, and
+// the peak memory of a fresh process doing one 50,000-row creation of each kind.
+// `creation_bench --prepare DIR` writes the installations; `creation_bench --child
+// floor|full ROWS DIR` does one creation (for peak memory and callgrind).
+
+#include "TemplateSet.h"
+
+#include "create/CCreateBillProject.h"
+#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+
+#include "corvid/BundleContext.h"
+#include "corvid/HostPaths.h"
+#include "qxservices/HostServices.h"
+#include "tessel/HostPath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string g_folder;
+
+std::string Home(int rows) { return g_folder + "/home" + std::to_string(rows); }
+std::string User() { return g_folder + "/user"; }
+std::string Target() { return User() + "/projects/某220kV变电站新建工程.xmd"; }
+
+void WriteInstallation(int rows)
+{
+    const std::string home = Home(rows);
+    const std::string folder = home + "/Template/工程模板/变电工程/";
+    benchset::WriteText(folder + "工程模板配置文件.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
+<工程模板配置>
+	<FileName><Option 文件名="标准[专业类型][项目类型]工程.xmd"/></FileName>
+	<SetOptionFile><Option 文件名="[专业类型]工程属性.xml"/></SetOptionFile>
+	<FileOptions><Option 专业类型="变电"/></FileOptions>
+</工程模板配置>
+)");
+    benchset::WriteText(folder + "[变电]工程属性.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
+<工程属性>
+	<BillOptionItem ProName="电压等级" ValueName="电压等级"/>
+	<BillOptionItem ProName="地区类型" ValueName="地区类型"/>
+	<BillOptionItem ProName="计税方式" ValueName="计税方式"/>
+</工程属性>
+)");
+    benchset::WriteText(folder + "标准[变电][招标控制价]工程.xmd", LR"(<?xml version="1.0" encoding="UTF-8"?>
+<BillProject FormatVersion="1" ItemTpye="招标控制价">
+	<TemplateFile>
+		<Item 名称="工程模板" 值="Template\工程模板\变电工程\标准[变电][招标控制价]工程.xmd"/>
+		<Item 名称="措施安装项目划分模板" 值="Template\工程模板\变电工程\措施安装项目划分模板.xml"/>
+		<Item 名称="取费表模板" 值="Template\工程模板\变电工程\取费表模板.xml"/>
+	</TemplateFile>
+	<CommonPart>
+		<ProjectInfo>
+			<Item Key="工程类型" Value="招标控制价"/>
+			<Item Key="专业类型" Value="变电"/>
+		</ProjectInfo>
+	</CommonPart>
+	<Tables>
+		<CostTable Kind="2" Name="措施安装"/>
+	</Tables>
+	<FeeTables>
+		<ReckonTables/>
+	</FeeTables>
+</BillProject>
+)");
+    benchset::WriteText(folder + "措施安装项目划分模板.xml", benchset::CostTableTemplate(rows));
+    benchset::WriteText(folder + "取费表模板.xml", benchset::FeeTablesTemplate(rows));
+    benchset::WriteRules(home);
+}
+
+std::wstring Request()
+{
+    return L"<NewProjectInfo>"
+           L"<Item 名称=\"插件名称\" 值=\"变电\"/>"
+           L"<Item 名称=\"TemplatePath\" 值=\"变电工程\\\"/>"
+           L"<Item 名称=\"新建工程阶段\" 值=\"招标控制价\"/>"
+           L"<Item 名称=\"工程文件路径\" 值=\"" + tessel::path::FromPosix(Target()) + L"\"/>"
+           L"<Item 名称=\"工程类别\" 值=\"变电站工程\"/>"
+           L"<Item 名称=\"电压等级\" 值=\"220kV\"/>"
+           L"<Item 名称=\"地区类型\" 值=\"Ⅱ类地区\"/>"
+           L"<Item 名称=\"工程所在地\" 值=\"河北\"/>"
+           L"<Item 名称=\"组价方式\" 值=\"综合单价\"/>"
+           L"<Item 名称=\"清单规范\" 值=\"2014版\"/>"
+           L"<Item 名称=\"计税方式\" 值=\"增值税\"/>"
+           L"</NewProjectInfo>";
+}
+
+// The host as the module sees it: with its services (full) or without (floor).
+class Host {
+public:
+    Host(int rows, bool full)
+    {
+        corvid::HostPaths::Configure(Home(rows), User());
+        std::wstring error;
+        if (full && !qxservices::RegisterHostServices(m_context, error))
+            std::abort();
+        m_plugin.start(&m_context);
+    }
+    ~Host() { m_plugin.stop(&m_context); }
+
+private:
+    corvid::BundleContext m_context;
+    CQxBillNewZBTBProjectRCPPlugin m_plugin;
+};
+
+bool Create()
+{
+    CCreateBillProject creation;
+    std::wstring result;
+    return !creation.RunCreation(result, Request()).empty();
+}
+
+void BM_Create(benchmark::State& state, bool full)
+{
+    const int rows = static_cast<int>(state.range(0));
+    Host host(rows, full);
+    if (!Create()) // rule files are parsed outside the timing
+        state.SkipWithError("the creation failed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Create());
+    state.counters["rows"] = rows;
+}
+
+void BM_Floor(benchmark::State& state) { BM_Create(state, false); }
+void BM_Creation(benchmark::State& state) { BM_Create(state, true); }
+
+long OwnPeakKiB()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            peak = std::strtol(line + 6, nullptr, 10);
+    std::fclose(status);
+    return peak;
+}
+
+bool Spawn(const char* mode, int rows)
+{
+    const std::string count = std::to_string(rows);
+    char* args[] = {const_cast<char*>("creation_bench"), const_cast<char*>("--child"), const_cast<char*>(mode),
+                    const_cast<char*>(count.c_str()), const_cast<char*>(g_folder.c_str()), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    return ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) == 0 &&
+           ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int RunChild(const char* mode, int rows)
+{
+    Host host(rows, std::strcmp(mode, "full") == 0);
+    const long before = OwnPeakKiB();
+    const bool done = std::strcmp(mode, "idle") == 0 || Create();
+    std::printf("%s %d rows: peak %ld KiB (%ld KiB before the creation)\n", mode, rows, OwnPeakKiB(), before);
+    return done ? 0 : 1;
+}
+
+void Prepare()
+{
+    WriteInstallation(25000);
+    WriteInstallation(50000);
+    std::filesystem::create_directories(User() + "/projects");
+}
+
+} // namespace
+
+BENCHMARK(BM_Floor)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Creation)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) {
+        g_folder = argv[2];
+        Prepare();
+        return 0;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        g_folder = argv[4];
+        return RunChild(argv[2], std::atoi(argv[3]));
+    }
+    char pattern[] = "/tmp/qx-creation-bench-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return 1;
+    g_folder = pattern;
+    Prepare();
+    std::fflush(stdout);
+    for (const char* mode : {"idle", "floor", "full"})
+        if (!Spawn(mode, 50000))
+            std::fprintf(stderr, "the %s run failed\n", mode);
+    std::fflush(stdout);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(g_folder);
+    return 0;
+}
