@@ -3,10 +3,18 @@
 // One creation of a project. The creation service builds one on the stack of the
 // thread that creates and runs its pipeline; the pipeline's steps are further
 // operations of this object. Not copied; lives for one creation.
+//
+// The pipeline (docs/creation.md): ReadRequest, ResolveTemplate, PrepareFolders, then
+// BuildProjectFile, which works on a working copy of the template project in the
+// host's temporary folder and copies it to "工程文件路径" at the end. Every failure that
+// BuildProjectFile meets is shown in a warning message box titled "新建工程" before
+// RunCreation answers "".
 
 #include "rcp/wizard/DialogSettings.h"
 #include "tessel/share_ptr.h"
+#include "vemo/model/BillProject.h"
 
+#include <ctime>
 #include <string>
 
 class CCreateBillProject {
@@ -15,7 +23,8 @@ public:
     CCreateBillProject(const CCreateBillProject&) = delete;
     CCreateBillProject& operator=(const CCreateBillProject&) = delete;
 
-    // The creation root + "临时目录" as a folder; "" until the folders are prepared.
+    // The folder of the working copies (the host's "临时目录") as a folder; "" until the
+    // folders are prepared.
     const std::wstring& GetTempFolder() const { return m_tempFolder; }
     // Full path of the template project file; "" until the folders are prepared.
     const std::wstring& GetTemplateFile() const { return m_templateFile; }
@@ -28,6 +37,55 @@ public:
     // A fresh working-copy path in the temp folder (see MakeWorkingCopyPath); nothing
     // is created.
     std::wstring NewWorkingCopyPath() const;
+
+    // The whole creation from a "NewProjectInfo" request: the path of the created
+    // project file (also put into result), or "" when the creation failed. Exceptions
+    // of the steps outside their own guards pass to the caller; the working copy is
+    // deleted also then.
+    std::wstring RunCreation(std::wstring& result, const std::wstring& request);
+
+    // Takes every "Item" of the request ("名称" -> "值", a later key replaces an earlier
+    // one) and fills an empty "组价方式". A text that is not a "NewProjectInfo"
+    // document gives nothing, silently.
+    void ReadRequest(const std::wstring& request);
+    // Puts "模板路径" and what "工程模板配置文件.xml" and the template project file of
+    // that folder say. Missing or unreadable files put nothing, silently.
+    void ResolveTemplate();
+    // The project type word of template file names for "新建工程阶段".
+    std::wstring StageToProjectType() const;
+    // Sets the temp folder (created when missing), the template file and the bid flag,
+    // and puts "是否导入工程量清单" and "预算转清单".
+    void PrepareFolders();
+    // Working copy, properties, template data, coefficients, recalculation, copy to the
+    // target. False after showing the reason; the target is then untouched.
+    bool BuildProjectFile();
+    // Fills the opened working copy from the template data, updates its cost tables,
+    // line features and coefficients, recalculates it and saves it. False with the
+    // reason in error.
+    bool UpdateFromTemplate(bool bid, std::wstring& error, const std::wstring& workingCopy,
+                            const tessel::share_ptr<rcp::wizard::DialogSettings>& settings);
+
+    // Writes the attributes of the new project into the working copy and saves it.
+    // False with the reason in error ("打开清单工程失败。", "保存清单工程属性信息失败！").
+    bool ApplyProjectProperties(const std::wstring& workingCopy, std::wstring& error);
+    // The budget word ("概算", "预算", "估算", "结算") of "预算类型", when it names one.
+    void BudgetTypeWord(VemoProjectLib::IBillProjectInfo* info) const;
+    // The default price-adjustment coefficients (items 160 and 172) from
+    // "调差系数文件配置.xmd" of the installation. Silent when the file is missing.
+    static void ApplyAdjustmentDefaults(VemoProjectLib::IBillProjectInfo* info);
+    // The resource adjustment coefficients ("TcXsItem") of the property file. Silent
+    // when the file is missing; an item whose settings value is empty or not a number
+    // is skipped (a 0 would wipe out that resource's cost in the whole project).
+    static void ApplyCoefficientItems(const std::wstring& propertyFile, VemoProjectLib::IBillProject* project,
+                                      const rcp::wizard::DialogSettings& settings);
+
+    // Reading the bill of quantities of an import stage. Not available in this
+    // version: false with a message saying so.
+    bool ImportBoqOptions(const std::wstring& boqFile, std::wstring& error);
+    bool ConvertImportedBoq(const std::wstring& boqFile, const std::wstring& workingCopy, std::wstring& error);
+
+    // The creation date as the project keeps it: year-month-day without leading zeros.
+    static std::wstring FormatCreationDate(const std::tm& date);
 
 private:
     std::wstring m_tempFolder;

@@ -1,6 +1,7 @@
 #include "plugin/Keys.h"
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 
+#include "create/CCreateBillProjectService.h"
 #include "plugin/ObjectCreator.h"
 #include "rcp/extension/ExtensionRegistry.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
@@ -47,7 +48,10 @@ void CQxBillNewZBTBProjectRCPPlugin::startPlugin(sof::framework::IBundleContext*
     if (context == nullptr)
         return;
     m_serviceLocator = std::make_unique<CServiceLocator>(context);
-    // The module's own services are registered here once they exist.
+    // The user-template wizard loading service is registered first, once it exists.
+    // The creation service: after this the registry holds its only reference.
+    tessel::share_ptr<sof::framework::IService> creationService = std::make_shared<CCreateBillProjectService>();
+    context->registerService(keys::CreateBillProjectServiceName, creationService, sof::framework::Properties());
 }
 
 void CQxBillNewZBTBProjectRCPPlugin::stopPlugin(sof::framework::IBundleContext*)

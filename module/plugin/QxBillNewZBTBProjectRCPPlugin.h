@@ -5,7 +5,8 @@
 // Lifecycle: the host creates the activator by the key
 // "rcp::core::plugin::qxbillnewtbproject", starts it with its bundle context and stops
 // it at shutdown. Created (becomes the default plug-in) -> started (the service
-// locator exists) -> stopped (the locator is gone; stopping again is harmless) ->
+// locator exists, the creation service "QD_新建清单工程服务" is registered and stays so
+// until the host ends) -> stopped (the locator is gone; stopping again is harmless) ->
 // destroyed. Start with a null context does nothing. Everything runs on the host's
 // user-interface thread.
 

@@ -11,6 +11,8 @@ CServiceLocator::CServiceLocator(sof::framework::IBundleContext* context) : m_co
 
 tessel::share_ptr<sof::framework::IService> CServiceLocator::GetService(const std::wstring& name)
 {
+    // Held while the context answers, so a service is asked for once per name.
+    std::lock_guard lock(m_mutex);
     auto it = m_cache.find(name);
     if (it != m_cache.end())
         return it->second;

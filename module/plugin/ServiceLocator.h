@@ -2,8 +2,8 @@
 
 // The module's one access to host services. It asks the bundle context once per
 // display name and remembers the answer, null included: a service missing at its first
-// request stays missing for the locator's lifetime. Used on the user-interface thread
-// only; the cache takes no lock.
+// request stays missing for the locator's lifetime. The cache is guarded by a lock:
+// the creation's worker thread asks for services while the user-interface thread may.
 
 #include "services/CUserConfigService.h"
 #include "services/ICostTableUpdateService.h"
@@ -18,6 +18,7 @@
 #include "services/IUserConfigService.h"
 #include "sof/framework/IBundleContext.h"
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -48,6 +49,7 @@ private:
         return tessel::dynamic_share_cast<T>(GetService(name));
     }
 
+    std::mutex m_mutex;
     std::unordered_map<std::wstring, tessel::share_ptr<sof::framework::IService>> m_cache;
     sof::framework::IBundleContext* m_context;
 };

@@ -1,0 +1,192 @@
+// qxhost create REQUEST.xml [--target PATH]: hands a "NewProjectInfo" request to the
+// module's creation service and prints the path of the created project.
+
+#include "../Command.h"
+#include "../HostSession.h"
+#include "../UserText.h"
+
+#include "corvid/BundleContext.h"
+#include "services/ICreateBillProjectService.h"
+#include "tessel/FileToolkit.h"
+#include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
+#include "tessel/Xml.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace qxhost {
+
+namespace {
+
+// A request is a short list of items; anything larger is not one.
+constexpr std::streamsize MaxRequestBytes = 16 * 1024 * 1024;
+
+std::wstring W(const std::string& text)
+{
+    return tessel::text::FromUtf8(text);
+}
+
+struct CreateRequest {
+    std::string requestFile;
+    std::optional<std::string> target;
+};
+
+int Parse(const std::vector<std::string>& words, CreateRequest& request)
+{
+    std::vector<std::string> operands;
+    bool options = true;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (options && word == "--") {
+            options = false;
+        } else if (options && word == "--target") {
+            if (i + 1 >= words.size() || words[i + 1].empty())
+                return Usage("create", L"选项 --target 需要一个工程文件路径");
+            if (request.target)
+                return Usage("create", L"选项 --target 只能给一次");
+            request.target = words[++i];
+        } else if (options && word.size() > 1 && word[0] == '-') {
+            return Usage("create", L"未知选项 " + W(word));
+        } else {
+            operands.push_back(word);
+        }
+    }
+    if (operands.empty())
+        return Usage("create", L"缺少新建请求文件");
+    if (operands.size() > 1)
+        return Usage("create", L"多余的参数 " + W(operands[1]));
+    request.requestFile = operands[0];
+    if (request.requestFile.empty())
+        return Usage("create", L"新建请求文件的名称为空");
+    if (request.target) {
+        if (!tessel::text::IsValidUtf8(*request.target))
+            return Usage("create", L"工程文件路径不是有效的 UTF-8 文本");
+        if (std::wstring problem = ProjectPathProblem(*request.target); !problem.empty())
+            return Usage("create", problem);
+    }
+    return ExitOk;
+}
+
+int CheckCreate(const std::vector<std::string>& words)
+{
+    CreateRequest request;
+    return Parse(words, request);
+}
+
+// The request's file as text; false with the sentence to show.
+bool ReadRequestText(const std::string& path, std::wstring& text, std::wstring& problem)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        problem = L"无法读取新建请求文件：" + W(path);
+        return false;
+    }
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(MaxRequestBytes) + 1);
+    in.read(bytes.data(), MaxRequestBytes + 1);
+    if (in.bad()) {
+        problem = L"无法读取新建请求文件：" + W(path);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(bytes.size()) > MaxRequestBytes) {
+        problem = L"新建请求文件过大（超过 16 MiB）：" + W(path);
+        return false;
+    }
+    if (!tessel::text::IsValidUtf8(bytes)) {
+        problem = L"新建请求文件不是有效的 UTF-8 文本：" + W(path);
+        return false;
+    }
+    text = W(bytes);
+    return true;
+}
+
+// The request with "工程文件路径" replaced (a later item wins). A text that is not a
+// "NewProjectInfo" document goes to the module as it is: the module decides.
+std::wstring WithTarget(const std::wstring& request, const std::wstring& hostTarget)
+{
+    tessel::access::CXmlDocument document;
+    if (!document.LoadString(request) || document.GetElementRoot().GetElementName() != L"NewProjectInfo")
+        return request;
+    tessel::access::CXmlElement item = document.GetElementRoot().AppendChild(L"Item");
+    item.SetAttribute(L"名称", L"工程文件路径");
+    item.SetAttribute(L"值", hostTarget);
+    return document.SaveToString();
+}
+
+// The last value of a key among the request's items, as the creation reads them.
+std::wstring RequestValue(const std::wstring& request, const std::wstring& key)
+{
+    tessel::access::CXmlDocument document;
+    std::wstring value;
+    if (!document.LoadString(request) || document.GetElementRoot().GetElementName() != L"NewProjectInfo")
+        return value;
+    for (const auto& item : document.GetElementRoot().GetChildElements(L"Item"))
+        if (item.GetAttribute(L"名称") == key)
+            value = item.GetAttribute(L"值");
+    return value;
+}
+
+std::string Native(const std::wstring& hostPath)
+{
+    const std::string posix = tessel::path::ToPosix(hostPath);
+    return posix.empty() ? tessel::text::ToUtf8(hostPath) : posix;
+}
+
+int RunCreate(CommandArgs& args)
+{
+    CreateRequest request;
+    if (int misuse = Parse(args.words, request); misuse != ExitOk)
+        return misuse;
+    std::wstring text;
+    std::wstring problem;
+    if (!ReadRequestText(request.requestFile, text, problem))
+        return Fail(problem);
+    if (request.target)
+        text = WithTarget(text, tessel::path::FromPosix(*request.target));
+
+    const std::wstring stage = RequestValue(text, L"新建工程阶段");
+    const std::wstring boqFile = RequestValue(text, L"工程量清单文件");
+    if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") &&
+        !tessel::commkit::CFileToolkit::FileExist(boqFile))
+        std::cerr << "qxhost: 警告：" << Printable("工程量清单文件不存在，按模板新建工程：" + Native(boqFile)) << "\n";
+
+    auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
+        corvid::BundleContext::Host().getService(L"QD_新建清单工程服务"));
+    if (!service)
+        return Fail(L"模块没有注册新建清单工程服务（QD_新建清单工程服务）");
+
+    std::wstring created;
+    try {
+        created = service->CreateProject(text);
+    } catch (const std::exception& exception) {
+        return Fail(L"新建工程时发生异常，未新建工程", W(exception.what()));
+    } catch (...) {
+        return Fail(L"新建工程时发生异常，未新建工程");
+    }
+    if (created.empty())
+        return Fail(L"未能新建工程（原因见上面的消息）");
+    const bool typed = request.target && created == tessel::path::FromPosix(*request.target);
+    std::cout << Printable(typed ? *request.target : Native(created)) << "\n";
+    std::cout.flush();
+    if (!std::cout.good())
+        return Fail(L"无法写出新建工程的路径（标准输出已关闭或已满）");
+    return ExitOk;
+}
+
+} // namespace
+
+QX_COMMAND("create", "REQUEST.xml [--target PATH]", "按新建请求（NewProjectInfo）从模板新建工程，输出新工程文件的路径",
+           "REQUEST.xml 是新建请求：文档元素 NewProjectInfo，每个 Item 元素的“名称”和“值”是一项设置\n"
+           "（同名的项以最后一个为准）。--target PATH 代替请求中的“工程文件路径”。\n"
+           "新建失败时，新建过程显示的消息（标题: 内容）输出到标准错误，退出码为 1，目标文件不变。\n"
+           "目标文件已存在时被整体替换；目标文件正被打开（被另一程序占用）时不替换。\n"
+           "导入工程量清单的阶段中“工程量清单文件”不存在时，标准错误输出一行警告，按模板新建。\n",
+           false, true, CheckCreate, RunCreate);
+
+} // namespace qxhost

@@ -1,0 +1,315 @@
+// The creation pipeline: request, template resolution, folders, and the project file
+// built from a working copy of the template project.
+
+#include "create/CCreateBillProject.h"
+
+#include "create/AddBidderItems.h"
+#include "create/ApplyLineFeatures.h"
+#include "create/CreationRoot.h"
+#include "create/CreationSupport.h"
+#include "create/UpdateCoefficients.h"
+#include "plugin/HostFolders.h"
+#include "templates/CBuildTemplateDataRunner.h"
+#include "templates/CreateBuildTemplateDataList.h"
+#include "tessel/Exception.h"
+#include "tessel/FileToolkit.h"
+#include "tessel/Log.h"
+#include "tessel/Xml.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using tessel::access::CXmlDocument;
+using tessel::access::CXmlElement;
+using tessel::commkit::CBLog;
+using tessel::commkit::CFileToolkit;
+
+const std::wstring TemplateMissing = L"工程模板不存在！";
+const std::wstring WorkingCopyFailed = L"拷贝工程模板临时文件发生错误！";
+const std::wstring TargetFailed =
+    L"无法覆盖，该工程可能正在被另一人或程序使用，请关闭任何可能使用该文件的程序，重新试一次；";
+const std::wstring OpenFailed = L"打开清单工程失败！";
+const std::wstring UpdateFailed = L"更新工程模板发生异常，更新失败。";
+const std::wstring SaveFailed = L"保存清单工程失败！";
+const std::wstring ImportUnavailable = L"本版本暂不支持导入工程量清单新建工程，请选择从模板新建。";
+
+bool IsImportStage(const std::wstring& stage)
+{
+    return stage == L"工程量清单导投标" || stage == L"工程量清单导招标";
+}
+
+void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
+{
+    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+// A value that would take a file name into another folder or drive, or that carries
+// invisible characters.
+bool LeavesFolder(const std::wstring& value)
+{
+    return std::any_of(value.begin(), value.end(), [](wchar_t c) {
+        return c == L'\\' || c == L'/' || c == L':' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    });
+}
+
+std::wstring FirstOptionAttribute(const CXmlElement& root, const std::wstring& element, const std::wstring& attribute)
+{
+    return root.GetChildElement(element).GetChildElement(L"Option").GetAttribute(attribute);
+}
+
+} // namespace
+
+std::wstring CCreateBillProject::RunCreation(std::wstring& result, const std::wstring& request)
+{
+    result.clear();
+    m_settings->put(L"应用程序根目录", GetSystemFolder());
+    ReadRequest(request);
+    ResolveTemplate();
+    PrepareFolders();
+    if (BuildProjectFile())
+        result = m_settings->get(L"新建工程路径");
+    return result;
+}
+
+void CCreateBillProject::ReadRequest(const std::wstring& request)
+{
+    CXmlDocument document;
+    if (!document.LoadString(request))
+        return;
+    CXmlElement root = document.GetElementRoot();
+    if (root.GetElementName() != L"NewProjectInfo")
+        return;
+    for (const CXmlElement& item : root.GetChildElements(L"Item"))
+        m_settings->put(item.GetAttribute(L"名称"), item.GetAttribute(L"值"));
+    if (m_settings->get(L"组价方式").empty())
+        m_settings->put(L"组价方式", m_settings->get(L"清单规范") == L"2017版" ? L"全费用综合单价" : L"综合单价");
+}
+
+void CCreateBillProject::ResolveTemplate()
+{
+    const std::wstring pluginName = m_settings->get(L"插件名称");
+    const std::wstring subFolder = m_settings->get(L"TemplatePath");
+    m_settings->put(L"模板路径", GetPluginTemplateFolder(pluginName) + L"工程模板\\" + subFolder);
+
+    CXmlDocument configuration;
+    if (configuration.LoadFile(m_settings->get(L"模板路径") + L"工程模板配置文件.xml", 0)) {
+        CXmlElement root = configuration.GetElementRoot();
+        m_settings->put(L"模板名称", FirstOptionAttribute(root, L"FileName", L"文件名"));
+        m_settings->put(L"设置工程属性文件名称", FirstOptionAttribute(root, L"SetOptionFile", L"文件名"));
+        m_settings->put(L"专业类型", FirstOptionAttribute(root, L"FileOptions", L"专业类型"));
+    }
+
+    const std::wstring path = m_settings->get(L"模板路径") + m_settings->get(L"模板名称");
+    const std::wstring profession = m_settings->get(L"专业类型");
+    const std::wstring projectType = StageToProjectType();
+    for (const std::wstring& value : {profession, projectType}) {
+        if (LeavesFolder(value)) {
+            CBLog::WriteLog(0, path + L"：“" + value + L"”含有“\\”、“/”、“:”或控制字符，不能用于模板文件名");
+            return;
+        }
+    }
+    std::wstring name = CFileToolkit::GetFileLogicName(path);
+    ReplaceAll(name, L"[专业类型]", L"[" + profession + L"]");
+    ReplaceAll(name, L"[项目类型]", L"[" + projectType + L"]");
+
+    CXmlDocument project;
+    if (!project.LoadFile(CFileToolkit::GetFileDirectory(path) + name, 1))
+        return;
+    CXmlElement root = project.GetElementRoot();
+    const std::wstring itemType = root.GetAttribute(L"ItemTpye");
+    m_settings->put(L"工程类型", itemType);
+    m_settings->put(L"项目类型", itemType);
+    for (const CXmlElement& item : root.GetChildElement(L"TemplateFile").GetChildElements(L"Item"))
+        m_settings->put(item.GetAttribute(L"名称"), item.GetAttribute(L"值"));
+    for (const CXmlElement& item : root.GetChildElement(L"Template").GetChildElements(L"Item")) {
+        std::vector<std::wstring> values;
+        for (const CXmlElement& child : item.GetChildElements())
+            values.push_back(child.GetAttribute(L"值"));
+        m_settings->put(item.GetAttribute(L"名称"), values);
+    }
+}
+
+std::wstring CCreateBillProject::StageToProjectType() const
+{
+    const std::wstring stage = m_settings->get(L"新建工程阶段");
+    if (stage == L"工程量清单导招标")
+        return L"招标控制价";
+    if (stage == L"工程量清单导投标")
+        return L"投标报价";
+    if (stage.empty() || stage == L"建安预算" || stage == L"工程量清单导建安" || stage == L"全口径预算")
+        return L"施工图预算";
+    return stage;
+}
+
+void CCreateBillProject::PrepareFolders()
+{
+    const std::wstring root = GetCreationRoot(*m_settings);
+    // Working copies go to the user's temporary folder: the installation, where the
+    // creation root lies, may be read-only.
+    m_tempFolder = CFileToolkit::FormatDirectory(::GetTempFolder());
+    if (!m_tempFolder.empty() && !CFileToolkit::DirectoryExist(m_tempFolder))
+        CFileToolkit::CreateDirectory(m_tempFolder);
+    m_templateFile = root + m_settings->get(L"工程模板");
+    const std::wstring stage = m_settings->get(L"新建工程阶段");
+    m_bid = stage == L"投标报价" || stage == L"工程量清单导投标";
+    m_settings->put(L"是否导入工程量清单", m_settings->get(L"工程量清单文件").empty() ? L"否" : L"是");
+    m_settings->put(L"预算转清单", L"否");
+}
+
+bool CCreateBillProject::BuildProjectFile()
+{
+    std::wstring error;
+    if (!CFileToolkit::FileExist(m_templateFile)) {
+        CBLog::WriteLog(0, m_templateFile + L"：" + TemplateMissing);
+        creation::ShowMessage(TemplateMissing);
+        return false;
+    }
+
+    const std::wstring boqFile = m_settings->get(L"工程量清单文件");
+    bool importDue = false;
+    if (IsImportStage(m_settings->get(L"新建工程阶段"))) {
+        if (CFileToolkit::FileExist(boqFile)) {
+            if (!ImportBoqOptions(boqFile, error)) {
+                creation::ShowMessage(error);
+                return false;
+            }
+            importDue = true;
+        } else {
+            CBLog::WriteLog(0, L"工程量清单文件不存在，按模板新建工程：" + boqFile);
+        }
+    }
+
+    // The working copy exists from here to the end, and is deleted on every path.
+    const std::wstring workingCopy = m_tempFolder.empty() ? std::wstring() : NewWorkingCopyPath();
+    creation::FileRemover removeWorkingCopy(workingCopy);
+    if (workingCopy.empty() || !CFileToolkit::CopyFile(m_templateFile, workingCopy, true)) {
+        CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed);
+        creation::ShowMessage(WorkingCopyFailed);
+        return false;
+    }
+
+    if (!ApplyProjectProperties(workingCopy, error)) {
+        creation::ShowMessage(error);
+        return false;
+    }
+
+    std::wstring updateError;
+    if (!UpdateFromTemplate(m_bid, updateError, workingCopy, m_settings)) {
+        creation::ShowMessage(updateError);
+        return false;
+    }
+
+    if (importDue && !ConvertImportedBoq(boqFile, workingCopy, error)) {
+        creation::ShowMessage(error);
+        return false;
+    }
+
+    const std::wstring target = m_settings->get(L"工程文件路径");
+    const std::wstring targetFolder = CFileToolkit::GetFileDirectory(target);
+    if (!targetFolder.empty() && !CFileToolkit::DirectoryExist(targetFolder))
+        CFileToolkit::CreateDirectory(targetFolder);
+    // The copy replaces the target atomically and refuses one that an open project holds.
+    if (target.empty() || !CFileToolkit::CopyFile(workingCopy, target, true)) {
+        CBLog::WriteLog(0, target + L"：" + TargetFailed);
+        creation::ShowMessage(TargetFailed);
+        return false;
+    }
+    m_settings->put(L"新建工程路径", target);
+    return true;
+}
+
+bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const std::wstring& workingCopy,
+                                            const tessel::share_ptr<rcp::wizard::DialogSettings>& settings)
+{
+    bool result = false;
+    const std::wstring tempFolder = CFileToolkit::FormatDirectory(::GetTempFolder());
+    if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
+        CFileToolkit::CreateDirectory(tempFolder);
+
+    creation::ProjectHandle project;
+    try {
+        project = creation::NewProject();
+        if (!project || !project->LoadProject(workingCopy, L"", 1)) {
+            if (project)
+                CBLog::WriteLog(0, workingCopy + L"：" + project->GetLastError());
+            error = OpenFailed;
+            return false;
+        }
+    } catch (...) {
+        error = OpenFailed;
+        return false;
+    }
+
+    std::vector<IBuildTemplateData*> builders;
+    try {
+        try {
+            CreateBuildTemplateDataList(builders, project.get(), settings);
+            CBuildTemplateDataRunner runner(settings, builders);
+            result = runner.Run(error);
+            if (result && bid)
+                AddBidderItems(project.get());
+        } catch (...) {
+            DestroyBuildTemplateDataList(builders);
+            throw;
+        }
+        DestroyBuildTemplateDataList(builders);
+
+        if (CServiceLocator* locator = creation::Locator())
+            if (auto service = locator->GetCostTableUpdateService())
+                service->UpdateCostTables(project.get());
+
+        VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
+        if (info->GetBillProjectStyle() == 10)
+            ApplyLineFeatures(project.get());
+
+        ApplyCoefficientItems(settings->get(L"工程属性文件"), project.get(), *settings);
+
+        Bill_Rcp::Service_Rcp::ConditionMap conditions;
+        UpdateCoefficients(project.get(), conditions, *settings);
+
+        if (CServiceLocator* locator = creation::Locator()) {
+            if (auto service = locator->GetProjectCalcService()) {
+                auto calculator = service->GetProjectCalculator(project->GetProjectKey(), 1);
+                if (auto extended = tessel::dynamic_share_cast<bll::calc::IProjectCalculatorEx>(calculator))
+                    if (!extended->Recalculate())
+                        CBLog::WriteLog(0, workingCopy + L"：工程计算未全部完成");
+            }
+        }
+    } catch (const tessel::Exception& exception) {
+        error = exception.GetMessage();
+        result = false;
+    } catch (...) {
+        error = UpdateFailed;
+        result = false;
+    }
+
+    // A save that fails is a failed creation: the working copy would lack the template data.
+    bool saved = false;
+    try {
+        saved = project->SaveAs(L"");
+    } catch (...) {
+        saved = false;
+    }
+    if (!saved) {
+        CBLog::WriteLog(0, workingCopy + L"：" + project->GetLastError());
+        if (result || error.empty())
+            error = SaveFailed;
+        result = false;
+    }
+    return result;
+}
+
+bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstring& error)
+{
+    CBLog::WriteLog(0, L"导入工程量清单尚未提供，未新建工程：" + boqFile);
+    error = ImportUnavailable;
+    return false;
+}
+
+bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const std::wstring&, std::wstring& error)
+{
+    return ImportBoqOptions(boqFile, error);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// Small pieces the creation's steps share: the creation's message box, the guards that
+// close projects and delete working copies on every path, and the service locator.
+
+#include "plugin/ServiceLocator.h"
+#include "vemo/model/BillProject.h"
+
+#include <memory>
+#include <string>
+
+namespace creation {
+
+// The warning message box of the creation ("新建工程", OK) over the active window;
+// waits until it is closed.
+void ShowMessage(const std::wstring& text);
+
+// The plug-in's service locator; null before start and after stop.
+CServiceLocator* Locator();
+
+// Closes and releases the project it holds.
+struct ProjectCloser {
+    void operator()(VemoProjectLib::IBillProject* project) const noexcept;
+};
+using ProjectHandle = std::unique_ptr<VemoProjectLib::IBillProject, ProjectCloser>;
+
+// A new project object (BILLAPI_NewBillProject), possibly null.
+ProjectHandle NewProject();
+
+// Deletes the file when it goes out of scope, unless released.
+class FileRemover {
+public:
+    explicit FileRemover(std::wstring path) : m_path(std::move(path)) {}
+    ~FileRemover();
+    FileRemover(const FileRemover&) = delete;
+    FileRemover& operator=(const FileRemover&) = delete;
+
+private:
+    std::wstring m_path;
+};
+
+} // namespace creation

@@ -1,0 +1,246 @@
+// The attributes of a new project, written into its working copy: creation date, name,
+// values of the creation settings and of the template's project property file,
+// altitude coefficients, budget type, style and price-adjustment defaults.
+
+#include "create/CCreateBillProject.h"
+
+#include "create/CreationSupport.h"
+#include "create/SubstitutePlaceholders.h"
+#include "rcp/dialogs/ModuleDialog.h"
+#include "tessel/FileToolkit.h"
+#include "tessel/Log.h"
+#include "tessel/StringToolkit.h"
+#include "tessel/Xml.h"
+#include "vemo/common/ConfigToolkit.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/Enums.h"
+#include "vemo/toolkit/PrjInfoToolkit.h"
+#include "vemo/toolkit/ReportToolkit.h"
+
+#include <cwchar>
+#include <cwctype>
+
+namespace {
+
+using tessel::access::CXmlDocument;
+using tessel::access::CXmlElement;
+using tessel::commkit::CBLog;
+using tessel::commkit::CFileToolkit;
+using tessel::commkit::CStringToolkit;
+using VemoProjectLib::ProjectInfoEnumToText;
+
+const std::wstring OpenFailed = L"打开清单工程失败。";
+const std::wstring SaveFailed = L"保存清单工程属性信息失败！";
+
+// Abandons the step after the project is open; the step's guard turns it into SaveFailed.
+struct StepAbandoned {};
+
+[[noreturn]] void Abandon()
+{
+    throw StepAbandoned{};
+}
+
+void RemoveBrackets(std::wstring& text)
+{
+    std::erase(text, L'[');
+    std::erase(text, L']');
+}
+
+// The text after the last comma, or the whole text without one.
+std::wstring LastCommaField(const std::wstring& value)
+{
+    return CStringToolkit::ReadWord(value, CStringToolkit::CountWord(value, L","), L",");
+}
+
+// True when the text starts (after blanks) with a number, as _wtof would read it.
+bool StartsWithNumber(const std::wstring& text)
+{
+    const wchar_t* begin = text.c_str();
+    wchar_t* end = nullptr;
+    std::wcstod(begin, &end);
+    return end != begin;
+}
+
+void ApplyOptionItems(const CXmlElement& root, VemoProjectLib::IBillProjectInfo* info,
+                      const rcp::wizard::DialogSettings& settings)
+{
+    for (const CXmlElement& item : root.GetChildElements(L"BillOptionItem")) {
+        const std::wstring key = item.GetAttribute(L"ProName");
+        CXmlElement source = item;
+        if (item.GetChildElementCount() > 0) {
+            std::wstring variable = item.GetAttribute(L"Variable");
+            // A refused value leaves the text as it is, which then names no child.
+            (void)SubstitutePlaceholders(variable, settings, true);
+            RemoveBrackets(variable);
+            if (CXmlElement child = item.GetChildElement(variable))
+                source = child;
+        }
+        const std::wstring valueName = source.GetAttribute(L"ValueName");
+        const std::wstring value = source.GetAttribute(L"Value");
+        if (!valueName.empty())
+            info->SetInfo(key, settings.get(valueName), L"");
+        else if (!value.empty())
+            info->SetInfo(key, value, L"");
+    }
+}
+
+} // namespace
+
+std::wstring CCreateBillProject::FormatCreationDate(const std::tm& date)
+{
+    return std::to_wstring(date.tm_year + 1900) + L"-" + std::to_wstring(date.tm_mon + 1) + L"-" +
+           std::to_wstring(date.tm_mday);
+}
+
+bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy, std::wstring& error)
+{
+    const rcp::wizard::DialogSettings& settings = *m_settings;
+    creation::ProjectHandle project;
+    try {
+        project = creation::NewProject();
+        if (!project || !project->Open(workingCopy, L"", 1)) {
+            if (project)
+                CBLog::WriteLog(0, workingCopy + L"：" + project->GetLastError());
+            error = OpenFailed;
+            return false;
+        }
+    } catch (...) {
+        error = OpenFailed;
+        return false;
+    }
+
+    try {
+        const std::wstring altitude = settings.get(L"海拔高度");
+        if (!altitude.empty()) {
+            CServiceLocator* locator = creation::Locator();
+            if (auto service = locator ? locator->GetLoadSystemConfigService() : nullptr) {
+                std::wstring labour;
+                std::wstring machinery;
+                // An altitude the configuration does not know keeps the template's values.
+                if (service->GetAltitudeCoefficients(altitude, labour, machinery)) {
+                    m_settings->put(L"人工海拔调整系数", labour);
+                    m_settings->put(L"机械海拔调整系数", machinery);
+                }
+            }
+        }
+
+        VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
+        const std::time_t now = std::time(nullptr);
+        std::tm today{};
+        localtime_r(&now, &today);
+        info->SetInfo(ProjectInfoEnumToText(22), FormatCreationDate(today), L"");
+        info->SetInfo(L"工程名称", CFileToolkit::GetFileBaseName(settings.get(L"工程文件路径")), L"");
+        info->SetInfo(L"插件名称", settings.get(L"插件名称"), L"");
+        info->SetInfo(L"云端同步", settings.get(L"云端同步"), L"");
+        info->SetBillProjectStyle(VemoProjectLib::TextTobpBillPrjStyleEnum(settings.get(L"工程类别"), 0));
+        for (int item : {97, 146}) {
+            const std::wstring& key = ProjectInfoEnumToText(item);
+            const std::wstring value = settings.get(key);
+            if (!value.empty())
+                info->SetInfo(key, value, L"");
+        }
+
+        std::wstring propertyFile = settings.get(L"模板路径") + settings.get(L"设置工程属性文件名称");
+        std::wstring refusedKey;
+        const bool named = SubstitutePlaceholders(propertyFile, settings, false, &refusedKey);
+        if (!named)
+            CBLog::WriteLog(0, propertyFile + L"：“" + refusedKey + L"”的值含有“\\”、“:”或控制字符，不能用于文件名");
+        if (!named || !CFileToolkit::FileExist(propertyFile)) {
+            CBLog::WriteLog(0, propertyFile + L"文件不存在！");
+            rcp::dialogs::SystemMessageBox(L"加载工程属性配置文件失败！", L"加载失败",
+                                           rcp::dialogs::MB_OK | rcp::dialogs::MB_ICONWARNING);
+            Abandon();
+        }
+        m_settings->put(L"工程属性文件", propertyFile);
+        CXmlDocument properties;
+        if (properties.LoadFile(propertyFile, 0))
+            ApplyOptionItems(properties.GetElementRoot(), info, settings);
+        else
+            CBLog::WriteLog(0, propertyFile + L"：" + properties.GetLastError());
+
+        BudgetTypeWord(info);
+        const std::wstring budgetType = settings.get(L"预算类型");
+        if (!budgetType.empty())
+            info->SetProjectType(VemoProjectLib::TextTobpProjectType(budgetType, 0));
+        if (info->GetBillProjectStyle() == 10) {
+            const int voltage = info->GetVoltageLevel();
+            if (voltage < 8 || voltage > 12)
+                info->SetInfo(L"设置线材工地运输计算方式", L"按实际用量计算", L"");
+        }
+        info->SetInfo(ProjectInfoEnumToText(186), L"常规地区", L"");
+        ApplyAdjustmentDefaults(info);
+
+        if (!CReportToolkit::SaveReportFormatFile(project.get()) || !CPrjInfoToolkit::SaveCalcConfigFile(project.get()) ||
+            !CPrjInfoToolkit::SaveThumbNailConfigFile(project.get(), m_settings.get()))
+            Abandon();
+        info->SetInfo(ProjectInfoEnumToText(145), CPrjInfoToolkit::GetJbybfRateDefaultVal(project.get(), L""), L"");
+        const std::wstring& regionKey = ProjectInfoEnumToText(8);
+        info->SetInfo(L"调差系数设置默认" + regionKey, info->GetInfo(regionKey, L"") + L" 地区", L"");
+
+        if (!project->Save()) {
+            CBLog::WriteLog(0, workingCopy + L"：" + project->GetLastError());
+            Abandon();
+        }
+    } catch (...) {
+        error = SaveFailed;
+        return false;
+    }
+    return true;
+}
+
+void CCreateBillProject::BudgetTypeWord(VemoProjectLib::IBillProjectInfo* info) const
+{
+    static const wchar_t* const Words[] = {L"概算", L"预算", L"估算", L"结算"};
+    const std::wstring budgetType = m_settings->get(L"预算类型");
+    for (int type = 3; type <= 6; ++type) {
+        if (budgetType == VemoProjectLib::bpProjectTypeToText(type)) {
+            info->SetInfo(ProjectInfoEnumToText(187), Words[type - 3], L"");
+            return;
+        }
+    }
+}
+
+void CCreateBillProject::ApplyAdjustmentDefaults(VemoProjectLib::IBillProjectInfo* info)
+{
+    const std::wstring path =
+        CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\调差系数文件配置.xmd";
+    CXmlDocument document;
+    if (!CFileToolkit::FileExist(path) || !document.LoadFile(path, 1))
+        return;
+    const std::wstring profession = VemoProjectLib::bpBillSpeTypeEnumToText(info->GetProfession());
+    const std::wstring& item160 = ProjectInfoEnumToText(160);
+    const std::wstring& item172 = ProjectInfoEnumToText(172);
+    for (const CXmlElement& entry : document.GetElementRoot().GetChildElements()) {
+        const std::wstring code = entry.GetAttribute(L"Code");
+        if (code == item160) {
+            for (const CXmlElement& choice : entry.GetChildElements()) {
+                const std::wstring condition = choice.GetAttribute(L"Condition");
+                if (condition.empty() || condition.find(profession) != std::wstring::npos) {
+                    info->SetInfo(item160, LastCommaField(choice.GetAttribute(L"Value")), L"");
+                    break;
+                }
+            }
+        } else if (code == item172 && entry.GetChildElementCount() == 1) {
+            info->SetInfo(item172, LastCommaField(entry.GetChildElementAt(0).GetAttribute(L"Value")), L"");
+        }
+    }
+}
+
+void CCreateBillProject::ApplyCoefficientItems(const std::wstring& propertyFile, VemoProjectLib::IBillProject* project,
+                                               const rcp::wizard::DialogSettings& settings)
+{
+    CXmlDocument document;
+    if (!document.LoadFile(propertyFile, 0))
+        return;
+    for (const CXmlElement& item : document.GetElementRoot().GetChildElements(L"TcXsItem")) {
+        const std::wstring valueName = item.GetAttribute(L"ValueName");
+        const std::wstring value = settings.get(valueName);
+        if (!StartsWithNumber(value)) {
+            CBLog::WriteLog(0, propertyFile + L"：系数“" + item.GetAttribute(L"ProName") + L"”的设置“" + valueName +
+                                   L"”没有数值，保留模板中的系数");
+            continue;
+        }
+        VemoProjectLib::BILLAPI_SetResTcXs(VemoProjectLib::TextToProjectInfoEnum(item.GetAttribute(L"ProName"), 0),
+                                           project, settings.getDouble(valueName));
+    }
+}

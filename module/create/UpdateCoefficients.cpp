@@ -1,0 +1,206 @@
+#include "create/UpdateCoefficients.h"
+
+#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "tessel/DataConvert.h"
+#include "vemo/common/ConfigToolkit.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/Enums.h"
+
+#include <utility>
+
+namespace {
+
+using Bill_Rcp::Service_Rcp::ConditionMap;
+using Bill_Rcp::Service_Rcp::ITemplateConfigService;
+using namespace VemoProjectLib;
+
+const wchar_t* const RuleFileKey = L"配置文件路径";
+const wchar_t* const RowNameKey = L"项目名称";
+const wchar_t* const UnitCapacityKey = L"本期单台容量";
+const wchar_t* const CapacityKey = L"本期容量";
+
+// Map key <- settings key.
+const std::pair<const wchar_t*, const wchar_t*> MapFromSettings[] = {
+    {L"专业类型", L"专业类型"},
+    {L"工程所在地", L"工程所在地"},
+    {L"阶段类型", L"新建工程阶段"},
+    {L"工程性质", L"工程性质"},
+    {L"项目类型", L"工程类别"},
+    {L"地区类型", L"地区类型"},
+    {L"电压等级", L"电压等级"},
+    {L"甲供材料是否计取税金", L"甲供材料是否计取税金"},
+    {L"甲供材料计入综合单价", L"甲供材料计入综合单价"},
+    {L"清单规范", L"清单规范"},
+    {L"组价方式", L"组价方式"},
+    {L"本期台数", L"本期台数"},
+    {L"本期单台容量", L"本期单台容量"},
+    {L"本期容量", L"本期容量"},
+    {L"冷却方式", L"冷却方式"},
+    {L"配置选项", L"配置选项"},
+    {L"报表类型", L"报表类型"},
+    {L"工程类型", L"预算类型"},
+    {L"工程改造性质", L"工程改造性质"},
+};
+
+// Information items naming the two rate configuration files.
+constexpr int FirstRuleFileItem = 160;
+constexpr int SecondRuleFileItem = 172;
+
+// The line styles 架空输电线路工程, 电缆输电线路工程 and 通信线路工程.
+constexpr int LineStyles[] = {10, 13, 11};
+constexpr int LineFirstCodes[] = {65, 29, 30};
+constexpr int LineSecondCodes[] = {67, 134, 136};
+
+constexpr int GenerationProfession = 2;
+constexpr int GenerationCodes[] = {63, 65};
+constexpr unsigned GenerationLayerKind = 0x100;
+constexpr int GenerationLayerCode = 176;
+
+constexpr int OtherFirstCodes[] = {63, 65, 29, 30};
+constexpr int OtherSecondCodes[] = {163, 67, 164, 134, 165, 136};
+
+// The nodes at this depth below the layer carry the layer coefficients.
+constexpr int AskedDepth = 3;
+
+tessel::share_ptr<ITemplateConfigService> TemplateConfigService()
+{
+    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
+    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    return locator ? locator->GetTemplateConfigService() : nullptr;
+}
+
+// The service's value for the code, when it finds one.
+bool FindValue(int code, ConditionMap& conditions, double& number)
+{
+    const tessel::share_ptr<ITemplateConfigService> service = TemplateConfigService();
+    if (!service)
+        return false;
+    std::wstring value;
+    std::wstring suffix;
+    if (!service->FindFormula(ProjectInfoEnumToText(code), L"", conditions, value, suffix))
+        return false;
+    number = tessel::commkit::Wtof(value);
+    return true;
+}
+
+std::wstring RuleFile(IBillProjectInfo* info, int item)
+{
+    const std::wstring name = info ? info->GetInfo(ProjectInfoEnumToText(item), L"") : std::wstring();
+    return CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\" + name + L".xmd";
+}
+
+template <std::size_t N>
+void SetResourceCoefficients(IBillProject* project, const int (&codes)[N], ConditionMap& conditions)
+{
+    for (int code : codes)
+        SetResourceCoefficient(project, code, conditions);
+}
+
+bool IsLineStyle(int style)
+{
+    for (int lineStyle : LineStyles) {
+        if (style == lineStyle)
+            return true;
+    }
+    return false;
+}
+
+// One child of a layer or node at the given depth.
+void VisitChild(IItemLayerNode* child, int code, ConditionMap& conditions, int depth)
+{
+    if (!child)
+        return;
+    if (depth < AskedDepth) {
+        SetTableCoefficients(child, code, conditions, depth + 1);
+    } else if (depth == AskedDepth) {
+        conditions[RowNameKey] = child->GetName();
+        double number = 0.0;
+        // The row's name must not stay in the map for the next question, also when the
+        // service throws.
+        struct RemoveRowName {
+            ConditionMap& map;
+            ~RemoveRowName() { map.erase(RowNameKey); }
+        } removeRowName{conditions};
+        if (FindValue(code, conditions, number))
+            SetRowCoefficient(child, number);
+    }
+}
+
+} // namespace
+
+void BuildConditionMap(ConditionMap& conditions, const rcp::wizard::DialogSettings& settings)
+{
+    conditions.clear();
+    for (const auto& [mapKey, settingsKey] : MapFromSettings)
+        conditions[mapKey] = settings.get(settingsKey);
+    conditions[L"特殊地区"] = L"常规地区";
+}
+
+void UpdateCoefficients(IBillProject* project, ConditionMap& conditions, const rcp::wizard::DialogSettings& settings)
+{
+    BuildConditionMap(conditions, settings);
+    if (!project)
+        return;
+    IBillCommonPart* common = project->GetCommonPart();
+    IBillProjectInfo* info = common ? common->GetProjectInfo() : nullptr;
+    if (!info)
+        return;
+    const std::wstring firstFile = RuleFile(info, FirstRuleFileItem);
+    const std::wstring secondFile = RuleFile(info, SecondRuleFileItem);
+
+    if (IsLineStyle(info->GetBillProjectStyle())) {
+        conditions[RuleFileKey] = firstFile;
+        SetResourceCoefficients(project, LineFirstCodes, conditions);
+        conditions[RuleFileKey] = secondFile;
+        SetResourceCoefficients(project, LineSecondCodes, conditions);
+    } else if (info->GetProfession() == GenerationProfession) {
+        conditions[RuleFileKey] = firstFile;
+        if (conditions[UnitCapacityKey].empty())
+            conditions[UnitCapacityKey] = conditions[CapacityKey];
+        SetResourceCoefficients(project, GenerationCodes, conditions);
+        ITableContainer* tables = project->GetTableContainer();
+        SetTableCoefficients(tables ? tables->GetItemLayer(GenerationLayerKind) : nullptr, GenerationLayerCode,
+                             conditions, 1);
+    } else {
+        conditions[RuleFileKey] = firstFile;
+        SetResourceCoefficients(project, OtherFirstCodes, conditions);
+        conditions[RuleFileKey] = secondFile;
+        SetResourceCoefficients(project, OtherSecondCodes, conditions);
+    }
+}
+
+void SetResourceCoefficient(IBillProject* project, int code, ConditionMap& conditions)
+{
+    double number = 0.0;
+    if (FindValue(code, conditions, number))
+        BILLAPI_SetResTcXs(code, project, number);
+}
+
+void SetTableCoefficients(IItemLayerManager* layer, int code, ConditionMap& conditions, int depth)
+{
+    if (!layer)
+        return;
+    const int count = layer->GetItemCount();
+    for (int i = 0; i < count; ++i)
+        VisitChild(layer->GetItem(i), code, conditions, depth);
+}
+
+void SetTableCoefficients(IItemLayerNode* node, int code, ConditionMap& conditions, int depth)
+{
+    if (!node)
+        return;
+    const int count = node->GetSubNodeCount();
+    for (int i = 0; i < count; ++i)
+        VisitChild(node->GetSubNode(i), code, conditions, depth);
+}
+
+void SetRowCoefficient(IItemLayerNode* row, double number)
+{
+    if (!row)
+        return;
+    row->SetNumField(3, number);
+    row->SetNumField(4, number);
+    const int count = row->GetSubNodeCount();
+    for (int i = 0; i < count; ++i)
+        SetRowCoefficient(row->GetSubNode(i), number);
+}
