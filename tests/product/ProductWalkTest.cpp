@@ -203,6 +203,20 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     ASSERT_TRUE(ExistsExactly(Relative(templateFolder) + L"工程模板配置文件.xml", missing)) << missing;
     ASSERT_TRUE(ExistsExactly(Relative(templateFolder) + L"新建工程字段配置.xml", missing)) << missing;
 
+    // The request carries what the wizard hands over: the keys of the field configuration,
+    // in its order.
+    CXmlDocument fieldDocument;
+    ASSERT_TRUE(fieldDocument.LoadFile(templateFolder + L"新建工程字段配置.xml"));
+    std::vector<std::wstring> fields;
+    for (const CXmlElement& field : fieldDocument.GetElementRoot().GetChildElements())
+        fields.push_back(field.GetAttribute(L"name"));
+    CXmlDocument requestDocument;
+    ASSERT_TRUE(requestDocument.LoadFile(tessel::path::FromPosix(qxtest::SourceDir() + "/examples/requests/" + stage.request)));
+    std::vector<std::wstring> requestKeys;
+    for (const CXmlElement& item : requestDocument.GetElementRoot().GetChildElements())
+        requestKeys.push_back(item.GetAttribute(L"名称"));
+    EXPECT_EQ(requestKeys, fields);
+
     CXmlDocument configuration;
     ASSERT_TRUE(configuration.LoadFile(templateFolder + L"工程模板配置文件.xml"));
     const CXmlElement config = configuration.GetElementRoot();
