@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,5 +193,17 @@ int Main(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    return qxhost::Main(argc, argv);
+    // Running out of memory anywhere is a failure with one line, never an abort.
+    try {
+        return qxhost::Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        static const char line[] = "qxhost: 内存不足，操作未完成\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
+        // As at a normal end: plug-in services go while the plug-ins are still there.
+        try {
+            corvid::BundleContext::Host().clear();
+        } catch (...) {
+        }
+        return qxhost::ExitFailure;
+    }
 }

@@ -3,6 +3,8 @@
 // What qxhost inspect shows of a project, as one value tree that is printed either as
 // JSON or as indented text (docs/inspect.md).
 
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +24,11 @@ struct Value {
     std::string text; // UTF-8
     std::vector<Value> items;
     std::vector<std::pair<std::string, Value>> members;
+    // A lazy array: its items are made one at a time while it is printed, so that a
+    // table of millions of rows is never held as values all at once. lazyItem answers
+    // false for an index that gives no item.
+    std::size_t lazyCount = 0;
+    std::function<bool(std::size_t, Value&)> lazyItem;
 
     static Value Bool(bool on);
     static Value Number(double value);
@@ -29,19 +36,42 @@ struct Value {
     static Value Text(const std::wstring& text);
     static Value Array();
     static Value Object();
+    static Value Lazy(std::size_t count, std::function<bool(std::size_t, Value&)> make);
 
     Value& Add(Value item);
     Value& Set(const std::string& key, Value value);
     // Null value when the member is missing.
     const Value& Get(const std::string& key) const;
     bool IsScalar() const { return kind != Kind::Array && kind != Kind::Object; }
+    // At least the number of items (a lazy array may skip some).
+    std::size_t ItemCount() const { return lazyItem ? lazyCount : items.size(); }
+    // Calls f with every item in order, made on demand for a lazy array.
+    template <class F>
+    void ForEachItem(F&& f) const
+    {
+        if (!lazyItem) {
+            for (const Value& item : items)
+                f(item);
+            return;
+        }
+        for (std::size_t i = 0; i < lazyCount; ++i) {
+            Value item;
+            if (lazyItem(i, item))
+                f(item);
+        }
+    }
 };
 
 // The report of an opened project; passwords show as "(已设置)", never their verifiers.
+// Rows and layer nodes are lazy arrays that read the project while the report is
+// printed: the project must stay open until then.
 Value Collect(VemoProjectLib::IBillProject& project, const std::wstring& path);
 
 std::string ToJson(const Value& report);
 std::string ToText(const Value& report);
+// The same, written to out as it is made (a few dozen KiB at a time).
+void WriteJson(std::ostream& out, const Value& report);
+void WriteText(std::ostream& out, const Value& report);
 // A number as the file would hold it (shortest exact form).
 std::string FormatNumber(double value);
 

@@ -8,6 +8,8 @@
 
 #include "tessel/Utf8.h"
 
+#include <algorithm>
+#include <memory>
 #include <cstdio>
 
 namespace qxhost::inspect {
@@ -71,11 +73,14 @@ Value Resource(IBillNode* node)
 
 Value Resources(IResourceCollection* collection)
 {
-    Value list = Value::Array();
-    for (int i = 0; collection && i < collection->GetCount(); ++i)
-        if (IBillNode* node = collection->GetAt(i))
-            list.Add(Resource(node));
-    return list;
+    if (!collection || collection->GetCount() <= 0)
+        return Value::Array();
+    return Value::Lazy(static_cast<std::size_t>(collection->GetCount()), [collection](std::size_t i, Value& entry) {
+        IBillNode* node = collection->GetAt(static_cast<int>(i));
+        if (node)
+            entry = Resource(node);
+        return node != nullptr;
+    });
 }
 
 void SetImportFlags(Value& object, const IBillNode* node)
@@ -119,7 +124,7 @@ Value BillItem(IBillItem* item)
     if (!subs.items.empty())
         entry.Set("subEntries", std::move(subs));
     Value resources = Resources(item->GetResources());
-    if (!resources.items.empty())
+    if (resources.ItemCount() > 0)
         entry.Set("resources", std::move(resources));
     return entry;
 }
@@ -144,20 +149,33 @@ Value LayerNode(IItemLayerNode* node)
     if (node->GetColorSign() != 0xFFFFFF)
         entry.Set("color", Value::Text(Color(node->GetColorSign())));
     SetImportFlags(entry, node);
-    Value items = Value::Array();
-    for (int i = 0; i < node->GetBillItemCount(); ++i)
-        items.Add(BillItem(node->GetBillItem(i)));
-    if (!items.items.empty())
-        entry.Set("billItems", std::move(items));
+    if (node->GetBillItemCount() > 0)
+        entry.Set("billItems", Value::Lazy(static_cast<std::size_t>(node->GetBillItemCount()), [node](std::size_t i, Value& item) {
+                      item = BillItem(node->GetBillItem(static_cast<int>(i)));
+                      return true;
+                  }));
     Value resources = Resources(node->GetResources());
-    if (!resources.items.empty())
+    if (resources.ItemCount() > 0)
         entry.Set("resources", std::move(resources));
-    Value nodes = Value::Array();
-    for (int i = 0; i < node->GetSubNodeCount(); ++i)
-        nodes.Add(LayerNode(node->GetSubNode(i)));
-    if (!nodes.items.empty())
-        entry.Set("nodes", std::move(nodes));
+    if (node->GetSubNodeCount() > 0)
+        entry.Set("nodes", Value::Lazy(static_cast<std::size_t>(node->GetSubNodeCount()), [node](std::size_t i, Value& sub) {
+                      sub = LayerNode(node->GetSubNode(static_cast<int>(i)));
+                      return true;
+                  }));
     return entry;
+}
+
+Value Row(ICostTableRecord* row);
+
+// The rows below a record, made while they are printed.
+Value LazyRows(ICostTableRecord* parent)
+{
+    return Value::Lazy(static_cast<std::size_t>(parent->GetChildCount()), [parent](std::size_t i, Value& row) {
+        ICostTableRecord* child = parent->GetChild(static_cast<int>(i));
+        if (child)
+            row = Row(child);
+        return child != nullptr;
+    });
 }
 
 Value Row(ICostTableRecord* row)
@@ -177,41 +195,37 @@ Value Row(ICostTableRecord* row)
     SetNumber(entry, "flag", row->GetFlag(), 0.0);
     SetFlag(entry, "totalStop", row->IsTotalStop());
     SetImportFlags(entry, row);
-    Value rows = Value::Array();
-    for (int i = 0; i < row->GetChildCount(); ++i)
-        if (ICostTableRecord* child = row->GetChild(i))
-            rows.Add(Row(child));
-    if (!rows.items.empty())
-        entry.Set("rows", std::move(rows));
+    bool hasRows = false;
+    for (int i = 0; !hasRows && i < row->GetChildCount(); ++i)
+        hasRows = row->GetChild(i) != nullptr;
+    if (hasRows)
+        entry.Set("rows", LazyRows(row));
     return entry;
 }
 
 Value Rows(ICostTableRecord* root)
 {
-    Value rows = Value::Array();
-    for (int i = 0; root && i < root->GetChildCount(); ++i)
-        if (ICostTableRecord* child = root->GetChild(i))
-            rows.Add(Row(child));
-    return rows;
+    return root ? LazyRows(root) : Value::Array();
 }
 
-Value Info(IBillProjectInfo* info)
+Value Info(IBillProject& project, IBillProjectInfo* info)
 {
     Value section = Value::Object();
-    Value items = Value::Array();
-    const std::wstring& password = ProjectInfoEnumToText(117);
-    const std::wstring& readOnly = ProjectInfoEnumToText(118);
-    for (const std::wstring& key : info->GetInfoKeys()) {
-        std::wstring value = info->GetInfo(key, std::wstring());
-        if ((key == password || key == readOnly) && !value.empty())
-            value = L"(已设置)";
-        Value item = Value::Object();
-        item.Set("key", Value::Text(key));
-        item.Set("value", Value::Text(value));
-        SetText(item, "group", info->GetInfoGroup(key));
-        items.Add(std::move(item));
-    }
-    section.Set("items", std::move(items));
+    // One pass over the items, made while they are printed.
+    auto list = std::make_shared<vemo::InfoItemList>(&project);
+    section.Set("items", Value::Lazy(list->Count(), [list](std::size_t i, Value& item) {
+                    vemo::InfoItemText text;
+                    if (!list->At(i, text))
+                        return false;
+                    if ((text.key == ProjectInfoEnumToText(117) || text.key == ProjectInfoEnumToText(118))
+                        && !text.value.empty())
+                        text.value = L"(已设置)";
+                    item = Value::Object();
+                    item.Set("key", Value::Text(text.key));
+                    item.Set("value", Value::Text(text.value));
+                    SetText(item, "group", text.group);
+                    return true;
+                }));
     section.Set("projectType", Typed(info->GetProjectType(), bpProjectTypeToText(info->GetProjectType())));
     section.Set("style", Typed(info->GetBillProjectStyle(), bpBillPrjStyleEnumToText(info->GetBillProjectStyle())));
     section.Set("profession", Typed(info->GetProfession(), bpBillSpeTypeEnumToText(info->GetProfession())));
@@ -245,30 +259,34 @@ Value Collect(IBillProject& project, const std::wstring& path)
 {
     Value report = Value::Object();
     report.Set("file", Value::Text(path));
-    const std::wstring version = vemo::RootAttribute(&project, L"FormatVersion");
-    report.Set("formatVersion", Value::Number(version.empty() ? 1.0 : std::stod(tessel::text::ToUtf8(version))));
+    // The loader has refused every version it cannot read.
+    report.Set("formatVersion", Value::Number(vemo::FormatVersionOf(&project)));
     report.Set("itemType", Value::Text(vemo::RootAttribute(&project, L"ItemTpye")));
     IBillCommonPart* common = project.GetCommonPart();
-    report.Set("info", Info(common->GetProjectInfo()));
+    report.Set("info", Info(project, common->GetProjectInfo()));
     report.Set("restricted", Value::Bool(project.IsRestricted()));
 
-    Value parameters = Value::Array();
     IParameterTable* table = common->GetParameterTable();
-    for (int i = 0; i < table->GetCount(); ++i) {
-        IParameter* parameter = table->GetAt(i);
-        Value p = Value::Object();
-        p.Set("code", Value::Text(parameter->GetCode()));
-        p.Set("name", Value::Text(parameter->GetName()));
-        p.Set("value", Value::Text(parameter->GetValue()));
-        SetText(p, "unit", parameter->GetUnit());
-        parameters.Add(std::move(p));
-    }
-    report.Set("parameters", std::move(parameters));
-    Value resources = Value::Array();
+    report.Set("parameters", Value::Lazy(static_cast<std::size_t>(std::max(table->GetCount(), 0)), [table](std::size_t i, Value& p) {
+                   IParameter* parameter = table->GetAt(static_cast<int>(i));
+                   if (!parameter)
+                       return false;
+                   p = Value::Object();
+                   p.Set("code", Value::Text(parameter->GetCode()));
+                   p.Set("name", Value::Text(parameter->GetName()));
+                   p.Set("value", Value::Text(parameter->GetValue()));
+                   SetText(p, "unit", parameter->GetUnit());
+                   return true;
+               }));
     IParameterResources* parameterResources = project.GetParameterResources();
-    for (int i = 0; i < parameterResources->GetCount(); ++i)
-        resources.Add(Resource(parameterResources->GetAt(i)));
-    report.Set("parameterResources", std::move(resources));
+    report.Set("parameterResources",
+               Value::Lazy(static_cast<std::size_t>(std::max(parameterResources->GetCount(), 0)),
+                           [parameterResources](std::size_t i, Value& entry) {
+                               IBillNode* node = parameterResources->GetAt(static_cast<int>(i));
+                               if (node)
+                                   entry = Resource(node);
+                               return node != nullptr;
+                           }));
 
     ITableContainer* tables = project.GetTableContainer();
     Value layers = Value::Array();
@@ -278,10 +296,10 @@ Value Collect(IBillProject& project, const std::wstring& path)
         l.Set("kind", Value::Number(kind));
         l.Set("category", Value::Text(bpBillItemTypeEnumToText(kind)));
         l.Set("name", Value::Text(layer->GetName()));
-        Value nodes = Value::Array();
-        for (int i = 0; i < layer->GetItemCount(); ++i)
-            nodes.Add(LayerNode(layer->GetItem(i)));
-        l.Set("nodes", std::move(nodes));
+        l.Set("nodes", Value::Lazy(static_cast<std::size_t>(layer->GetItemCount()), [layer](std::size_t i, Value& node) {
+                  node = LayerNode(layer->GetItem(static_cast<int>(i)));
+                  return true;
+              }));
         layers.Add(std::move(l));
     }
     report.Set("layers", std::move(layers));
@@ -331,23 +349,26 @@ Value Collect(IBillProject& project, const std::wstring& path)
     feeSets.Set("sets", std::move(sets));
     report.Set("feeSets", std::move(feeSets));
     report.Set("editState", Value::Number(project.GetEditState()->GetState()));
-    Value reports = Value::Array();
     IFreeReportList* freeReports = project.GetFreeReports();
-    for (int i = 0; i < freeReports->GetCount(); ++i) {
-        Value r = Value::Object();
-        r.Set("name", Value::Text(freeReports->GetAt(i)->GetName()));
-        r.Set("kind", Value::Number(freeReports->GetAt(i)->GetKind()));
-        reports.Add(std::move(r));
-    }
-    report.Set("freeReports", std::move(reports));
-    Value entries = Value::Array();
+    report.Set("freeReports", Value::Lazy(static_cast<std::size_t>(std::max(freeReports->GetCount(), 0)),
+                                          [freeReports](std::size_t i, Value& r) {
+                                              IFreeReport* free = freeReports->GetAt(static_cast<int>(i));
+                                              if (!free)
+                                                  return false;
+                                              r = Value::Object();
+                                              r.Set("name", Value::Text(free->GetName()));
+                                              r.Set("kind", Value::Number(free->GetKind()));
+                                              return true;
+                                          }));
     IDataEntries* data = project.GetDataEntries();
-    for (int i = 0; i < data->GetCount(); ++i) {
-        Value e = Value::Object();
-        e.Set("name", Value::Text(data->GetAt(i)->GetName()));
-        entries.Add(std::move(e));
-    }
-    report.Set("dataEntries", std::move(entries));
+    report.Set("dataEntries", Value::Lazy(static_cast<std::size_t>(std::max(data->GetCount(), 0)), [data](std::size_t i, Value& e) {
+                   IDataEntry* entry = data->GetAt(static_cast<int>(i));
+                   if (!entry)
+                       return false;
+                   e = Value::Object();
+                   e.Set("name", Value::Text(entry->GetName()));
+                   return true;
+               }));
     return report;
 }
 

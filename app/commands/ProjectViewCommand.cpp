@@ -68,9 +68,13 @@ int RunInspect(CommandArgs& args)
     // Read-only: inspecting never changes the file and shares it with other readers.
     if (!project->Open(tessel::path::FromPosix(parsed.file), L"", 0))
         return Fail(NativePaths(project->GetLastError(), {parsed.file}));
-    // The report names the file as it was typed.
+    // The report names the file as it was typed, and is written as it is made: a large
+    // project's report is never held whole.
     const inspect::Value report = inspect::Collect(*project, tessel::text::FromUtf8(parsed.file));
-    std::cout << (parsed.json ? inspect::ToJson(report) : inspect::ToText(report));
+    if (parsed.json)
+        inspect::WriteJson(std::cout, report);
+    else
+        inspect::WriteText(std::cout, report);
     std::cout.flush();
     if (!std::cout.good())
         return Fail(L"无法写出查看结果（标准输出已关闭或已满）");

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 namespace qxhost::inspect {
 
@@ -46,6 +47,14 @@ Value Value::Object()
     v.kind = Kind::Object;
     return v;
 }
+Value Value::Lazy(std::size_t count, std::function<bool(std::size_t, Value&)> make)
+{
+    Value v;
+    v.kind = Kind::Array;
+    v.lazyCount = count;
+    v.lazyItem = std::move(make);
+    return v;
+}
 Value& Value::Add(Value item)
 {
     items.push_back(std::move(item));
@@ -75,6 +84,18 @@ std::string FormatNumber(double value)
 }
 
 namespace {
+
+// Where the text made so far goes while it is written (WriteJson, WriteText): the
+// report of a large project is never held as one text.
+thread_local std::ostream* t_sink = nullptr;
+
+void Flush(std::string& out)
+{
+    if (t_sink && out.size() >= (std::size_t{1} << 16)) {
+        t_sink->write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    }
+}
 
 // JSON string rules, and every character that steers a terminal (DEL, C1 controls,
 // line separators, bidirectional controls) as \uXXXX too, so that the document is
@@ -124,7 +145,7 @@ void Json(std::string& out, const Value& value, int indent)
     default: break;
     }
     const bool object = value.kind == Value::Kind::Object;
-    const std::size_t count = object ? value.members.size() : value.items.size();
+    const std::size_t count = object ? value.members.size() : value.ItemCount();
     if (count == 0) {
         out += object ? "{}" : "[]";
         return;
@@ -133,17 +154,30 @@ void Json(std::string& out, const Value& value, int indent)
     const bool flat = object && Flat(value);
     const std::string pad(static_cast<std::size_t>(indent + 2), ' ');
     out += object ? "{" : "[";
-    for (std::size_t i = 0; i < count; ++i) {
-        out += i ? (flat ? ", " : ",\n") : (flat ? "" : "\n");
+    std::size_t written = 0;
+    auto next = [&] {
+        out += written ? (flat ? ", " : ",\n") : (flat ? "" : "\n");
         if (!flat)
             out += pad;
-        if (object) {
-            Quote(out, value.members[i].first);
+        ++written;
+    };
+    if (object) {
+        for (const auto& [key, member] : value.members) {
+            next();
+            Quote(out, key);
             out += ": ";
-            Json(out, value.members[i].second, indent + 2);
-        } else {
-            Json(out, value.items[i], indent + 2);
+            Json(out, member, indent + 2);
         }
+    } else {
+        value.ForEachItem([&](const Value& item) {
+            next();
+            Json(out, item, indent + 2);
+            Flush(out);
+        });
+    }
+    if (written == 0) { // a lazy array that gave no item
+        out += "]";
+        return;
     }
     if (!flat)
         out += "\n" + std::string(static_cast<std::size_t>(indent), ' ');
@@ -193,25 +227,26 @@ std::string Head(const Value& object)
 
 void Rows(std::string& out, const Value& rows, int depth)
 {
-    for (const Value& row : rows.items) {
+    rows.ForEachItem([&](const Value& row) {
         out += std::string(static_cast<std::size_t>(depth * 2), ' ') + Head(row)
                + Fields(row, {"type", "kind", "number", "formula", "second", "third", "value", "amount", "flag",
                               "totalStop", "bidImport", "tenderImport"})
                + "\n";
         Rows(out, row.Get("rows"), depth + 1);
-    }
+        Flush(out);
+    });
 }
 
 void LayerNodes(std::string& out, const Value& nodes, int depth)
 {
     const std::string pad(static_cast<std::size_t>(depth * 2), ' ');
-    for (const Value& node : nodes.items) {
+    nodes.ForEachItem([&](const Value& node) {
         out += pad + Head(node) + Fields(node, {"unit", "value", "flag", "typeText", "recycle", "color", "bidImport",
                                                 "tenderImport"});
         for (const auto& [field, value] : node.Get("fields").members)
             out += "  " + field + "=" + Scalar(value);
         out += "\n";
-        for (const Value& item : node.Get("billItems").items) {
+        node.Get("billItems").ForEachItem([&](const Value& item) {
             out += pad + "  [清单] " + Head(item)
                    + Fields(item, {"quantity", "unit", "typeText", "reference", "color", "bidImport", "tenderImport"})
                    + "\n";
@@ -219,12 +254,16 @@ void LayerNodes(std::string& out, const Value& nodes, int depth)
                 out += pad + "    [定额] " + Head(record) + Fields(record, {"quantity"}) + "\n";
             for (const Value& sub : item.Get("subEntries").items)
                 out += pad + "    [子目] " + Head(sub) + Fields(sub, {"isAutoStat"}) + "\n";
-            for (const Value& resource : item.Get("resources").items)
+            item.Get("resources").ForEachItem([&](const Value& resource) {
                 out += pad + "    [" + Scalar(resource.Get("kind")) + "] " + Head(resource)
                        + Fields(resource, {"quantity", "price"}) + "\n";
-        }
+                Flush(out);
+            });
+            Flush(out);
+        });
         LayerNodes(out, node.Get("nodes"), depth + 1);
-    }
+        Flush(out);
+    });
 }
 
 } // namespace
@@ -237,6 +276,22 @@ std::string ToJson(const Value& report)
     return out;
 }
 
+void WriteJson(std::ostream& out, const Value& report)
+{
+    t_sink = &out;
+    const std::string rest = ToJson(report);
+    t_sink = nullptr;
+    out << rest;
+}
+
+void WriteText(std::ostream& out, const Value& report)
+{
+    t_sink = &out;
+    const std::string rest = ToText(report);
+    t_sink = nullptr;
+    out << rest;
+}
+
 std::string ToText(const Value& report)
 {
     std::string out = "工程文件: " + Scalar(report.Get("file")) + "\n";
@@ -247,8 +302,10 @@ std::string ToText(const Value& report)
         out += "    受限工程";
     out += "\n\n[工程信息]\n";
     const Value& info = report.Get("info");
-    for (const Value& item : info.Get("items").items)
+    info.Get("items").ForEachItem([&](const Value& item) {
         out += "  " + Scalar(item.Get("key")) + " = " + Scalar(item.Get("value")) + "\n";
+        Flush(out);
+    });
     for (const char* key : {"projectType", "style", "profession", "voltage", "quality", "reformQuality"}) {
         const Value& typed = info.Get(key);
         out += "  (" + std::string(key) + ": " + Scalar(typed.Get("value")) + " " + Scalar(typed.Get("text")) + ")\n";
@@ -265,12 +322,16 @@ std::string ToText(const Value& report)
         Rows(out, info.Get("loanInterest"), 1);
     }
     out += "\n[工程参数]\n";
-    for (const Value& parameter : report.Get("parameters").items)
+    report.Get("parameters").ForEachItem([&](const Value& parameter) {
         out += "  " + Scalar(parameter.Get("code")) + " " + Scalar(parameter.Get("name")) + " = "
                + Scalar(parameter.Get("value")) + (parameter.Get("unit").text.empty() ? "" : " " + Scalar(parameter.Get("unit")))
                + "\n";
-    for (const Value& resource : report.Get("parameterResources").items)
+        Flush(out);
+    });
+    report.Get("parameterResources").ForEachItem([&](const Value& resource) {
         out += "  [资源] " + Head(resource) + Fields(resource, {"unit", "quantity", "price"}) + "\n";
+        Flush(out);
+    });
     out += "\n[项目划分]\n";
     for (const Value& layer : report.Get("layers").items) {
         out += "  " + Scalar(layer.Get("category")) + " (kind " + Scalar(layer.Get("kind")) + ") "
@@ -299,11 +360,15 @@ std::string ToText(const Value& report)
         out += "  " + Scalar(set.Get("name")) + " (" + Scalar(set.Get("tables")) + " 张取费表)\n";
     out += "\n[编辑状态] " + Scalar(report.Get("editState")) + "\n";
     out += "\n[自由报表]\n";
-    for (const Value& r : report.Get("freeReports").items)
+    report.Get("freeReports").ForEachItem([&](const Value& r) {
         out += "  " + Scalar(r.Get("name")) + " (kind " + Scalar(r.Get("kind")) + ")\n";
+        Flush(out);
+    });
     out += "\n[工程数据]\n";
-    for (const Value& e : report.Get("dataEntries").items)
+    report.Get("dataEntries").ForEachItem([&](const Value& e) {
         out += "  " + Scalar(e.Get("name")) + "\n";
+        Flush(out);
+    });
     return out;
 }
 

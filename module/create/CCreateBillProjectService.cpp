@@ -1,10 +1,11 @@
 #include "create/CCreateBillProjectService.h"
 
 #include "create/CCreateBillProject.h"
-#include "tessel/Exception.h"
+#include "create/CProjectProgressDialog.h"
+#include "create/CProjectProgressDialogThread.h"
+#include "create/CreationSupport.h"
+#include "plugin/DllModule.h"
 #include "tessel/Log.h"
-
-using tessel::commkit::CBLog;
 
 std::wstring CCreateBillProjectService::CreateProject(const std::wstring& projectInfoList)
 {
@@ -15,13 +16,30 @@ std::wstring CCreateBillProjectService::CreateProject(const std::wstring& projec
 
 std::wstring CCreateBillProjectService::CreateProjectWithProgress(const std::wstring& projectInfoList)
 {
-    CBLog::WriteLog(0, L"新建清单工程：在调用线程上新建，不显示进度对话框");
-    try {
-        return CreateProject(projectInfoList);
-    } catch (const tessel::Exception& exception) {
-        CBLog::WriteLog(0, L"新建清单工程失败：" + exception.GetMessage());
-    } catch (...) {
-        CBLog::WriteLog(0, L"新建清单工程过程中发生异常");
+    std::wstring result;
+    std::vector<std::wstring> errors;
+    {
+        // The dialog is destroyed after the thread object, whose body has ended by then
+        // (or never started).
+        CProjectProgressDialog dialog;
+        CCreateBillProjectThread thread(projectInfoList);
+        if (!thread.Create()) {
+            tessel::commkit::CBLog::WriteLog(0, L"新建清单工程：无法创建工作线程");
+            return result;
+        }
+        dialog.AddWorker(&thread);
+        const int end = dialog.DoModal(CDllModule::Get().GetModuleInstance(), CProjectProgressDialog::TemplateId);
+        if (end == 1)
+            result = thread.GetResult();
+        else if (end == -1)
+            tessel::commkit::CBLog::WriteLog(0, L"新建清单工程：进度对话框无法显示，未新建工程");
+        errors = dialog.GetErrors();
     }
-    return std::wstring();
+    // A creation that failed by an exception is never silent.
+    std::wstring text;
+    for (const std::wstring& error : errors)
+        text += (text.empty() ? L"" : L"\n") + error;
+    if (!text.empty())
+        creation::ShowMessage(text);
+    return result;
 }

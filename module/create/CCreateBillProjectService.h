@@ -11,7 +11,9 @@ class CCreateBillProjectService : public Bill_Rcp::Service_Rcp::ICreateBillProje
 public:
     // On the calling thread; exceptions of the creation pass to the caller.
     std::wstring CreateProject(const std::wstring& projectInfoList) override;
-    // Creates on the calling thread as CreateProject does, without a progress dialog;
-    // an exception becomes "" (with a log line naming it).
+    // Creates on a worker thread while the calling (user-interface) thread shows the
+    // progress dialog. "" when the creation failed, threw, or the dialog could not be
+    // shown (not the user-interface thread, no window system); the messages of an
+    // exception are shown in one warning box after the dialog has closed.
     std::wstring CreateProjectWithProgress(const std::wstring& projectInfoList) override;
 };

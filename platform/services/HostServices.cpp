@@ -1,5 +1,6 @@
 #include "qxservices/HostServices.h"
 #include "qxservices/TemplateConfigService.h"
+#include "qxservices/CreationServices.h"
 #include "qxservices/UserConfigFile.h"
 
 #include "corvid/BundleContext.h"
@@ -78,6 +79,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     options.home = [] { return corvid::HostPaths::Home(); };
     context.registerService(TemplateConfigServiceName, std::make_shared<CTemplateConfigService>(std::move(options)),
                             sof::framework::Properties());
+    RegisterCreationServices(context);
     return ok;
 }
 

@@ -93,6 +93,8 @@ public:
         bool Open(const std::wstring& path, int mode) override
         {
             m_owner.log.push_back(L"Open " + path + L" " + std::to_wstring(mode));
+            if (m_owner.openThrows)
+                throw tessel::Exception(L"组件库读取失败");
             m_open = !path.empty() && m_document.LoadFile(path, 0);
             return m_open;
         }
@@ -139,6 +141,7 @@ public:
 
     bool hasFeatures = true;
     bool hasLibrary = true;
+    bool openThrows = false;
     CRecordingFeatureSet features;
     CRecordingLibrary library;
     std::vector<std::wstring> log;
@@ -277,6 +280,15 @@ TEST_F(LineFeaturesTest, AMissingSetOrLibrarySkipsOnlyItsPart)
     ApplyLineFeatures(project.get());
     EXPECT_EQ(service->features.entries.size(), 2u);
     EXPECT_EQ(service->created, 1) << "no stream without a library";
+}
+
+TEST_F(LineFeaturesTest, AFailureOfTheServicePassesToTheCallerAndTheStreamIsDestroyed)
+{
+    service->openThrows = true;
+    EXPECT_THROW(ApplyLineFeatures(project.get()), tessel::Exception);
+    EXPECT_EQ(service->created, 1);
+    EXPECT_EQ(service->destroyed, 1);
+    EXPECT_TRUE(service->library.loads.empty());
 }
 
 TEST_F(LineFeaturesTest, WithoutTheServiceNothingHappens)

@@ -13,11 +13,13 @@
 #include "services/ICostTableUpdateService.h"
 #include "services/ILoadSystemConfigService.h"
 #include "services/IProjectCalcService.h"
+#include "tessel/Exception.h"
 #include "tessel/HostPath.h"
 #include "vemo/model/BillApi.h"
 
 #include <filesystem>
 #include <map>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,9 +54,13 @@ public:
     // altitude -> {labour, machinery}; other altitudes answer false.
     std::map<std::wstring, std::pair<std::wstring, std::wstring>> bands;
 
+    bool throws = false;
+
     bool GetAltitudeCoefficients(const std::wstring& altitude, std::wstring& labour, std::wstring& machinery) override
     {
         m_log->add(L"altitude " + altitude);
+        if (throws)
+            throw tessel::Exception(L"系统配置文件读取失败");
         auto it = bands.find(altitude);
         if (it == bands.end())
             return false;
@@ -70,9 +76,15 @@ private:
 class RecordingCostTableUpdate : public Bill_Rcp::Service_Rcp::ICostTableUpdateService {
 public:
     explicit RecordingCostTableUpdate(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
+    // 0: answers; 1: throws tessel::Exception("费用表更新失败：缺少费用表"); 2: throws another exception.
+    int throws = 0;
     void UpdateCostTables(VemoProjectLib::IBillProject* project) override
     {
         m_log->add(std::wstring(L"UpdateCostTables") + (project && project->IsOpen() ? L"" : L" (not open)"));
+        if (throws == 1)
+            throw tessel::Exception(L"费用表更新失败：缺少费用表");
+        if (throws == 2)
+            throw std::bad_alloc();
     }
 
 private:

@@ -364,6 +364,44 @@ TEST_F(CreationTest, AnImportStageFailsClearlyWhileImportIsMissingAndCreatesPlai
     EXPECT_TRUE(logged);
 }
 
+TEST_F(CreationTest, AnExceptionInAStepIsAFailedCreationWithItsMessageAndLeavesNothing)
+{
+    const std::string target = Target("旧工程.xmd");
+    qxtest::WriteFile(target, "旧内容");
+    struct Row {
+        bool altitudeThrows;
+        int costTablesThrow;
+        std::wstring message;
+    };
+    const Row rows[] = {
+        {true, 0, L"新建工程: 保存清单工程属性信息失败！"},
+        {false, 1, L"新建工程: 费用表更新失败：缺少费用表"},
+        {false, 2, L"新建工程: 更新工程模板发生异常，更新失败。"},
+    };
+    for (const Row& row : rows) {
+        m_host.systemConfig->throws = row.altitudeThrows;
+        m_host.costTables->throws = row.costTablesThrow;
+        StderrCapture err;
+        EXPECT_EQ(Create(TenderItems(Host(target))), L"");
+        EXPECT_EQ(Messages(err.lines()), std::vector<std::wstring>{row.message});
+        EXPECT_EQ(qxtest::ReadFile(target), "旧内容");
+        EXPECT_TRUE(WorkingCopiesLeft().empty());
+    }
+}
+
+TEST_F(CreationTest, CreateProjectWithProgressCreatesNothingWhereTheDialogCannotBeShown)
+{
+    // This program has no user-interface thread: the progress dialog cannot run.
+    qxtest::LogCapture log;
+    const std::string target = Target();
+    EXPECT_EQ(CreationService(m_host)->CreateProjectWithProgress(Request(TenderItems(Host(target)))), L"");
+    EXPECT_FALSE(qxtest::Exists(target));
+    bool said = false;
+    for (const std::wstring& line : log.lines())
+        said = said || line.find(L"进度对话框无法显示") != std::wstring::npos;
+    EXPECT_TRUE(said);
+}
+
 TEST(CreationServiceRegistration, TheStartedModuleRegistersTheCreationService)
 {
     corvid::BundleContext context;

@@ -35,8 +35,10 @@ struct Hostile {
 };
 
 const Hostile kTexts[] = {
-    {"TitleSequence", "\x1b]0;title\x07", "\\x1B]0;title\\x07", "\\u001b]0;title\\u0007"},
-    {"CharacterReferenceToEscape", "a&#x1b;[2Jb", "a\\x1B[2Jb", "a\\u001b[2Jb"},
+    // C0 controls are no XML characters: the loader makes them U+FFFD, so they never
+    // reach the terminal at all.
+    {"TitleSequence", "\x1b]0;title\x07", "\xEF\xBF\xBD]0;title\xEF\xBF\xBD", "\xEF\xBF\xBD]0;title\xEF\xBF\xBD"},
+    {"CharacterReferenceToEscape", "a&#x1b;[2Jb", "a\xEF\xBF\xBD[2Jb", "a\xEF\xBF\xBD[2Jb"},
     {"EightBitCsi", "\xc2\x9b" "31m", "\\u009B31m", "\\u009b31m"},
     {"RightToLeftOverride", "gpj\xe2\x80\xae.exe", "gpj\\u202E.exe", "gpj\\u202e.exe"},
     {"LeftToRightIsolate", "\xe2\x81\xa6x", "\\u2066x", "\\u2066x"},

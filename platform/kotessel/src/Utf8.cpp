@@ -119,6 +119,34 @@ std::wstring FromUtf8(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+// Length of the well-formed multi-byte sequence (Unicode table 3-7) at p[i], checked
+// without decoding; 0 when it is ill-formed.
+std::size_t WellFormedLength(const char* p, std::size_t i, std::size_t n)
+{
+    const auto at = [&](std::size_t k) { return i + k < n ? static_cast<unsigned char>(p[i + k]) : 0u; };
+    const unsigned lead = at(0);
+    const unsigned second = at(1);
+    if (lead >= 0xC2 && lead <= 0xDF) return IsContinuation(static_cast<unsigned char>(second)) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return second >= low && second <= high && IsContinuation(static_cast<unsigned char>(at(2))) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return second >= low && second <= high && IsContinuation(static_cast<unsigned char>(at(2)))
+                       && IsContinuation(static_cast<unsigned char>(at(3)))
+                   ? 4
+                   : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
 std::size_t FindInvalidUtf8(std::string_view bytes)
 {
     const std::size_t n = bytes.size();
@@ -137,28 +165,9 @@ std::size_t FindInvalidUtf8(std::string_view bytes)
             ++i;
             continue;
         }
-        // Well-formed sequences (Unicode table 3-7), checked without decoding.
-        const auto at = [&](std::size_t k) { return i + k < n ? static_cast<unsigned char>(p[i + k]) : 0u; };
-        const unsigned lead = at(0);
-        const unsigned second = at(1);
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            if (!IsContinuation(static_cast<unsigned char>(second))) return i;
-            i += 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-            const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-            if (second < low || second > high || !IsContinuation(static_cast<unsigned char>(at(2)))) return i;
-            i += 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-            const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-            if (second < low || second > high || !IsContinuation(static_cast<unsigned char>(at(2)))
-                || !IsContinuation(static_cast<unsigned char>(at(3))))
-                return i;
-            i += 4;
-        } else {
-            return i;
-        }
+        const std::size_t length = WellFormedLength(p, i, n);
+        if (length == 0) return i;
+        i += length;
     }
     return std::string_view::npos;
 }
@@ -166,6 +175,83 @@ std::size_t FindInvalidUtf8(std::string_view bytes)
 bool IsValidUtf8(std::string_view bytes)
 {
     return FindInvalidUtf8(bytes) == std::string_view::npos;
+}
+
+bool IsXmlChar(char32_t c)
+{
+    if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+    if (c < 0xD800) return true;
+    if (c < 0xE000) return false;
+    if (c < 0x10000) return c != 0xFFFE && c != 0xFFFF;
+    return c <= 0x10FFFF;
+}
+
+std::string ToXmlUtf8(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t w : text) {
+        const auto c = static_cast<std::uint32_t>(w);
+        AppendUtf8(out, c <= 0x10FFFF && IsXmlChar(static_cast<char32_t>(c)) ? static_cast<char32_t>(c) : kReplacement);
+    }
+    return out;
+}
+
+std::size_t FindNonXmlText(std::string_view bytes)
+{
+    const std::size_t n = bytes.size();
+    const char* p = bytes.data();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b >= 0x20 && b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b < 0x20) {
+            if (b != 0x9 && b != 0xA && b != 0xD) return i;
+            ++i;
+            continue;
+        }
+        // U+FFFE and U+FFFF are EF BF BE and EF BF BF; the rest is the UTF-8 check.
+        if (b == 0xEF && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF
+            && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE)
+            return i;
+        const std::size_t length = WellFormedLength(p, i, n);
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+std::string ToXmlText(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t bad = FindNonXmlText(bytes.substr(i));
+        if (bad == std::string_view::npos) {
+            out.append(bytes.substr(i));
+            break;
+        }
+        out.append(bytes.substr(i, bad));
+        i += bad;
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead >= 0xF0) {
+            // One unit of at most four bytes, whatever it claims.
+            std::size_t j = i + 1;
+            while (j < bytes.size() && j < i + 4 && IsContinuation(static_cast<unsigned char>(bytes[j]))) ++j;
+            i = j;
+        } else if (lead < 0x80) {
+            ++i;
+        } else {
+            bool ok = true;
+            DecodeOne(bytes, i, ok);
+        }
+        AppendUtf8(out, kReplacement);
+    }
+    return out;
 }
 
 } // namespace tessel::text

@@ -70,7 +70,7 @@ std::wstring CXmlElement::GetElementText() const
 
 void CXmlElement::SetElementText(const std::wstring& text)
 {
-    if (m_node) Node(m_node).text().set(text::ToUtf8(text).c_str());
+    if (m_node) Node(m_node).text().set(text::ToXmlUtf8(text).c_str());
 }
 
 std::wstring CXmlElement::GetAttribute(const std::wstring& name) const
@@ -94,7 +94,7 @@ void CXmlElement::SetAttribute(const std::wstring& name, const std::wstring& val
     pugi::xml_node node = Node(m_node);
     pugi::xml_attribute attribute = node.attribute(key.c_str());
     if (!attribute) attribute = node.append_attribute(key.c_str());
-    attribute.set_value(text::ToUtf8(value).c_str());
+    attribute.set_value(text::ToXmlUtf8(value).c_str());
 }
 
 bool CXmlElement::RemoveAttribute(const std::wstring& name)

@@ -1,5 +1,6 @@
 #include "XmlPrescan.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tessel::xml {
@@ -83,15 +84,59 @@ const char* SkipDoctype(const char* s, const char* end)
     return nullptr;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether the reference starting at amp ("&#...") reads as U+0000 the way the parser
+// reads it: "&#x" (lowercase) and hexadecimal digits, or "&#" and decimal digits, then
+// ';', the value wrapping around at 32 bits. Anything else the parser keeps as text.
+bool IsNulReference(const char* amp, const char* end)
+{
+    const char* s = amp + 2;
+    std::uint32_t value = 0;
+    const bool hex = s < end && *s == 'x';
+    if (hex) ++s;
+    if (s >= end || *s == ';') return false;
+    for (; s < end; ++s) {
+        const char c = *s;
+        if (c == ';') return value == 0;
+        if (c >= '0' && c <= '9')
+            value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(c - '0');
+        else if (hex && ((c | ' ') >= 'a' && (c | ' ') <= 'f'))
+            value = value * 16u + static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+        else
+            return false;
+    }
+    return false;
+}
+
+// The first NUL reference in [p, end); nullptr when none.
+const char* FindNulReference(const char* p, const char* end)
+{
+    while (p < end) {
+        const auto* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
+        if (!amp) return nullptr;
+        if (amp + 1 < end && amp[1] == '#' && IsNulReference(amp, end)) return amp;
+        p = amp + 1;
+    }
+    return nullptr;
+}
+
 // End of a start tag: the '>' outside quoted attribute values; nullptr when none.
-const char* TagEnd(const char* s, const char* end)
+// Counts the attributes (each '=' outside quotes) and looks for NUL references in
+// the quoted values.
+const char* TagEnd(const char* s, const char* end, PrescanFacts& facts, const char* begin)
 {
     while (s < end) {
         const char c = *s;
         if (c == '>') return s;
+        if (c == '=') ++facts.attributes;
         if (c == '"' || c == '\'') {
             const auto* close = static_cast<const char*>(std::memchr(s + 1, c, static_cast<std::size_t>(end - s - 1)));
             if (!close) return nullptr;
+            if (const char* nul = FindNulReference(s + 1, close)) {
+                facts.nulReference = static_cast<std::size_t>(nul - begin);
+                return nullptr;
+            }
             s = close;
         }
         ++s;
@@ -99,17 +144,40 @@ const char* TagEnd(const char* s, const char* end)
     return nullptr;
 }
 
+// Text between markup, [p, lt): outside the document element only blanks may stand
+// there; inside, a run that is not all blank becomes one text of the tree.
+bool ScanText(const char* p, const char* lt, int depth, PrescanFacts& facts, const char* begin)
+{
+    const char* s = p;
+    while (s < lt && IsBlank(*s)) ++s;
+    if (s == lt) return true;
+    if (depth == 0) {
+        if (facts.textOutside == PrescanFacts::npos) facts.textOutside = static_cast<std::size_t>(s - begin);
+        return true;
+    }
+    ++facts.texts;
+    if (const char* nul = FindNulReference(s, lt)) {
+        facts.nulReference = static_cast<std::size_t>(nul - begin);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-std::size_t FindTooDeep(std::string_view bytes, int maxDepth)
+PrescanFacts Prescan(std::string_view bytes, int maxDepth)
 {
+    PrescanFacts facts;
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     const char* p = begin;
+    if (StartsWith(p, end, "\xEF\xBB\xBF")) p += 3; // the byte order mark is not text
     int depth = 0;
     while (p && p < end) {
-        const auto* lt = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-        if (!lt || lt + 1 >= end) break;
+        const auto* found = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+        const char* lt = found ? found : end;
+        if (!ScanText(p, lt, depth, facts, begin)) return facts;
+        if (!found || lt + 1 >= end) break;
         const char next = lt[1];
         if (next == '/') {
             if (depth > 0) --depth;
@@ -118,23 +186,34 @@ std::size_t FindTooDeep(std::string_view bytes, int maxDepth)
         } else if (next == '?') {
             p = After(lt + 2, end, "?>");
         } else if (next == '!') {
-            if (StartsWith(lt, end, "<!--"))
+            if (StartsWith(lt, end, "<!--")) {
                 p = After(lt + 4, end, "-->");
-            else if (StartsWith(lt, end, "<![CDATA["))
+            } else if (StartsWith(lt, end, "<![CDATA[")) {
+                if (depth == 0 && facts.textOutside == PrescanFacts::npos)
+                    facts.textOutside = static_cast<std::size_t>(lt - begin);
+                ++facts.texts;
                 p = After(lt + 9, end, "]]>");
-            else if (StartsWith(lt, end, "<!DOCTYPE"))
+            } else if (StartsWith(lt, end, "<!DOCTYPE")) {
                 p = SkipDoctype(lt, end);
-            else
+            } else {
                 break; // the parser refuses any other "<!"
+            }
         } else {
-            const char* gt = TagEnd(lt + 1, end);
+            const char* gt = TagEnd(lt + 1, end, facts, begin);
+            if (facts.nulReference != PrescanFacts::npos) return facts;
             if (!gt) break;
-            if (depth + 1 > maxDepth) return static_cast<std::size_t>(lt - begin);
+            if (depth + 1 > maxDepth) {
+                facts.tooDeep = static_cast<std::size_t>(lt - begin);
+                return facts;
+            }
+            ++facts.elements;
             if (gt[-1] != '/') ++depth;
             p = gt + 1;
         }
     }
-    return std::string_view::npos;
+    // A text without any element is not a document: the parser says so.
+    if (facts.elements == 0) facts.textOutside = PrescanFacts::npos;
+    return facts;
 }
 
 } // namespace tessel::xml

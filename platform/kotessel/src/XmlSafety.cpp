@@ -36,6 +36,7 @@ bool CheckAndParse(pugi::xml_document& doc, std::string_view bytes, std::wstring
         return false;
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
                                                           pugi::encoding_utf8);
+    detail::ThrowIfOutOfMemory(result);
     if (!result) {
         doc.reset();
         if (result.status == pugi::status_no_document_element) {

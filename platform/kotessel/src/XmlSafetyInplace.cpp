@@ -20,16 +20,19 @@ std::wstring AtOffset(std::size_t offset) { return L" at byte offset " + Number(
 
 } // namespace
 
-bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason)
+bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason,
+                        bool* overBudget)
 {
     doc.reset();
+    if (overBudget) *overBudget = false;
     if (!buffer && size != 0) {
         reason = L"the document has no document element";
         return false;
     }
-    if (!detail::CheckBytes(std::string_view(buffer ? buffer : "", size), reason))
+    if (!detail::CheckBytes(std::string_view(buffer ? buffer : "", size), reason, overBudget))
         return false;
     const pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, pugi::parse_default, pugi::encoding_utf8);
+    detail::ThrowIfOutOfMemory(result);
     if (!result) {
         doc.reset();
         if (result.status == pugi::status_no_document_element) {

@@ -5,6 +5,7 @@
 #include "tessel/Utf8.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,20 @@ const char* DuplicateAttribute(const pugi::xml_node& element, std::vector<std::s
     return hit == scratch.end() ? nullptr : hit->data();
 }
 
+// A value the parser decoded may hold any code point a character reference names, and
+// the bytes may hold control characters: each becomes U+FFFD.
+template <class Handle>
+void MakeXmlText(Handle handle)
+{
+    const char* value = handle.value();
+    const std::string_view text(value);
+    if (text::FindNonXmlText(text) == std::string_view::npos) return;
+    if (!handle.set_value(text::ToXmlText(text).c_str())) throw std::bad_alloc();
+}
+
 } // namespace
 
-bool CheckBytes(std::string_view bytes, std::wstring& reason)
+bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget)
 {
     if (bytes.size() > kMaxXmlBytes) {
         reason = L"the text is too large (" + Number(bytes.size()) + L" bytes; at most " + Number(kMaxXmlBytes)
@@ -72,14 +84,37 @@ bool CheckBytes(std::string_view bytes, std::wstring& reason)
         reason = L"the text is not valid UTF-8" + AtOffset(bad);
         return false;
     }
-    if (const std::size_t deep = FindTooDeep(bytes, kMaxXmlDepth); deep != std::string_view::npos) {
-        reason = L"elements are nested deeper than " + Number(kMaxXmlDepth) + L" levels" + AtOffset(deep);
+    const PrescanFacts facts = Prescan(bytes, kMaxXmlDepth);
+    if (facts.tooDeep != PrescanFacts::npos) {
+        reason = L"elements are nested deeper than " + Number(kMaxXmlDepth) + L" levels" + AtOffset(facts.tooDeep);
+        return false;
+    }
+    if (facts.nulReference != PrescanFacts::npos) {
+        reason = L"the text holds a character reference to U+0000" + AtOffset(facts.nulReference);
+        return false;
+    }
+    if (facts.textOutside != PrescanFacts::npos) {
+        reason = L"the document has text outside its document element" + AtOffset(facts.textOutside);
+        return false;
+    }
+    // Counts of a 256 MiB text cannot overflow this sum.
+    const std::size_t tree = (facts.elements + facts.texts) * kXmlNodeBytes + facts.attributes * kXmlAttributeBytes;
+    if (tree > kMaxXmlTreeBytes) {
+        reason = L"the document is too large to open: " + Number(facts.elements) + L" elements, "
+                 + Number(facts.attributes) + L" attributes and " + Number(facts.texts) + L" texts need about "
+                 + Number(tree >> 20) + L" MiB (at most " + Number(kMaxXmlTreeBytes >> 20) + L" MiB)";
+        if (overBudget) *overBudget = true;
         return false;
     }
     return true;
 }
 
-bool CheckTree(const pugi::xml_document& doc, std::wstring& reason)
+void ThrowIfOutOfMemory(const pugi::xml_parse_result& result)
+{
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+}
+
+bool CheckTree(pugi::xml_document& doc, std::wstring& reason)
 {
     int elements = 0;
     for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
@@ -112,11 +147,14 @@ bool CheckTree(const pugi::xml_document& doc, std::wstring& reason)
                          + text::FromUtf8(node.name()) + L"\"" + NodeOffset(node);
                 return false;
             }
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) MakeXmlText(a);
             if (pugi::xml_node child = node.first_child()) {
                 node = child;
                 ++depth;
                 continue;
             }
+        } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            MakeXmlText(node);
         }
         while (node && !node.next_sibling()) {
             node = node.parent();

@@ -13,12 +13,17 @@
 namespace tessel::xml::detail {
 
 // Before parsing: not empty, at most kMaxXmlBytes, not UTF-16, no NUL, valid UTF-8,
-// nested at most kMaxXmlDepth deep. False with the reason and byte offset.
-bool CheckBytes(std::string_view bytes, std::wstring& reason);
+// nested at most kMaxXmlDepth deep, no text outside the document element, no reference
+// to U+0000, a tree within kMaxXmlTreeBytes. False with the reason and byte offset.
+bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget = nullptr);
 
 // After parsing: exactly one document element and no text beside it, no element deeper
-// than kMaxXmlDepth, no duplicate attribute. Walks the tree without recursion; false with the reason (and byte offset) of the
-// first fault.
-bool CheckTree(const pugi::xml_document& doc, std::wstring& reason);
+// than kMaxXmlDepth, no duplicate attribute; then every value and text that holds a
+// code point that is not an XML character is made one (U+FFFD). Walks the tree without
+// recursion; false with the reason (and byte offset) of the first fault.
+bool CheckTree(pugi::xml_document& doc, std::wstring& reason);
+
+// Throws std::bad_alloc when the parse ran out of memory.
+void ThrowIfOutOfMemory(const pugi::xml_parse_result& result);
 
 } // namespace tessel::xml::detail

@@ -1,4 +1,8 @@
 #include "BillProject.h"
+
+#include "tessel/Utf8.h"
+
+#include <unordered_map>
 #include "Password.h"
 
 #include "vemo/PasswordCost.h"
@@ -86,15 +90,95 @@ std::wstring RootAttribute(VemoProjectLib::IBillProject* project, const std::wst
     return p ? p->Root().WAttr(Intern(ToStore(name))) : std::wstring();
 }
 
+namespace {
+
+// A name the file can hold and read back: a letter, '_', ':' or any non-ASCII character
+// first, then those, digits, '-' and '.'.
+bool IsXmlName(const std::wstring& name)
+{
+    if (name.empty())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        const bool start = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || c == L':' || c >= 0x80;
+        const bool later = (c >= L'0' && c <= L'9') || c == L'-' || c == L'.';
+        if (!start && !(i > 0 && later))
+            return false;
+    }
+    return ToStore(name) == tessel::text::ToUtf8(name);
+}
+
+} // namespace
+
 void SetRootAttribute(VemoProjectLib::IBillProject* project, const std::wstring& name, const std::wstring& value)
 {
     auto* p = dynamic_cast<CBillProject*>(project);
-    if (!p || name.empty() || name == L"FormatVersion")
+    if (!p || !IsXmlName(name) || name == L"FormatVersion")
         return;
     if (value.empty())
         p->Root().RemoveAttr(Intern(ToStore(name)));
     else
         p->Root().SetWAttr(Intern(ToStore(name)), value);
+}
+
+bool ParseFormatVersion(std::wstring_view text, int& version)
+{
+    std::string digits;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return false;
+        digits.push_back(static_cast<char>(c));
+    }
+    return ParseFormatVersion(std::string_view(digits), version);
+}
+
+int FormatVersionOf(VemoProjectLib::IBillProject* project)
+{
+    auto* p = dynamic_cast<CBillProject*>(project);
+    const std::string* text = p ? p->Root().FindAttr(names::FormatVersion()) : nullptr;
+    int version = kFormatVersion;
+    if (text && !ParseFormatVersion(std::string_view(*text), version))
+        return kFormatVersion;
+    return version;
+}
+
+struct InfoItemList::State {
+    const CNode* info = nullptr;
+    std::unordered_map<std::string_view, const CNode*> firstByKey;
+};
+
+InfoItemList::InfoItemList(VemoProjectLib::IBillProject* project) : m_state(std::make_unique<State>())
+{
+    auto* p = dynamic_cast<CBillProject*>(project);
+    if (!p)
+        return;
+    m_state->info = p->Root().EnsureChild(names::CommonPart())->EnsureChild(names::ProjectInfo());
+    for (const auto& child : m_state->info->Children())
+        if (child->GetNameAtom() == names::Item())
+            if (const std::string* key = child->FindAttr(names::Key()))
+                m_state->firstByKey.emplace(std::string_view(*key), child.get());
+}
+
+InfoItemList::~InfoItemList() = default;
+
+std::size_t InfoItemList::Count() const
+{
+    return m_state->info ? m_state->info->ChildCount() : 0;
+}
+
+bool InfoItemList::At(std::size_t index, InfoItemText& item) const
+{
+    const CNode* child = m_state->info ? m_state->info->Child(index) : nullptr;
+    if (!child || child->GetNameAtom() != names::Item())
+        return false;
+    const std::string* key = child->FindAttr(names::Key());
+    // GetInfo answers the first item that has the key; an item without a key reads as
+    // the key "".
+    const auto first = m_state->firstByKey.find(key ? std::string_view(*key) : std::string_view());
+    item.key = child->WAttr(names::Key());
+    item.value = first != m_state->firstByKey.end() ? first->second->WAttr(names::Value()) : std::wstring();
+    item.group = first != m_state->firstByKey.end() ? first->second->WAttr(names::Group()) : std::wstring();
+    return true;
 }
 
 std::string ProjectDocumentText(VemoProjectLib::IBillProject* project)

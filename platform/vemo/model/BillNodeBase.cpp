@@ -35,9 +35,30 @@ CNode* ChildNamedAt(const CNode& node, Name name, int index)
 {
     if (index < 0)
         return nullptr;
-    for (const auto& child : node.Children())
-        if (child->GetNameAtom() == name && index-- == 0)
-            return child.get();
+    // Callers walk the children by index (0, 1, 2, ...): the walk goes on from the last
+    // one found while no list of children has changed, so it takes linear time, not
+    // the square of the count.
+    struct Found {
+        const CNode* node = nullptr;
+        Name name = nullptr;
+        int index = 0;
+        std::size_t position = 0;
+        std::uint64_t epoch = 0;
+    };
+    thread_local Found last;
+    const std::uint64_t epoch = CNode::StructureEpoch();
+    std::size_t position = 0;
+    int left = index;
+    if (last.node == &node && last.name == name && last.epoch == epoch && last.index <= index) {
+        position = last.position;
+        left = index - last.index;
+    }
+    const auto& children = node.Children();
+    for (; position < children.size(); ++position)
+        if (children[position]->GetNameAtom() == name && left-- == 0) {
+            last = Found{&node, name, index, position, epoch};
+            return children[position].get();
+        }
     return nullptr;
 }
 

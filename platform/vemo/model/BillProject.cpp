@@ -2,6 +2,8 @@
 
 #include "Password.h"
 
+#include "vemo/ProjectRegistry.h"
+
 #include "vemo/common/FileVersionInfo.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
@@ -18,6 +20,8 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <ctime>
 #include <string_view>
 #include <sys/stat.h>
@@ -110,7 +114,31 @@ void ReasonFromStart(int fd, std::wstring& reason)
         reason = std::move(again);
 }
 
+// A text from the file for a message: at most 32 characters.
+std::wstring Shown(std::string_view text)
+{
+    std::wstring wide = tessel::text::FromUtf8(text);
+    if (wide.size() > 32)
+        wide = wide.substr(0, 32) + L"…";
+    return wide;
+}
+
 } // namespace
+
+bool ParseFormatVersion(std::string_view text, int& version)
+{
+    if (text.empty())
+        return false;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        // Saturates: every larger number is newer than any format.
+        value = std::min<long long>(value * 10 + (c - '0'), std::numeric_limits<int>::max());
+    }
+    version = static_cast<int>(value);
+    return true;
+}
 
 std::unique_ptr<CProjectRoot> MakeProjectRoot(bool standard)
 {
@@ -167,7 +195,7 @@ void EnsureStructure(CProjectRoot& root)
 
 CBillProject::CBillProject() : m_root(MakeProjectRoot(true)), m_number(++g_projectCount) {}
 
-CBillProject::~CBillProject() = default;
+CBillProject::~CBillProject() { UnregisterOpenProject(this); }
 
 void CBillProject::Release()
 {
@@ -201,6 +229,22 @@ bool CBillProject::Open(const std::wstring& path, const std::wstring& password, 
 }
 
 bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& password, int mode)
+{
+    // Running out of memory fails the open like any other reason; what was built so far
+    // has been freed by then, so the empty project and the message fit.
+    try {
+        return Load(path, password, mode);
+    } catch (const std::bad_alloc&) {
+        Close();
+        try {
+            ReplaceRoot(MakeProjectRoot(false));
+        } catch (const std::bad_alloc&) {
+        }
+        return Fail(L"内存不足，无法打开工程文件：" + path);
+    }
+}
+
+bool CBillProject::Load(const std::wstring& path, const std::wstring& password, int mode)
 {
     Close();
     m_error.clear();
@@ -240,20 +284,30 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
             return failEmpty(L"无法读取工程文件：" + path + L"（" + ErrnoText(error) + L"）");
         pugi::xml_document document;
         std::wstring reason;
-        if (!tessel::xml::LoadCheckedInplace(document, buffer.get(), size, reason)) {
+        bool overBudget = false;
+        if (!tessel::xml::LoadCheckedInplace(document, buffer.get(), size, reason, &overBudget)) {
+            if (overBudget)
+                return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + reason + L"）");
             ReasonFromStart(lock.Descriptor(), reason);
             return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
         }
         pugi::xml_node element = document.document_element();
         if (std::string_view(element.name()) != *names::BillProject())
-            return failEmpty(L"不是清单工程文件：" + path + L"（根元素为 " + tessel::text::FromUtf8(element.name())
+            return failEmpty(L"不是清单工程文件：" + path + L"（根元素为 " + Shown(element.name())
                              + L"，应为 BillProject）");
+        // The version decides whether the file may be opened: a text that is not a
+        // version number refuses it, never reads as a default.
+        if (const pugi::xml_attribute attribute = element.attribute(names::FormatVersion()->c_str())) {
+            const std::string_view text = attribute.value();
+            int version = kFormatVersion;
+            if (!ParseFormatVersion(text, version))
+                return failEmpty(L"工程文件的格式版本“" + Shown(text) + L"”不是版本号：" + path);
+            if (version > kFormatVersion)
+                return failEmpty(L"工程文件格式版本 " + Shown(text) + L" 高于本软件支持的版本：" + path);
+        }
         tree = TakeFromPugi(document);
     }
     auto* root = dynamic_cast<CProjectRoot*>(tree.get());
-    const int version = root->IntAttr(names::FormatVersion(), kFormatVersion);
-    if (version > kFormatVersion)
-        return failEmpty(L"工程文件格式版本 " + std::to_wstring(version) + L" 高于本软件支持的版本：" + path);
     tree.release();
     std::unique_ptr<CProjectRoot> loaded(root);
     EnsureStructure(*loaded);
@@ -282,10 +336,21 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
     m_path = path;
     m_mode = mode;
     m_open = true;
+    RegisterOpenProject(this);
     return true;
 }
 
 bool CBillProject::SaveAs(const std::wstring& path)
+{
+    // The old file stays whole: nothing is written before the text is complete.
+    try {
+        return Write(path);
+    } catch (const std::bad_alloc&) {
+        return Fail(L"内存不足，无法保存工程：" + (path.empty() ? m_path : path));
+    }
+}
+
+bool CBillProject::Write(const std::wstring& path)
 {
     m_error.clear();
     const std::wstring target = path.empty() ? (m_open ? m_path : std::wstring()) : path;
@@ -360,6 +425,7 @@ bool CBillProject::SaveAs(const std::wstring& path)
             m_path = target;
             m_mode = 1;
             m_open = true;
+            RegisterOpenProject(this);
         }
         if (outcome == tessel::file::LockedWrite::TargetExists)
             continue;
@@ -374,6 +440,7 @@ bool CBillProject::SaveAs(const std::wstring& path)
 
 void CBillProject::Close()
 {
+    UnregisterOpenProject(this);
     m_lock.Release();
     m_open = false;
     m_path.clear();

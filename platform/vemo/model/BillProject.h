@@ -9,10 +9,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vemo {
 
 inline constexpr int kFormatVersion = 1;
+
+// See vemo::ParseFormatVersion (vemo/ProjectAuthoring.h); the text in UTF-8.
+bool ParseFormatVersion(std::string_view text, int& version);
 
 class CBillProject final : public VemoProjectLib::IBillProject {
 public:
@@ -47,6 +51,9 @@ public:
     void SetStampVersion(bool on) { m_stampVersion = on; }
 
 private:
+    // LoadProject and SaveAs without the out-of-memory boundary.
+    bool Load(const std::wstring& path, const std::wstring& password, int mode);
+    bool Write(const std::wstring& path);
     template <class I>
     I* Part(Name name);
     void ReplaceRoot(std::unique_ptr<CProjectRoot> root);

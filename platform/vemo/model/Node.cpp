@@ -39,7 +39,10 @@ Name Intern(std::string_view name)
 
 CNode::CNode(Name name) : m_name(name) {}
 
-CNode::~CNode() = default;
+CNode::~CNode()
+{
+    Touch();
+}
 
 const std::string* CNode::FindAttr(Name name) const
 {
@@ -70,8 +73,20 @@ bool CNode::RemoveAttr(Name name)
     auto it = std::find_if(m_attrs.begin(), m_attrs.end(), [name](const auto& a) { return a.first == name; });
     if (it == m_attrs.end())
         return false;
-    m_attrs.erase(it);
+    m_attrs.erase(static_cast<std::size_t>(it - m_attrs.begin()));
+    if (m_attrs.empty())
+        m_attrs.clear();
     return true;
+}
+
+void CNode::SetText(std::string_view text)
+{
+    if (text.empty())
+        m_text.reset();
+    else if (m_text)
+        m_text->assign(text);
+    else
+        m_text = std::make_unique<std::string>(text);
 }
 
 std::wstring CNode::WAttr(Name name) const
@@ -153,7 +168,10 @@ CNode* CNode::InsertChild(std::size_t index, std::unique_ptr<CNode> child)
     index = std::min(index, m_children.size());
     child->m_parent = this;
     CNode* raw = child.get();
-    m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    // Appending moves no child: positions remembered elsewhere stay right.
+    if (index < m_children.size())
+        Touch();
+    m_children.insert(index, std::move(child));
     return raw;
 }
 
@@ -162,7 +180,10 @@ void CNode::RemoveChild(std::size_t index)
     if (index >= m_children.size())
         return;
     std::unique_ptr<CNode> child = std::move(m_children[index]);
-    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(index));
+    m_children.erase(index);
+    if (m_children.empty())
+        m_children.clear();
+    Touch();
     child->m_parent = nullptr;
     Bury(std::move(child));
 }
@@ -177,20 +198,20 @@ void CNode::ReadFrom(const CNode& source)
 {
     if (&source == this)
         return;
-    std::vector<std::pair<Name, std::string>> attrs;
+    CompactVector<Attribute> attrs;
     for (const auto& attr : m_attrs)
         if (IsIdentityAttr(attr.first))
-            attrs.push_back(attr);
+            attrs.emplace_back(attr);
     for (const auto& attr : source.m_attrs)
         if (!IsIdentityAttr(attr.first))
-            attrs.push_back(attr);
+            attrs.emplace_back(attr);
     m_attrs = std::move(attrs);
-    m_text = source.m_text;
+    SetText(source.Text());
 
     // Slot children keep their objects (pointers handed out stay attached); every
     // other child is replaced by a copy of the source's.
-    std::vector<std::unique_ptr<CNode>> old = std::move(m_children);
-    m_children.clear();
+    CompactVector<std::unique_ptr<CNode>> old = std::move(m_children);
+    Touch();
     std::vector<Name> slotsRead;
     for (const auto& sourceChild : source.m_children) {
         Name name = sourceChild->m_name;
@@ -200,7 +221,7 @@ void CNode::ReadFrom(const CNode& source)
                 std::unique_ptr<CNode> kept = std::move(*it);
                 kept->ReadFrom(*sourceChild);
                 kept->m_parent = this;
-                m_children.push_back(std::move(kept));
+                m_children.emplace_back(std::move(kept));
                 slotsRead.push_back(name);
                 continue;
             }
@@ -208,7 +229,7 @@ void CNode::ReadFrom(const CNode& source)
         }
         std::unique_ptr<CNode> copy = sourceChild->Clone();
         copy->m_parent = this;
-        m_children.push_back(std::move(copy));
+        m_children.emplace_back(std::move(copy));
     }
     // Slots the source lacks stay, emptied.
     for (auto& child : old) {
@@ -217,7 +238,7 @@ void CNode::ReadFrom(const CNode& source)
         if (IsSlot(child->m_name) && std::find(slotsRead.begin(), slotsRead.end(), child->m_name) == slotsRead.end()) {
             child->ClearContent();
             slotsRead.push_back(child->m_name);
-            m_children.push_back(std::move(child));
+            m_children.emplace_back(std::move(child));
         } else {
             child->m_parent = nullptr;
             Bury(std::move(child));
@@ -235,12 +256,12 @@ std::unique_ptr<CNode> CNode::Clone() const
 {
     std::unique_ptr<CNode> copy = CreateNode(m_name);
     copy->m_attrs = m_attrs;
-    copy->m_text = m_text;
+    copy->SetText(Text());
     copy->m_children.reserve(m_children.size());
     for (const auto& child : m_children) {
         std::unique_ptr<CNode> c = child->Clone();
         c->m_parent = copy.get();
-        copy->m_children.push_back(std::move(c));
+        copy->m_children.emplace_back(std::move(c));
     }
     return copy;
 }
@@ -291,20 +312,11 @@ double ParseNumber(const std::string& text, double defaultValue)
 
 std::string ToStore(const std::wstring& text)
 {
-    // XML 1.0 cannot hold NUL, most control characters, U+FFFE and U+FFFF: they are
-    // stored as U+FFFD, like every invalid code point.
-    std::wstring clean;
-    clean.reserve(text.size());
-    for (wchar_t c : text) {
-        const auto u = static_cast<std::uint32_t>(c);
-        const bool allowed = (u >= 0x20 || u == 0x9 || u == 0xA || u == 0xD) && u != 0xFFFE && u != 0xFFFF
-                             && !(u >= 0xD800 && u <= 0xDFFF) && u <= 0x10FFFF;
-        clean.push_back(allowed ? c : L'\uFFFD');
-    }
-    return tessel::text::ToUtf8(clean);
+    // A file may hold only XML characters: the others are stored as U+FFFD.
+    return tessel::text::ToXmlUtf8(text);
 }
 
-std::wstring FromStore(const std::string& text)
+std::wstring FromStore(std::string_view text)
 {
     return tessel::text::FromUtf8(text);
 }

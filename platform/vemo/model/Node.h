@@ -3,8 +3,13 @@
 // The model's storage: every part of a project is a node of one element tree that maps
 // one to one onto the project file. Texts are kept in UTF-8 and converted at the
 // interfaces. Attribute and element names are interned, so a node stores pointers.
-// Platform-private.
+// A node is six pointers wide (48 bytes with its vtable): a file of millions of small
+// elements needs about as much memory as the parser's own tree. Platform-private.
 
+#include "CompactVector.h"
+
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +37,9 @@ public:
     Name GetNameAtom() const { return m_name; }
     const std::string& GetElementName() const { return *m_name; }
 
+    using Attribute = std::pair<Name, std::string>;
     // Attributes, in order.
-    const std::vector<std::pair<Name, std::string>>& Attributes() const { return m_attrs; }
+    const CompactVector<Attribute>& Attributes() const { return m_attrs; }
     const std::string* FindAttr(Name name) const;
     std::string Attr(Name name) const;
     void SetAttr(Name name, std::string value);
@@ -51,13 +57,14 @@ public:
     bool BoolAttr(Name name) const;
     void SetBoolAttr(Name name, bool on);
 
-    const std::string& Text() const { return m_text; }
-    void SetText(std::string text) { m_text = std::move(text); }
+    // The element's text; empty when it has none.
+    std::string_view Text() const { return m_text ? std::string_view(*m_text) : std::string_view(); }
+    void SetText(std::string_view text);
 
     CNode* Parent() const { return m_parent; }
     std::size_t ChildCount() const { return m_children.size(); }
     CNode* Child(std::size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
-    const std::vector<std::unique_ptr<CNode>>& Children() const { return m_children; }
+    const CompactVector<std::unique_ptr<CNode>>& Children() const { return m_children; }
     CNode* FindChild(Name name) const;
     // The first child of that name, created (by element name, see CreateNode) when missing.
     CNode* EnsureChild(Name name);
@@ -86,12 +93,20 @@ public:
     // Keeps a detached node alive; the project root overrides this.
     virtual void Bury(std::unique_ptr<CNode> node);
 
+    // Changes whenever a child is inserted before others or removed anywhere, children
+    // are replaced, or a node goes (not when one is appended): a child's position
+    // remembered with it stays right while it is the same.
+    static std::uint64_t StructureEpoch() { return s_epoch.load(std::memory_order_relaxed); }
+
 private:
+    static void Touch() { s_epoch.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<std::uint64_t> s_epoch{0};
+
     Name m_name;
     CNode* m_parent = nullptr;
-    std::vector<std::pair<Name, std::string>> m_attrs;
-    std::string m_text;
-    std::vector<std::unique_ptr<CNode>> m_children;
+    CompactVector<Attribute> m_attrs;
+    std::unique_ptr<std::string> m_text; // null when empty
+    CompactVector<std::unique_ptr<CNode>> m_children;
 };
 
 // A node of the class that the element name calls for (a generic node otherwise).
@@ -108,6 +123,6 @@ double ParseNumber(const std::string& text, double defaultValue);
 
 // Conversions at the interfaces; values are made storable (see docs/project-format.md).
 std::string ToStore(const std::wstring& text);
-std::wstring FromStore(const std::string& text);
+std::wstring FromStore(std::string_view text);
 
 } // namespace vemo

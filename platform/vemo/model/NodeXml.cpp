@@ -9,19 +9,18 @@ namespace vemo {
 
 namespace {
 
-// One conversion: the names met so far, and the handles of the children still to
-// convert (a stack shared by every level).
+// One conversion: the names met so far and a scratch list of attributes.
 struct PugiReader {
     CLoadNames names;
-    std::vector<pugi::xml_node> pending;
     std::vector<std::pair<const char*, const char*>> attrs;
     // Each converted child element is removed from the pugixml tree at once, so the
     // tree's memory pages go back while the node tree grows.
     bool consume = false;
 };
 
-// Every pugixml handle call crosses into the shared library: each attribute and child
-// is visited once.
+// Every pugixml handle call crosses into the shared library. The children are walked
+// twice, to count them (so that the node's list takes exactly what it needs) and to
+// convert them, rather than held in a list of handles as long as the widest element.
 void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader)
 {
     reader.attrs.clear();
@@ -31,27 +30,31 @@ void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader)
     for (const auto& [name, value] : reader.attrs)
         node.AppendAttrUnchecked(reader.names.Get(name), value);
 
-    const std::size_t first = reader.pending.size();
+    std::size_t elements = 0;
     bool hasText = false;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_element)
-            reader.pending.push_back(child);
+            ++elements;
         else if (!hasText && (type == pugi::node_pcdata || type == pugi::node_cdata)) {
             node.SetText(child.value());
             hasText = true;
         }
     }
-    node.ReserveChildren(reader.pending.size() - first);
-    for (std::size_t i = first; i < reader.pending.size(); ++i) {
-        const pugi::xml_node child = reader.pending[i];
-        std::unique_ptr<CNode> c = reader.names.CreateNode(child.name());
-        FillFromPugi(*c, child, reader);
-        node.AppendChild(std::move(c));
-        if (reader.consume)
-            element.remove_child(child);
+    if (elements == 0)
+        return;
+    node.ReserveChildren(elements);
+    for (pugi::xml_node child = element.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_element) {
+            std::unique_ptr<CNode> c = reader.names.CreateNode(child.name());
+            FillFromPugi(*c, child, reader);
+            node.AppendChild(std::move(c));
+            if (reader.consume)
+                element.remove_child(child);
+        }
+        child = next;
     }
-    reader.pending.resize(first);
 }
 
 void FillFromElement(CNode& node, const tessel::access::CXmlElement& element)
@@ -88,7 +91,7 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscape;
 
-void AppendEscaped(std::string& out, const std::string& text, bool attribute)
+void AppendEscaped(std::string& out, std::string_view text, bool attribute)
 {
     const bool* escape = attribute ? kEscape.attribute : kEscape.text;
     const char* data = text.data();
@@ -136,11 +139,34 @@ std::size_t PlainSize(const CNode& node, int depth)
     return size;
 }
 
-bool WriteNode(const CNode& node, std::string& out, int depth)
+// A text as the parser will read it back: it drops a text that is all blanks, so such
+// a text starts with a reference; it folds a carriage return into a line feed, so that
+// is written as a reference too.
+void AppendText(std::string& out, std::string_view text)
+{
+    if (text.find_first_not_of(" \t\n\r") == std::string_view::npos && !text.empty()) {
+        out += "&#";
+        out += std::to_string(static_cast<unsigned char>(text[0]));
+        out += ';';
+        text.remove_prefix(1);
+    }
+    std::size_t start = 0;
+    for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+        AppendEscaped(out, text.substr(start, cr - start), false);
+        out += "&#13;";
+        start = cr + 1;
+    }
+    AppendEscaped(out, text.substr(start), false);
+}
+
+// indent false: the node follows its parent's text, and no blank may come between them
+// (the parser would read it as part of that text).
+bool WriteNode(const CNode& node, std::string& out, int depth, bool indent = true)
 {
     if (depth > kMaxWriteDepth)
         return false;
-    out.append(static_cast<std::size_t>(depth), '\t');
+    if (indent)
+        out.append(static_cast<std::size_t>(depth), '\t');
     out += '<';
     out += node.GetElementName();
     for (const auto& [name, value] : node.Attributes()) {
@@ -155,12 +181,17 @@ bool WriteNode(const CNode& node, std::string& out, int depth)
         return true;
     }
     out += '>';
-    AppendEscaped(out, node.Text(), false);
+    AppendText(out, node.Text());
     if (node.ChildCount() > 0) {
-        out += '\n';
-        for (const auto& child : node.Children())
-            if (!WriteNode(*child, out, depth + 1))
+        const bool hasText = !node.Text().empty();
+        if (!hasText)
+            out += '\n';
+        bool first = true;
+        for (const auto& child : node.Children()) {
+            if (!WriteNode(*child, out, depth + 1, !(first && hasText)))
                 return false;
+            first = false;
+        }
         out.append(static_cast<std::size_t>(depth), '\t');
     }
     out += "</";

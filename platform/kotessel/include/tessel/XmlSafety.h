@@ -3,12 +3,17 @@
 // Safe XML loading for the platform's libraries (platform code only; includes pugixml).
 //
 // Before a tree is built the bytes are refused when larger than kMaxXmlBytes, not
-// well-formed UTF-8, or nested deeper than kMaxXmlDepth elements (a pre-scan that
-// skips comments, CDATA, processing instructions, DOCTYPE and quoted attribute
-// values). After parsing, the tree is refused when an element carries the same
-// attribute twice, or when there is no or more than one document element. The parse
-// uses pugixml's default options in UTF-8. On failure the document is left empty and
-// error says why, with a byte offset where there is one.
+// well-formed UTF-8, nested deeper than kMaxXmlDepth elements, holding text outside the
+// document element or a character reference to U+0000, or when the tree they describe
+// would need more than kMaxXmlTreeBytes (a pre-scan that skips comments, CDATA,
+// processing instructions, DOCTYPE and quoted attribute values). After parsing, the
+// tree is refused when an element carries the same attribute twice, or when there is
+// no or more than one document element; every attribute value and text that holds a
+// code point XML 1.0 cannot hold (see tessel::text::IsXmlChar; character references
+// can name any number) has it replaced by U+FFFD, so a loaded tree always saves as a
+// document that loads again. The parse uses pugixml's default options in UTF-8. On
+// failure the document is left empty and error says why, with a byte offset where
+// there is one. Running out of memory throws std::bad_alloc.
 
 #include "tessel/Export.h"
 
@@ -22,6 +27,12 @@ namespace tessel::xml {
 
 inline constexpr std::size_t kMaxXmlBytes = std::size_t{256} * 1024 * 1024;
 inline constexpr int kMaxXmlDepth = 256;
+// The memory budget of one tree, estimated before parsing from what the pre-scan
+// counts, at pugixml's sizes: kXmlNodeBytes per element and per text, kXmlAttributeBytes
+// per attribute.
+inline constexpr std::size_t kMaxXmlTreeBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kXmlNodeBytes = 64;
+inline constexpr std::size_t kXmlAttributeBytes = 40;
 
 TESSEL_API bool LoadChecked(pugi::xml_document& doc, std::string_view utf8Bytes, std::wstring& error);
 // Reads a file (refused before reading when too large) and loads it as LoadChecked

@@ -6,7 +6,8 @@
 // same reasons: before a tree is built the bytes are refused when larger than
 // kMaxXmlBytes, UTF-16, holding a NUL, not well-formed UTF-8, or nested deeper than
 // kMaxXmlDepth; after parsing, the tree is refused when an element carries the same
-// attribute twice, or when there is no or more than one document element. The parse
+// attribute twice, or when there is no or more than one document element, and values
+// are made XML text as LoadChecked makes them; the budget of the tree's memory too. The parse
 // uses pugixml's default options in UTF-8, in place: the tree's names and values point
 // into buffer, so buffer must outlive doc (or its reset) and its bytes are changed.
 // One difference in the reasons: a parse error names its byte offset but no line, as
@@ -22,6 +23,9 @@
 
 namespace tessel::xml {
 
-TESSEL_API bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& error);
+// overBudget, when given, tells a refusal for the tree's memory budget (kMaxXmlTreeBytes)
+// from the others.
+TESSEL_API bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& error,
+                                   bool* overBudget = nullptr);
 
 } // namespace tessel::xml
