@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct Case {
     const char* request;
     const wchar_t* stage;
 };
+
+// Names the case by its request file in test output.
+void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
 
 class ProductCreation : public testing::TestWithParam<Case> {};
 

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,9 @@ std::vector<std::wstring> PlaceholderKeys(const std::wstring& path)
     }
     return keys;
 }
+
+// Names the case by its request file in test output.
+void PrintTo(const Stage& value, std::ostream* os) { *os << value.request; }
 
 class ProductWalk : public testing::TestWithParam<Stage> {};
 
