@@ -1,0 +1,174 @@
+// Each example request through `qxhost create` against the default installation: the
+// created project has the stage's layers and tables, with the rates its rules choose for
+// a 220 kV substation in a class Ⅰ region.
+
+#include "../e2e/HostProcess.h"
+#include "TestEnv.h"
+
+#include "tessel/HostPath.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/BillProject.h"
+#include "vemo/model/CommonPart.h"
+#include "vemo/model/CostTable.h"
+#include "vemo/model/ItemLayer.h"
+#include "vemo/model/ProjectInfo.h"
+#include "vemo/model/TableContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VemoProjectLib;
+
+struct Created {
+    IBillProject* project = BILLAPI_NewBillProject();
+    ~Created()
+    {
+        project->Close();
+        project->Release();
+    }
+};
+
+ICostTableRecord* Find(ICostTableRecord* row, const std::wstring& code)
+{
+    if (!row)
+        return nullptr;
+    if (row->GetCode() == code)
+        return row;
+    for (int i = 0; i < row->GetChildCount(); ++i)
+        if (ICostTableRecord* found = Find(row->GetChild(i), code))
+            return found;
+    return nullptr;
+}
+
+std::vector<std::wstring> TopNodes(IItemLayerManager* layer)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; layer && i < layer->GetItemCount(); ++i)
+        names.push_back(layer->GetItem(i)->GetName());
+    return names;
+}
+
+struct Case {
+    const char* request;
+    const wchar_t* stage;
+};
+
+// Names the case by its request file in test output.
+void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
+
+class ProductCreation : public testing::TestWithParam<Case> {};
+
+TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
+{
+    const Case c = GetParam();
+    const std::string folder = qxtest::IsolatedUserFolder() + "/creation-" + tessel::path::ToPosix(c.stage);
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/新工程/某220kV变电站.xmd";
+    const qxtest::ProcessResult result =
+        qxtest::RunHost(folder + "/user", {"create", qxtest::SourceDir() + "/examples/requests/" + c.request, "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, target + "\n");
+
+    Created created;
+    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0)) << tessel::path::ToPosix(created.project->GetLastError());
+    IBillProjectInfo* info = created.project->GetCommonPart()->GetProjectInfo();
+    const std::wstring stage = c.stage;
+    const bool priced = stage != L"工程量清单";
+    EXPECT_EQ(info->GetInfo(L"工程类型", L""), stage);
+    EXPECT_EQ(info->GetInfo(L"专业类型", L""), L"变电");
+    EXPECT_EQ(info->GetInfo(L"工程名称", L""), L"某220kV变电站");
+    EXPECT_EQ(info->GetInfo(L"人材机调整系数文件", L""), L"变电工程人材机调整系数2024");
+    EXPECT_EQ(info->GetInfo(L"人工调差系数", L""), L"1.14") << "江苏 in the rate file";
+
+    ITableContainer* tables = created.project->GetTableContainer();
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x40)), (std::vector<std::wstring>{L"主要生产工程", L"辅助生产工程", L"与站址有关的单项工程"}));
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x100)).size(), 8u);
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x100)).front(), L"主变压器系统");
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x200)), (std::vector<std::wstring>{L"建筑拆除", L"设备拆除"}));
+
+    // The measure rates of a 220 kV station in a class Ⅰ region; a bill of quantities lists
+    // the items without rates.
+    ICostTable* building = tables->GetCostTable(0x1);
+    ASSERT_NE(building, nullptr);
+    ICostTableRecord* safety = Find(building->GetRootRecord(), L"CS01");
+    ICostTableRecord* winter = Find(building->GetRootRecord(), L"CS02");
+    ASSERT_NE(safety, nullptr);
+    ASSERT_NE(winter, nullptr);
+    EXPECT_EQ(safety->GetFormula(), priced ? L"JZZJF" : L"");
+    EXPECT_EQ(safety->GetSecondValue(), priced ? L"2.60" : L"");
+    EXPECT_EQ(winter->GetSecondValue(), priced ? L"0.80" : L"");
+    ICostTableRecord* installSafety = Find(tables->GetCostTable(0x2)->GetRootRecord(), L"CS01");
+    ASSERT_NE(installSafety, nullptr);
+    EXPECT_EQ(installSafety->GetSecondValue(), priced ? L"18.00" : L"");
+
+    ICostTable* summary = tables->GetCostTable(0x400);
+    EXPECT_EQ(summary != nullptr, priced) << "only a priced project has the summary";
+    EXPECT_EQ(tables->GetCostTable(0x20) != nullptr, stage == L"投标报价") << "other items of the bidder";
+    if (summary) {
+        ICostTableRecord* measures = Find(summary->GetRootRecord(), L"CSJZ");
+        ASSERT_NE(measures, nullptr);
+        EXPECT_EQ(measures->GetSecondValue(), L"6.60") << "the sum of the building rates on the direct cost";
+        ICostTableRecord* tax = Find(summary->GetRootRecord(), L"SJ");
+        ASSERT_NE(tax, nullptr);
+        EXPECT_EQ(tax->GetSecondValue(), L"9.00");
+        EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+SJ");
+    }
+}
+
+double Sum(ICostTable* table, const std::vector<std::wstring>& codes)
+{
+    double sum = 0;
+    for (const std::wstring& code : codes) {
+        ICostTableRecord* row = Find(table->GetRootRecord(), code);
+        EXPECT_NE(row, nullptr) << tessel::path::ToPosix(table->GetName() + L" " + code);
+        sum += row ? row->GetAmount() : 0;
+    }
+    return sum;
+}
+
+// The amounts a person checks: each row is its base times its rate, and the summary's
+// measure, statutory-fee and other-item lines equal the totals of those tables.
+TEST(ProductCreation, TheSampleTenderControlPriceCarriesAmountsThatAddUp)
+{
+    const std::string folder = qxtest::IsolatedUserFolder() + "/amounts";
+    if (qxtest::RunHost(folder + "/probe", {"plugins"}).out.find("ProjectCalcServiceName") == std::string::npos)
+        GTEST_SKIP() << "this host has no project calculation service";
+    const std::string target = folder + "/某220kV变电站新建工程（招标控制价）.xmd";
+    const qxtest::ProcessResult result = qxtest::RunHost(
+        folder + "/user", {"create", qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-招标控制价.xml", "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    Created created;
+    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0));
+    ITableContainer* tables = created.project->GetTableContainer();
+    ICostTable* building = tables->GetCostTable(0x1);
+    ICostTable* install = tables->GetCostTable(0x2);
+    ICostTable* summary = tables->GetCostTable(0x400);
+    ASSERT_TRUE(building && install && summary && tables->GetCostTable(0x10) && tables->GetCostTable(0x40) && tables->GetCostTable(0x80));
+
+    EXPECT_DOUBLE_EQ(Find(building->GetRootRecord(), L"CS01")->GetAmount(), 15600000 * 0.026);
+    EXPECT_DOUBLE_EQ(Find(install->GetRootRecord(), L"CS02")->GetAmount(), 2150000 * 0.035);
+    EXPECT_DOUBLE_EQ(Sum(summary, {L"CSJZ", L"CSJZR"}),
+                     Sum(building, {L"CS01", L"CS02", L"CS03", L"CS04", L"CS05", L"CS06", L"CS07", L"CS08", L"CS09"}));
+    EXPECT_DOUBLE_EQ(Sum(summary, {L"CSAZ"}),
+                     Sum(install, {L"CS01", L"CS02", L"CS03", L"CS04", L"CS05", L"CS06", L"CS07", L"CS08", L"CS09"}));
+    EXPECT_DOUBLE_EQ(Sum(summary, {L"GFJZ"}), Sum(tables->GetCostTable(0x40), {L"GF1", L"GF2", L"GF3", L"GF4"}));
+    EXPECT_DOUBLE_EQ(Sum(summary, {L"GFAZ"}), Sum(tables->GetCostTable(0x80), {L"GF1", L"GF2", L"GF3", L"GF4"}));
+    EXPECT_DOUBLE_EQ(Sum(summary, {L"QTXMF"}), Sum(tables->GetCostTable(0x10), {L"QT1", L"QT2", L"QT3", L"QT4", L"QT5"}));
+    const double before = Sum(summary, {L"FBFX", L"CSXMF", L"QTXMF", L"GF"});
+    EXPECT_DOUBLE_EQ(Sum(summary, {L"SJ"}), before * 0.09);
+    EXPECT_DOUBLE_EQ(Sum(summary, {L"HJ"}), 38298894);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ProductCreation,
+                         testing::Values(Case{"某220kV变电站新建工程-工程量清单.xml", L"工程量清单"},
+                                         Case{"某220kV变电站新建工程-招标控制价.xml", L"招标控制价"},
+                                         Case{"某220kV变电站新建工程-投标报价.xml", L"投标报价"}),
+                         [](const testing::TestParamInfo<Case>& info) { return "stage" + std::to_string(info.index); });
+
+} // namespace
