@@ -17,6 +17,8 @@
 #include "corvid/HostPaths.h"
 #include "qxservices/HostServices.h"
 #include "tessel/HostPath.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/Enums.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,12 +128,31 @@ bool Create()
     return !creation.RunCreation(result, Request()).empty();
 }
 
+// The second value of the measure table's first row in the created file: "2.5" as the
+// template has it, another one when the service fitted the row.
+std::wstring CreatedFirstSecondValue()
+{
+    VemoProjectLib::IBillProject* project = VemoProjectLib::BILLAPI_NewBillProject();
+    std::wstring value;
+    if (project->LoadProject(tessel::path::FromPosix(Target()), L"", 0)) {
+        VemoProjectLib::ICostTable* table =
+            project->GetTableContainer()->GetCostTable(VemoProjectLib::kCostMeasureInstall);
+        VemoProjectLib::ICostTableRecord* heading = table ? table->GetRootRecord()->GetChild(0) : nullptr;
+        VemoProjectLib::ICostTableRecord* row = heading ? heading->GetChild(0) : nullptr;
+        value = row ? row->GetSecondValue() : L"";
+        project->Close();
+    }
+    project->Release();
+    return value;
+}
+
 void BM_Create(benchmark::State& state, bool full)
 {
     const int rows = static_cast<int>(state.range(0));
     Host host(rows, full);
-    if (!Create()) // rule files are parsed outside the timing
-        state.SkipWithError("the creation failed");
+    // Rule files are parsed outside the timing, and the creation checked once.
+    if (!Create() || (CreatedFirstSecondValue() != L"2.5") != full)
+        state.SkipWithError("the creation did not do what it should");
     for (auto _ : state)
         benchmark::DoNotOptimize(Create());
     state.counters["rows"] = rows;
