@@ -69,8 +69,31 @@ int MulDiv(int number, int numerator, int denominator)
     return static_cast<int>(negative ? -q : q);
 }
 
+namespace {
+
+QtMessageHandler g_nextHandler = nullptr;
+
+// The offscreen platform cannot raise a window and says so on every raise; that is
+// how it is meant to work and tells a user nothing.
+void QuietOffscreenRaise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+        return;
+    if (g_nextHandler)
+        g_nextHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
 void PinGuiLook()
 {
+    static const bool filtered = [] {
+        g_nextHandler = qInstallMessageHandler(QuietOffscreenRaise);
+        return true;
+    }();
+    (void)filtered;
     gui::EnsureFontSubstitutes();
     if (qApp && qApp->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

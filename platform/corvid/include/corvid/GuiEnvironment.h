@@ -26,7 +26,8 @@ CORVID_API int MulDiv(int number, int numerator, int denominator);
 
 // Pins what drawing depends on: the dialog font "MS Shell Dlg" (and "MS Shell Dlg 2")
 // is drawn in WenQuanYi Micro Hei, and the widget style is Fusion. Needs the
-// QApplication; the module's templates are drawn the same everywhere afterwards.
+// QApplication; the module's templates are drawn the same everywhere afterwards. Also
+// keeps the offscreen platform's "does not support raise()" notice off the terminal.
 CORVID_API void PinGuiLook();
 
 } // namespace corvid
