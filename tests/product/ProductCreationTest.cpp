@@ -107,6 +107,10 @@ TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
     ASSERT_NE(installSafety, nullptr);
     EXPECT_EQ(installSafety->GetSecondValue(), priced ? L"18.00" : L"");
 
+    // Only a bid quotation has the bidder's own row in its measure tables.
+    EXPECT_EQ(Find(building->GetRootRecord(), L"ZLXM") != nullptr, stage == L"投标报价") << "bidder-added row";
+    EXPECT_EQ(Find(tables->GetCostTable(0x2)->GetRootRecord(), L"ZLXM") != nullptr, stage == L"投标报价");
+
     ICostTable* summary = tables->GetCostTable(0x400);
     EXPECT_EQ(summary != nullptr, priced) << "only a priced project has the summary";
     EXPECT_EQ(tables->GetCostTable(0x20) != nullptr, stage == L"投标报价") << "other items of the bidder";
