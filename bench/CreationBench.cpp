@@ -8,6 +8,7 @@
 // `creation_bench --prepare DIR` writes the installations; `creation_bench --child
 // floor|full ROWS DIR` does one creation (for peak memory and callgrind).
 
+#include "BenchProcess.h"
 #include "TemplateSet.h"
 
 #include "create/CCreateBillProject.h"
@@ -28,11 +29,7 @@
 #include <filesystem>
 #include <string>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -161,37 +158,12 @@ void BM_Create(benchmark::State& state, bool full)
 void BM_Floor(benchmark::State& state) { BM_Create(state, false); }
 void BM_Creation(benchmark::State& state) { BM_Create(state, true); }
 
-long OwnPeakKiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long peak = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            peak = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return peak;
-}
-
-bool Spawn(const char* mode, int rows)
-{
-    const std::string count = std::to_string(rows);
-    char* args[] = {const_cast<char*>("creation_bench"), const_cast<char*>("--child"), const_cast<char*>(mode),
-                    const_cast<char*>(count.c_str()), const_cast<char*>(g_folder.c_str()), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    return ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) == 0 &&
-           ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int RunChild(const char* mode, int rows)
 {
     Host host(rows, std::strcmp(mode, "full") == 0);
-    const long before = OwnPeakKiB();
+    const long before = benchproc::OwnPeakKiB();
     const bool done = std::strcmp(mode, "idle") == 0 || Create();
-    std::printf("%s %d rows: peak %ld KiB (%ld KiB before the creation)\n", mode, rows, OwnPeakKiB(), before);
+    std::printf("%s %d rows: peak %ld KiB (%ld KiB before the creation)\n", mode, rows, benchproc::OwnPeakKiB(), before);
     return done ? 0 : 1;
 }
 
@@ -225,7 +197,7 @@ int main(int argc, char** argv)
     Prepare();
     std::fflush(stdout);
     for (const char* mode : {"idle", "floor", "full"})
-        if (!Spawn(mode, 50000))
+        if (!benchproc::RunSelf({"--child", mode, "50000", g_folder}))
             std::fprintf(stderr, "the %s run failed\n", mode);
     std::fflush(stdout);
 

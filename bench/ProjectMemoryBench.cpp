@@ -7,6 +7,7 @@
 // peak of a forked qxhost for inspect; less the peak of an idle process of the same kind.
 // Usage: vemo_memory_bench [realistic-scale (1 = 8.8 MiB)] [dense-rows]
 
+#include "BenchProcess.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
 
@@ -103,21 +104,6 @@ bool GenerateDense(const std::string& file, long rows)
     return std::fclose(out) == 0 && ok;
 }
 
-// VmHWM of this process in KiB.
-long OwnPeakKiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long peak = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            peak = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return peak;
-}
-
 // qxhost with the arguments, standard output to /dev/null; the rusage peak in KiB of
 // the forked process (fresh: it starts from this small child's pages, not the bench's).
 long HostPeakKiB(const std::vector<std::string>& args)
@@ -167,7 +153,7 @@ int RunChild(const std::string& mode, const std::string& file)
         return 2;
     }
     if (peak < 0 && mode.rfind("host", 0) != 0 && mode.rfind("inspect", 0) != 0)
-        peak = OwnPeakKiB();
+        peak = benchproc::OwnPeakKiB();
     FILE* out = std::fopen(Child("peak.txt").c_str(), "w");
     if (!out)
         return 1;

@@ -5,6 +5,7 @@
 // the folder). Peak memory is measured in a fresh child process (VmHWM) and reported
 // beside the file size. Usage: vemo_bench [google benchmark options].
 
+#include "BenchProcess.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
 
@@ -141,22 +142,6 @@ bool PugiParseWriteDurable(const std::string& out)
     return FsyncPath(g_folder.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
-// VmHWM of this process in KiB: the peak of its own address space since exec (the
-// rusage figures carry the parent's peak across fork and exec).
-long OwnPeakKiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long peak = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            peak = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return peak;
-}
-
 // Peak resident memory (KiB) of a fresh process doing one run of mode.
 long PeakKiB(const char* mode)
 {
@@ -276,7 +261,7 @@ int main(int argc, char** argv)
         FILE* out = std::fopen(Child("peak.txt").c_str(), "w");
         if (!out)
             return 1;
-        std::fprintf(out, "%ld\n", OwnPeakKiB());
+        std::fprintf(out, "%ld\n", benchproc::OwnPeakKiB());
         std::fclose(out);
         return ok ? 0 : 1;
     }

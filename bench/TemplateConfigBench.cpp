@@ -6,6 +6,7 @@
 // 50,000-row run, less that of an idle one. `template_config_bench --child match:ROWS DIR`
 // does one run on DIR/规则.xmd (for counting instructions with callgrind).
 
+#include "BenchProcess.h"
 #include "qxservices/TemplateConfigService.h"
 
 #include "tessel/HostPath.h"
@@ -175,21 +176,6 @@ void BM_FirstLookupParses(benchmark::State& state)
     }
 }
 
-// VmHWM of this process in KiB.
-long OwnPeakKiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long peak = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            peak = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return peak;
-}
-
 // Peak resident memory (KiB) of a fresh process doing one run of mode.
 long PeakKiB(const char* mode)
 {
@@ -245,7 +231,7 @@ int main(int argc, char** argv)
         FILE* out = std::fopen(Child("peak.txt").c_str(), "w");
         if (!out)
             return 1;
-        std::fprintf(out, "%ld\n", OwnPeakKiB());
+        std::fprintf(out, "%ld\n", benchproc::OwnPeakKiB());
         std::fclose(out);
         return ok ? 0 : 1;
     }

@@ -8,6 +8,7 @@
 // `template_match_bench --child load|match ROWS DIR` does one build on them (for peak
 // memory and for counting instructions with callgrind).
 
+#include "BenchProcess.h"
 #include "TemplateSet.h"
 
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
@@ -29,11 +30,7 @@
 #include <memory>
 #include <string>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -141,42 +138,12 @@ void BM_Build(benchmark::State& state, bool match)
 void BM_Load(benchmark::State& state) { BM_Build(state, false); }
 void BM_LoadAndMatch(benchmark::State& state) { BM_Build(state, true); }
 
-// VmHWM of this process in KiB.
-long OwnPeakKiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long peak = -1;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            peak = std::strtol(line + 6, nullptr, 10);
-    std::fclose(status);
-    return peak;
-}
-
-// Peak resident memory (KiB) of a fresh process doing one build of that mode.
-long PeakKiB(const char* mode, int rows)
-{
-    const std::string count = std::to_string(rows);
-    char* args[] = {const_cast<char*>("template_match_bench"), const_cast<char*>("--child"), const_cast<char*>(mode),
-                    const_cast<char*>(count.c_str()), const_cast<char*>(g_folder.c_str()), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) != 0)
-        return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status) == 0 ? 0 : -1;
-}
-
 int RunChild(const char* mode, int rows)
 {
     Host host;
-    const long before = OwnPeakKiB();
+    const long before = benchproc::OwnPeakKiB();
     const bool done = std::strcmp(mode, "idle") == 0 || Build(host, rows, std::strcmp(mode, "match") == 0);
-    std::printf("%s %d rows: peak %ld KiB (%ld KiB before the build)\n", mode, rows, OwnPeakKiB(), before);
+    std::printf("%s %d rows: peak %ld KiB (%ld KiB before the build)\n", mode, rows, benchproc::OwnPeakKiB(), before);
     return done ? 0 : 1;
 }
 
@@ -208,7 +175,7 @@ int main(int argc, char** argv)
 
     std::fflush(stdout);
     for (const char* mode : {"idle", "load", "match"})
-        if (PeakKiB(mode, 50000) != 0)
+        if (!benchproc::RunSelf({"--child", mode, "50000", g_folder}))
             std::fprintf(stderr, "the %s run failed\n", mode);
     std::fflush(stdout);
 
