@@ -167,6 +167,11 @@ TEST_F(ImportTest, BothStagesConvertTheImportedItemsAndLeaveTheImportedFileAndTe
         ICostTableRecord* unknown = root->GetChild(1)->GetChild(0);
         EXPECT_EQ(unknown->GetSecondValue(), L"");
         EXPECT_EQ(unknown->GetFormula(), L"100");
+        // The bid import adds the bidder's entry to the imported cost table, marked too.
+        ICostTableRecord* last = root->GetChild(root->GetChildCount() - 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->GetCode() == L"ZLXM", bid);
+        EXPECT_EQ(last->GetBidImportFlag(), bid);
         EXPECT_EQ(project->GetCommonPart()->GetProjectInfo()->GetInfo(ProjectInfoEnumToText(96), L""), L"是");
         ICostTableRecord* costTemplate = project->GetTableContainer()->GetCostTable(1024)->GetRootRecord();
         ASSERT_NE(costTemplate->GetChild(0), nullptr);
@@ -255,6 +260,115 @@ TEST(ImportConvert, MissingFilesGiveTheirTexts)
     std::wstring error;
     EXPECT_FALSE(converter.Convert(L"\\no\\such\\清单.trpt", L"\\no\\such\\模板.trpt", error));
     EXPECT_EQ(error, L"工程量清单工程文件不存在！");
+}
+
+} // namespace
+
+namespace {
+
+using namespace createtest;
+using namespace VemoProjectLib;
+
+// The other-tender rates of a 变电 project: the standard template names the item
+// division template, whose name carries the words the project's attributes replace.
+class MatchTest : public ::testing::Test {
+protected:
+    MatchTest()
+    {
+        const std::string standard = m_installation.file("Template/工程模板/标准工程/变电工程");
+        std::filesystem::create_directories(standard);
+        qxtest::WriteFile(standard + "/标准[变电][工程量清单]工程.xmd",
+                          "<Template><TemplateFile><Item 名称=\"其他招标项目划分模板\" "
+                          "值=\"Template\\其他招标\\[清单规范][项目类别]项目划分.xml\"/></TemplateFile></Template>");
+        std::filesystem::create_directories(m_installation.file("Template/其他招标"));
+        m_path = m_installation.scratch().file("清单.xmd");
+        std::filesystem::copy_file(m_installation.templateFolder() + "/" + TemplateName, m_path);
+        ProjectPtr project(BILLAPI_NewBillProject());
+        EXPECT_TRUE(project->LoadProject(Host(m_path), L"", 1));
+        IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
+        EXPECT_TRUE(info->SetInfo(ProjectInfoEnumToText(4), L"2017版", L""));
+        EXPECT_TRUE(project->SaveAs(L""));
+    }
+    void WriteRates(const std::string& body)
+    {
+        qxtest::WriteFile(m_installation.file("Template/其他招标/[2017版][其他招标]项目划分.xml"), body);
+    }
+
+    Installation m_installation;
+    CreationHost m_host;
+    std::string m_path;
+};
+
+TEST_F(MatchTest, RowsUnderATotalAndChildrenOfGroupsTakeTheirValues)
+{
+    WriteRates("<Root><Group><Row 代码=\"ZBDLF\" 计算式=\"ZJF\" CostRate=\"1.5\"/></Group>"
+               "<Row 代码=\"JRG\" 计算式=\"RGF\" CostRate=\"3\"/></Root>");
+    auto settings = std::make_shared<rcp::wizard::DialogSettings>(L"");
+    CTBUpdateDZBSProject converter(settings, false);
+    std::wstring error;
+    ASSERT_TRUE(converter.OpenImported(Host(m_path), error)) << error;
+    IBillProject* project = converter.GetImported();
+    ASSERT_EQ(project->GetCommonPart()->GetProjectInfo()->GetProfession(), 1);
+    ICostTableRecord* root = project->GetTableContainer()->AddCostTable(2)->GetRootRecord();
+    root->SetRecordType(-1);
+    // ZGJ reached before the -1 root: amount and "100", whatever the row's own code.
+    ICostTableRecord* total = root->InsertChild(0);
+    total->SetCode(L"ZGJ");
+    ICostTableRecord* deep = total->InsertChild(0)->InsertChild(0);
+    deep->SetCode(L"ZBDLF");
+    deep->SetAmount(88);
+    // A heading of type -1 between: the row is not under the total.
+    ICostTableRecord* heading = total->InsertChild(1);
+    heading->SetRecordType(-1);
+    ICostTableRecord* below = heading->InsertChild(0);
+    below->SetFormula(L"RGF");
+    below->SetSecondValue(L"0");
+    // A kind-16 group: a rate from the map, an unknown code, a "0" second value.
+    ICostTableRecord* group = root->InsertChild(1);
+    group->SetRecordKind(16);
+    ICostTableRecord* rated = group->InsertChild(0);
+    rated->SetCode(L"ZBDLF");
+    ICostTableRecord* unknown = group->InsertChild(1);
+    unknown->SetCode(L"无此代码");
+    unknown->SetSecondValue(L"7");
+
+    converter.MatchImportedCostRecords();
+    EXPECT_EQ(deep->GetSecondValue(), L"88");
+    EXPECT_EQ(deep->GetFormula(), L"100");
+    EXPECT_EQ(below->GetFormula(), L"RGF");
+    EXPECT_EQ(below->GetSecondValue(), L"0"); // not under a kind-16 or kind-32 row
+    EXPECT_EQ(rated->GetSecondValue(), L"ZJF");
+    EXPECT_EQ(rated->GetFormula(), L"1.5");
+    EXPECT_EQ(unknown->GetSecondValue(), L"");
+    EXPECT_EQ(unknown->GetFormula(), L"100");
+    converter.CloseBoth();
+}
+
+TEST_F(MatchTest, ARateTemplateWithoutRootFailsTheConversionAndLeavesNothing)
+{
+    WriteRates("");
+    {
+        ProjectPtr project(BILLAPI_NewBillProject());
+        ASSERT_TRUE(project->LoadProject(Host(m_path), L"", 1));
+        project->GetTableContainer()->AddCostTable(1)->GetRootRecord()->InsertChild(0);
+        ASSERT_TRUE(project->SaveAs(L""));
+    }
+    CCreateBillProject creation;
+    auto& settings = *creation.GetSettings();
+    settings.put(L"应用程序根目录", Host(m_installation.home()));
+    settings.put(L"工程模板", L"a.xmd");
+    settings.put(L"新建工程阶段", L"工程量清单导招标");
+    creation.PrepareFolders();
+    const std::string working = m_installation.scratch().file("working.trpt");
+    std::filesystem::copy_file(m_installation.templateFolder() + "/" + TemplateName, working);
+    const std::string before = qxtest::ReadFile(m_path);
+    const std::string workingBefore = qxtest::ReadFile(working);
+    std::wstring error;
+    EXPECT_FALSE(creation.ConvertImportedBoq(Host(m_path), Host(working), error));
+    EXPECT_EQ(error, L"无法解析的文件");
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+    EXPECT_EQ(qxtest::ReadFile(m_path), before);
+    EXPECT_EQ(qxtest::ReadFile(working), workingBefore);
 }
 
 } // namespace
