@@ -6,11 +6,13 @@
 #include "create/CCreateBillProject.h"
 #include "create/CTBUpdateDZBSProject.h"
 #include "services/ICreateBillProjectService.h"
+#include "tessel/FaultInjection.h"
 #include "tessel/HostPath.h"
 #include "vemo/model/Enums.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -201,6 +203,22 @@ TEST_F(ImportTest, TheConvertedProjectCarriesTheFeeTablesOfAPlainCreation)
         EXPECT_EQ(got->GetChild(i)->GetName(), want->GetChild(i)->GetName());
 }
 
+// Fails the nth atomic rename of a file in the folder.
+void FailRenameIn(const std::string& folder, int nth, int error)
+{
+    auto count = std::make_shared<int>(0);
+    tessel::fault::SetSeam(tessel::fault::Seam::BeforeRename, [folder, nth, error, count] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            if (entry.path().filename().string().ends_with(".tmp")) {
+                if (++*count == nth)
+                    tessel::fault::FailNth(tessel::fault::Operation::Rename, 1, error);
+                return;
+            }
+        }
+    });
+}
+
 TEST_F(ImportTest, BadImportsEndWithTheirMessageBeforeAnyTargetAndLeaveNothing)
 {
     struct Row {
@@ -227,6 +245,35 @@ TEST_F(ImportTest, BadImportsEndWithTheirMessageBeforeAnyTargetAndLeaveNothing)
         EXPECT_FALSE(qxtest::Exists(Target())) << row.name;
         EXPECT_TRUE(WorkingCopiesLeft().empty()) << row.name;
         EXPECT_EQ(qxtest::ReadFile(Boq()), before) << row.name;
+    }
+}
+
+TEST_F(ImportTest, AFailedCopyOrSaveOfTheImportStopsTheCreationAndLeavesNothing)
+{
+    // Renames in the temp folder: import copy, working copy, properties, template data,
+    // conversion copy, converted save, converted copy over the working copy.
+    struct Row {
+        int nth;
+        std::wstring message;
+    };
+    const Row rows[] = {
+        {1, L"新建工程: 拷贝工程量清单临时文件时发生错误！"},
+        {5, L"新建工程: 拷贝工程量清单临时文件时发生错误！"},
+        {6, L"新建工程: 保存转换后的清单工程失败："},
+        {7, L"新建工程: 拷贝投标报价临时工程时发生错误！"},
+    };
+    for (const Row& row : rows) {
+        const std::string before = qxtest::ReadFile(Boq());
+        tessel::fault::ScopedFaults faults;
+        FailRenameIn(HostTempFolder(), row.nth, EACCES);
+        StderrCapture err;
+        EXPECT_EQ(Create(ImportItems(L"工程量清单导招标")), L"") << row.nth;
+        const std::vector<std::wstring> messages = Messages(err.lines());
+        ASSERT_EQ(messages.size(), 1u) << row.nth;
+        EXPECT_EQ(messages[0].rfind(row.message, 0), 0u) << row.nth;
+        EXPECT_FALSE(qxtest::Exists(Target())) << row.nth;
+        EXPECT_TRUE(WorkingCopiesLeft().empty()) << row.nth;
+        EXPECT_EQ(qxtest::ReadFile(Boq()), before) << row.nth;
     }
 }
 
