@@ -124,12 +124,17 @@ TEST_F(ImportTest, BothStagesConvertTheImportedItemsAndLeaveTheImportedFileAndTe
 {
     for (const bool bid : {false, true}) {
         const std::string before = qxtest::ReadFile(Boq());
+        qxtest::LogCapture log;
         StderrCapture err;
         const std::wstring created = Create(ImportItems(bid ? L"工程量清单导投标" : L"工程量清单导招标"));
         ASSERT_EQ(created, Host(Target())) << bid;
         EXPECT_TRUE(Messages(err.lines()).empty());
         EXPECT_TRUE(WorkingCopiesLeft().empty());
         EXPECT_EQ(qxtest::ReadFile(Boq()), before);
+        int usage = 0;
+        for (const std::wstring& line : log.lines())
+            usage += line.find(L"使用记录：清单项目；清单项目数量=1") != std::wstring::npos;
+        EXPECT_EQ(usage, 1);
 
         ProjectPtr project = OpenProject(Target());
         ASSERT_NE(project, nullptr);
