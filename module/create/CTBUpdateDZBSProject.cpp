@@ -139,7 +139,7 @@ bool CTBUpdateDZBSProject::Convert(const std::wstring& importedCopy, const std::
         ReleaseProject(m_target);
         return false;
     } catch (...) {
-        error = OpenException;
+        error = L"转换工程量清单过程中发生异常，转换失败。";
         ReleaseProject(m_imported);
         ReleaseProject(m_target);
         return false;
