@@ -424,3 +424,41 @@ TEST_F(MatchTest, ARateTemplateWithoutRootFailsTheConversionAndLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+using namespace createtest;
+using namespace VemoProjectLib;
+
+TEST(ImportConvert, CalculationSettingsAreCopiedForALineProjectOnly)
+{
+    Installation installation;
+    const std::string imported = installation.scratch().file("清单.trpt");
+    const std::string target = installation.scratch().file("模板.trpt");
+    const auto write = [&](const std::string& path, int profession, const wchar_t* digits) {
+        std::filesystem::copy_file(installation.templateFolder() + "/" + TemplateName, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ProjectPtr project(BILLAPI_NewBillProject());
+        ASSERT_TRUE(project->LoadProject(Host(path), L"", 1));
+        IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
+        info->SetProfession(profession);
+        info->GetCalcComponents().at(0)->SetValue(L"小数位数", digits);
+        ASSERT_TRUE(project->SaveAs(L""));
+    };
+    for (const int profession : {0, 1}) {
+        write(imported, profession, L"4");
+        write(target, profession, L"2");
+        auto settings = std::make_shared<rcp::wizard::DialogSettings>(L"");
+        CTBUpdateDZBSProject converter(settings, false);
+        std::wstring error;
+        ASSERT_TRUE(converter.OpenImported(Host(imported), error)) << error;
+        ASSERT_TRUE(converter.OpenTarget(Host(target), error)) << error;
+        ASSERT_TRUE(converter.CopyCalcSettings());
+        EXPECT_EQ(converter.GetImported()->GetCommonPart()->GetProjectInfo()->GetCalcComponents().at(0)->GetValue(
+                      L"小数位数"),
+                  profession == 0 ? L"2" : L"4")
+            << profession;
+    }
+}
+
+} // namespace
