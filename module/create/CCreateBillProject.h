@@ -79,8 +79,11 @@ public:
     static void ApplyCoefficientItems(const std::wstring& propertyFile, VemoProjectLib::IBillProject* project,
                                       const rcp::wizard::DialogSettings& settings);
 
-    // Reading the bill of quantities of an import stage. Not available in this
-    // version: false with a message saying so.
+    // Import stages: copies the attributes that "导入工程量清单属性配置.xml" lists from the
+    // imported file into the settings, and puts its base name under item 110.
+    // Converts a copy of the imported file against the working copy and puts the result
+    // in the working copy's place. Both only open copies in the temp folder, deleted on
+    // every path. False with the reason in error.
     bool ImportBoqOptions(const std::wstring& boqFile, std::wstring& error);
     bool ConvertImportedBoq(const std::wstring& boqFile, const std::wstring& workingCopy, std::wstring& error);
 

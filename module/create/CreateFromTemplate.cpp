@@ -7,6 +7,7 @@
 #include "create/ApplyLineFeatures.h"
 #include "create/CreationRoot.h"
 #include "create/CreationSupport.h"
+#include "create/CTBUpdateDZBSProject.h"
 #include "create/UpdateCoefficients.h"
 #include "plugin/HostFolders.h"
 #include "templates/CBuildTemplateDataRunner.h"
@@ -15,6 +16,7 @@
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/Xml.h"
+#include "vemo/model/Enums.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,7 +35,6 @@ const std::wstring TargetFailed =
 const std::wstring OpenFailed = L"打开清单工程失败！";
 const std::wstring UpdateFailed = L"更新工程模板发生异常，更新失败。";
 const std::wstring SaveFailed = L"保存清单工程失败！";
-const std::wstring ImportUnavailable = L"本版本暂不支持导入工程量清单新建工程，请选择从模板新建。";
 
 bool IsImportStage(const std::wstring& stage)
 {
@@ -304,12 +305,58 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
 
 bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstring& error)
 {
-    CBLog::WriteLog(0, L"导入工程量清单尚未提供，未新建工程：" + boqFile);
-    error = ImportUnavailable;
-    return false;
+    // Only a copy is opened: the imported file is never changed.
+    const std::wstring copy = NewWorkingCopyPath();
+    creation::FileRemover removeCopy(copy);
+    if (m_tempFolder.empty() || !CFileToolkit::CopyFile(boqFile, copy, true)) {
+        error = L"拷贝工程量清单临时文件时发生错误！";
+        return false;
+    }
+    CXmlDocument options;
+    if (!options.LoadFile(m_settings->get(L"模板路径") + L"导入工程量清单属性配置.xml", 0) ||
+        options.GetElementRoot().IsNull()) {
+        error = L"加载工程量清单工程属性配置失败。";
+        return false;
+    }
+    creation::ProjectHandle project;
+    try {
+        project = creation::NewProject();
+        if (!project || !project->Open(copy, L"", 0)) {
+            if (project)
+                CBLog::WriteLog(0, boqFile + L"：" + project->GetLastError());
+            error = L"打开清单工程失败。";
+            return false;
+        }
+        VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
+        for (const CXmlElement& option : options.GetElementRoot().GetChildElements()) {
+            const std::wstring key = option.GetAttribute(L"OptionName");
+            m_settings->put(key, info->GetInfo(key, L""));
+        }
+    } catch (...) {
+        error = L"打开清单工程失败。";
+        return false;
+    }
+    m_settings->put(VemoProjectLib::ProjectInfoEnumToText(110), CFileToolkit::GetFileBaseName(boqFile));
+    return true;
 }
 
-bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const std::wstring&, std::wstring& error)
+bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const std::wstring& workingCopy,
+                                            std::wstring& error)
 {
-    return ImportBoqOptions(boqFile, error);
+    const std::wstring copy = NewWorkingCopyPath();
+    creation::FileRemover removeCopy(copy);
+    if (m_tempFolder.empty() || !CFileToolkit::CopyFile(boqFile, copy, true)) {
+        error = L"拷贝工程量清单临时文件时发生错误！";
+        return false;
+    }
+    {
+        CTBUpdateDZBSProject converter(m_settings, m_bid);
+        if (!converter.Convert(copy, workingCopy, error))
+            return false;
+    }
+    if (!CFileToolkit::CopyFile(copy, workingCopy, true)) {
+        error = L"拷贝投标报价临时工程时发生错误！";
+        return false;
+    }
+    return true;
 }

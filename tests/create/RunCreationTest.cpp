@@ -338,7 +338,7 @@ TEST_F(CreationTest, APropertyFileWithMissingAttributesStillCreates)
     EXPECT_EQ(InfoOf(target, L"人工调差系数"), L"1.1") << "the template's coefficient stays";
 }
 
-TEST_F(CreationTest, AnImportStageFailsClearlyWhileImportIsMissingAndCreatesPlainlyWithoutItsFile)
+TEST_F(CreationTest, AnImportStageWithoutItsOptionListFailsAndWithoutItsFileCreatesPlainly)
 {
     const std::string target = Target();
     const std::string boq = m_installation.scratch().file("清单.xmd");
@@ -349,7 +349,7 @@ TEST_F(CreationTest, AnImportStageFailsClearlyWhileImportIsMissingAndCreatesPlai
         StderrCapture err;
         EXPECT_EQ(Create(With(items, L"工程量清单文件", Host(boq))), L"");
         EXPECT_EQ(Messages(err.lines()),
-                  std::vector<std::wstring>{L"新建工程: 本版本暂不支持导入工程量清单新建工程，请选择从模板新建。"});
+                  std::vector<std::wstring>{L"新建工程: 加载工程量清单工程属性配置失败。"});
         EXPECT_FALSE(qxtest::Exists(target));
         EXPECT_TRUE(WorkingCopiesLeft().empty());
     }
