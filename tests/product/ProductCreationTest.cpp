@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 
 #include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/BillProject.h"
 #include "vemo/model/CommonPart.h"
@@ -174,5 +175,48 @@ INSTANTIATE_TEST_SUITE_P(Stages, ProductCreation,
                                          Case{"某220kV变电站新建工程-招标控制价.xml", L"招标控制价"},
                                          Case{"某220kV变电站新建工程-投标报价.xml", L"投标报价"}),
                          [](const testing::TestParamInfo<Case>& info) { return "stage" + std::to_string(info.index); });
+
+} // namespace
+
+namespace {
+
+// A tender control price made from a bill of quantities the product itself made: the
+// imported items keep their place and are marked as imported, and the project gets the
+// template's summary table.
+TEST(ProductCreation, ATenderControlPriceFromTheSampleBillOfQuantities)
+{
+    const std::string folder = qxtest::IsolatedUserFolder() + "/import";
+    const std::string boq = folder + "/某220kV变电站新建工程（工程量清单）.xmd";
+    const qxtest::ProcessResult made = qxtest::RunHost(
+        folder + "/user", {"create", qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-工程量清单.xml", "--target", boq});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string before = qxtest::ReadFile(boq);
+
+    // The tender request with the import stage and the bill of quantities to import.
+    std::string request = qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-招标控制价.xml");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = request.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        request.replace(at, from.size(), to);
+    };
+    replace("值=\"招标控制价\"", "值=\"工程量清单导招标\"");
+    replace("名称=\"工程量清单文件\" 值=\"\"", "名称=\"工程量清单文件\" 值=\"" + tessel::text::ToUtf8(tessel::path::FromPosix(boq)) + "\"");
+    const std::string requestFile = folder + "/导招标.xml";
+    qxtest::WriteFile(requestFile, request);
+    const std::string target = folder + "/某220kV变电站新建工程（招标控制价）.xmd";
+    const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", requestFile, "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(qxtest::ReadFile(boq), before) << "the imported file stays as it was";
+
+    Created created;
+    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0));
+    EXPECT_EQ(created.project->GetCommonPart()->GetProjectInfo()->GetInfo(L"工程类型", L""), L"招标控制价");
+    ICostTableRecord* safety = Find(created.project->GetTableContainer()->GetCostTable(0x1)->GetRootRecord(), L"CS01");
+    ASSERT_NE(safety, nullptr);
+    EXPECT_TRUE(safety->GetTenderImportFlag());
+    ICostTable* summary = created.project->GetTableContainer()->GetCostTable(0x400);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+SJ");
+}
 
 } // namespace
