@@ -1,0 +1,116 @@
+#include "wizard/CCreateFinishPage.h"
+
+#include "plugin/DllModule.h"
+#include "plugin/Keys.h"
+#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "rcp/widgets/AutoUICreate.h"
+#include "rcp/widgets/Style.h"
+#include "rcp/workbench/WorkbenchPlugin.h"
+#include "tessel/LibToolkit.h"
+#include "tessel/Xml.h"
+#include "vemo/common/ConfigToolkit.h"
+#include "vemo/toolkit/CommonToolkit.h"
+#include "wizard/KeyInfoSupport.h"
+
+using tessel::access::CXmlDocument;
+using tessel::access::CXmlElement;
+
+namespace {
+
+const wchar_t* const PageKey = L"corvid.rcp.wizards.CreateFinishPage";
+
+tessel::share_ptr<rcp::ImageDescriptor> PageImage()
+{
+    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
+    return plugin ? plugin->GetPageImageDescriptor(PageKey) : rcp::WorkbenchPlugin::getImageDescriptor(L"");
+}
+
+} // namespace
+
+CCreateFinishPage::CCreateFinishPage() : WizardPage(L"新建工程——完成", L"  完成", PageImage())
+{
+    setMessage(L"      新建完成后，“项目划分”、“组价方式”选项不可再次编辑。", rcp::Interface::IMessageProvider::NONE);
+}
+
+CCreateFinishPage::~CCreateFinishPage() = default;
+
+void CCreateFinishPage::createControl(rcp::widgets::Composite* parent)
+{
+    using namespace rcp::widgets;
+    auto composite = std::make_shared<Composite>(parent, NONE);
+    composite->setThemeClass(THEME_BACKGROUND_WHITE);
+    AutoUICreate ui;
+    ui.createView(composite.get(), CDllModule::Get().GetModuleInstance(), 221);
+
+    m_watermark = ui.findWidget<Label>(1017);
+    if (m_watermark)
+        m_watermark->setImage(
+            Image::win32_new(tessel::commkit::CLibToolkit::GetAppModulePath() + L"resource\\toolicon16\\watermark.bmp"));
+
+    m_heading = std::make_shared<Label>(composite.get(), WRAP | LEFT);
+    m_heading->setText(L"以下是您要新建的工程信息，请核对无误后点击“完成”按钮开始新建工程。");
+    if (auto place = ui.findWidgetById(1016))
+        m_heading->setBounds(place->getBounds());
+
+    m_summary = std::make_shared<Text>(composite.get(), READ_ONLY | MULTI | BORDER | WRAP | LEFT | V_SCROLL);
+    if (auto place = ui.findWidgetById(1002))
+        m_summary->setBounds(place->getBounds());
+    m_summary->setBackground(0xFFFFFF);
+    setControl(composite);
+}
+
+rcp::Interface::IWizardPage* CCreateFinishPage::getPreviousPage()
+{
+    if (auto* wizard = getWizard())
+        wizard->setWindowTitle(keyinfo::KeyInfoPageName);
+    return WizardPage::getPreviousPage();
+}
+
+std::wstring CCreateFinishPage::FieldConfigurationPath(const rcp::wizard::DialogSettings& settings)
+{
+    return CConfigToolkit::GetTemplatePath() + L"工程模板\\" + settings.get(L"TemplatePath") + L"新建工程字段配置.xml";
+}
+
+bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary)
+{
+    CXmlDocument document;
+    if (!document.LoadFile(FieldConfigurationPath(settings)))
+        return false;
+    summary.clear();
+    for (const CXmlElement& field : document.GetElementRoot().GetChildElements()) {
+        const std::wstring name = field.GetAttribute(L"name");
+        if (field.GetAttribute(L"inFinishPage") != L"true")
+            continue;
+        std::wstring value = settings.get(name);
+        if (value.empty())
+            continue;
+        if (name == keys::NewProjectStage)
+            value = CCommonToolkit::ChangePrjPhaseTypeName(settings.get(keys::BillSpecification), value);
+        if (!summary.empty())
+            summary += L"\r\n";
+        summary += name + L"：" + value;
+    }
+    return true;
+}
+
+void CCreateFinishPage::pageChanged(rcp::Interface::IWizardPage*, rcp::Interface::IWizardPage* pageShown)
+{
+    auto settings = getDialogSettings();
+    if (!settings)
+        return;
+    if (pageShown == this) {
+        std::wstring summary;
+        if (m_summary && BuildSummary(*settings, summary))
+            m_summary->setText(summary);
+        if (m_summary)
+            m_summary->setFocus();
+        return;
+    }
+    if (getPreviousPage() != pageShown)
+        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), false);
+}
+
+bool CCreateFinishPage::pageChanging(rcp::Interface::IWizardPage*)
+{
+    return true;
+}

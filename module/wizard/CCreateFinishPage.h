@@ -1,0 +1,36 @@
+#pragma once
+
+// The last page of the new bill project wizard: a summary of the chosen project
+// information, listed by the fields of "新建工程字段配置.xml" marked inFinishPage="true".
+// Leaving it forward remembers the user's choices for the next wizard.
+
+#include "rcp/widgets/Label.h"
+#include "rcp/widgets/Text.h"
+#include "rcp/wizard/DialogSettings.h"
+#include "rcp/wizard/WizardPage.h"
+
+#include <string>
+
+class CCreateFinishPage : public rcp::wizard::WizardPage {
+public:
+    CCreateFinishPage();
+    ~CCreateFinishPage() override;
+
+    void createControl(rcp::widgets::Composite* parent) override;
+    rcp::Interface::IWizardPage* getPreviousPage() override;
+    void pageChanged(rcp::Interface::IWizardPage* pageLeft, rcp::Interface::IWizardPage* pageShown) override;
+    bool pageChanging(rcp::Interface::IWizardPage* targetPage) override;
+
+    // The field configuration the summary is built from: the host's template folder,
+    // "工程模板\", the settings' "TemplatePath" and the file name.
+    static std::wstring FieldConfigurationPath(const rcp::wizard::DialogSettings& settings);
+    // The summary text for the settings; false when the field configuration does not load.
+    static bool BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary);
+
+    std::wstring GetSummary() const { return m_summary ? m_summary->getText() : std::wstring(); }
+
+private:
+    tessel::share_ptr<rcp::widgets::Label> m_watermark;
+    tessel::share_ptr<rcp::widgets::Label> m_heading;
+    tessel::share_ptr<rcp::widgets::Text> m_summary;
+};

@@ -1,0 +1,254 @@
+#include "wizard/CSetXZKeyInfoPage.h"
+
+#include "plugin/DllModule.h"
+#include "plugin/HostFolders.h"
+#include "plugin/Keys.h"
+#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "rcp/widgets/AutoUICreate.h"
+#include "rcp/widgets/Style.h"
+#include "rcp/workbench/WorkbenchPlugin.h"
+#include "wizard/CSelectionListenerAgent.h"
+#include "wizard/KeyInfoSupport.h"
+
+using rcp::widgets::Combo;
+using rcp::widgets::Control;
+
+namespace {
+
+const wchar_t* const PageKey = L"corvid.rcp.wizards.SetXZKeyInfoPage";
+
+tessel::share_ptr<rcp::ImageDescriptor> PageImage()
+{
+    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
+    return plugin ? plugin->GetPageImageDescriptor(PageKey) : rcp::WorkbenchPlugin::getImageDescriptor(L"");
+}
+
+std::wstring VoltageArray(const std::wstring& division)
+{
+    return division == L"架空输电线路工程" || division == L"通信线路工程" ? L"架空输电线路工程电压等级" : L"电压等级";
+}
+
+} // namespace
+
+CSetXZKeyInfoPage::CSetXZKeyInfoPage() : WizardPage(keyinfo::KeyInfoPageName, L"  请设置工程基本信息", PageImage()) {}
+
+CSetXZKeyInfoPage::~CSetXZKeyInfoPage() = default;
+
+void CSetXZKeyInfoPage::createControl(rcp::widgets::Composite* parent)
+{
+    auto composite = std::make_shared<rcp::widgets::Composite>(parent, rcp::widgets::NONE);
+    composite->setThemeClass(rcp::widgets::THEME_BACKGROUND_WHITE);
+    rcp::widgets::AutoUICreate ui;
+    ui.createView(composite.get(), CDllModule::Get().GetModuleInstance(), 219);
+    setControl(composite);
+
+    m_specification = ui.findWidget<Combo>(1071);
+    m_division = ui.findWidget<Combo>(1063);
+    m_voltage = ui.findWidget<Combo>(1064);
+    m_location = ui.findWidget<Combo>(1045);
+    m_altitude = ui.findWidget<Combo>(1065);
+    m_ownerTaxed = ui.findWidget<Combo>(1066);
+    m_ownerMaterial = ui.findWidget<Combo>(1067);
+    m_altitudeLabel = ui.findWidgetById(1012);
+    m_ownerTaxedLabel = ui.findWidgetById(1068);
+    m_ownerMaterialLabel = ui.findWidgetById(1070);
+    m_pricing = ui.findWidget<Combo>(1072);
+    m_tax = ui.findWidget<Combo>(1046);
+    m_warning = ui.findWidget<rcp::widgets::Label>(1049);
+    if (m_warning)
+        m_warning->setImage(GetWarningImage());
+
+    if (m_specification)
+        m_specification->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
+    if (m_division)
+        m_division->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
+
+    const std::pair<Combo*, const wchar_t*> tips[] = {
+        {m_pricing.get(), L"综合单价：由人材机费用及其价差、管理费、利润组成；全费用综合单价：由直接费、间接费、利润、税金组成。"},
+        {m_division.get(), L"用于确定工程项目划分模板"},
+        {m_voltage.get(), L"用于确定措施、规费项目费率"},
+        {m_location.get(), L"用于确定工程调差系数"},
+        {m_altitude.get(), L"用于确定人工海拔调整系数和机械海拔调整系数"},
+        {m_ownerMaterial.get(), L"用于确定取费表、工程费用模板"},
+        {m_specification.get(), L"用于确定工程所使用的清单计价规范"},
+        {m_tax.get(), L"用于确定工程所使用的计税方式"},
+        {m_ownerTaxed.get(), L"用于确定工程中税金的计算"}};
+    for (const auto& [combo, tip] : tips)
+        if (combo)
+            combo->setToolTipText(tip);
+    if (m_altitude)
+        m_altitude->setDroppedWidth(220);
+
+    if (auto settings = getDialogSettings())
+        keyinfo::RestoreRemembered(*settings, {keys::BillSpecification, keys::ProjectCategory, keys::VoltageLevel,
+                                               keys::Altitude, keys::ProjectLocation, keys::PricingMethod,
+                                               keys::TaxMethod});
+}
+
+rcp::Interface::IWizardPage* CSetXZKeyInfoPage::getPreviousPage()
+{
+    if (auto* wizard = getWizard())
+        wizard->setWindowTitle(keyinfo::KeyInfoPageName);
+    return WizardPage::getPreviousPage();
+}
+
+void CSetXZKeyInfoPage::pageChanged(rcp::Interface::IWizardPage*, rcp::Interface::IWizardPage* pageShown)
+{
+    if (pageShown == this) {
+        FillLists();
+        EnableAndShow();
+    } else if (getPreviousPage() == pageShown) {
+        Collect();
+    }
+}
+
+bool CSetXZKeyInfoPage::pageChanging(rcp::Interface::IWizardPage* targetPage)
+{
+    if (targetPage == this || targetPage == getPreviousPage())
+        return true;
+    if (!Collect()) {
+        keyinfo::WarnIncomplete();
+        return false;
+    }
+    if (auto settings = getDialogSettings())
+        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), false);
+    return true;
+}
+
+void CSetXZKeyInfoPage::FillVoltage(const std::wstring& division, const std::wstring& value)
+{
+    auto settings = getDialogSettings();
+    if (!m_voltage || !settings)
+        return;
+    keyinfo::Fill(m_voltage.get(), settings->getArray(VoltageArray(division)));
+    keyinfo::Select(m_voltage.get(), value);
+}
+
+void CSetXZKeyInfoPage::FillLists()
+{
+    auto settings = getDialogSettings();
+    if (!settings)
+        return;
+    for (Combo* combo : {m_specification.get(), m_division.get(), m_voltage.get(), m_altitude.get(),
+                         m_ownerTaxed.get(), m_ownerMaterial.get(), m_pricing.get(), m_tax.get()})
+        if (combo)
+            combo->removeAll();
+
+    std::vector<std::wstring> specifications = settings->getArray(keys::BillSpecification);
+    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
+    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    if (auto service = locator ? locator->GetMainModuleService() : nullptr)
+        service->AdjustChoiceList(specifications, settings->get(L"专业类型"));
+    keyinfo::Fill(m_specification.get(), specifications);
+    keyinfo::Select(m_specification.get(), settings->get(keys::BillSpecification));
+    if (m_specification && specifications.size() == 1) {
+        m_specification->select(0);
+        m_specification->setEnabled(false);
+    }
+
+    keyinfo::Fill(m_division.get(), settings->getArray(L"工程类别"));
+    keyinfo::Select(m_division.get(), settings->get(keys::ProjectCategory));
+    keyinfo::FitDropDown(m_division.get());
+    // The voltage list follows the item division of the settings, not the combo's text.
+    FillVoltage(settings->get(keys::ProjectCategory), settings->get(keys::VoltageLevel));
+    keyinfo::Fill(m_pricing.get(), settings->getArray(L"2014版清单规范组价方式"));
+    keyinfo::Select(m_pricing.get(), settings->get(keys::PricingMethod));
+    keyinfo::Fill(m_tax.get(), settings->getArray(L"2014版清单规范计税方式"));
+    keyinfo::Select(m_tax.get(), settings->get(keys::TaxMethod));
+    keyinfo::Fill(m_altitude.get(), settings->getArray(L"海拔高度"));
+    keyinfo::Select(m_altitude.get(), settings->get(keys::Altitude));
+    keyinfo::FillLocations(m_location.get(), settings->get(L"插件名称"), nullptr);
+    keyinfo::Select(m_location.get(), settings->get(keys::ProjectLocation));
+    keyinfo::Fill(m_ownerTaxed.get(), settings->getArray(L"甲供材料是否计取税金"));
+    keyinfo::Select(m_ownerTaxed.get(), settings->get(keys::OwnerMaterialTaxed));
+    keyinfo::Fill(m_ownerMaterial.get(), settings->getArray(L"甲供材料计入综合单价"));
+    keyinfo::Select(m_ownerMaterial.get(), settings->get(keys::OwnerMaterialInUnitPrice));
+}
+
+bool CSetXZKeyInfoPage::RowsShown() const
+{
+    auto settings = getDialogSettings();
+    if (!settings)
+        return false;
+    return !(settings->get(keys::NewProjectStage) == L"工程量清单" ||
+             (settings->get(L"工程性质") == L"检修工程" && settings->get(L"专业类型") != L"变电"));
+}
+
+void CSetXZKeyInfoPage::EnableAndShow()
+{
+    auto settings = getDialogSettings();
+    if (!settings)
+        return;
+    const bool shown = RowsShown();
+    for (Control* control : {m_altitudeLabel.get(), static_cast<Control*>(m_altitude.get()),
+                             m_ownerMaterialLabel.get(), static_cast<Control*>(m_ownerMaterial.get())})
+        if (control)
+            control->setVisible(shown);
+
+    if (keyinfo::IsImportStage(settings->get(keys::NewProjectStage))) {
+        for (Combo* combo : {m_specification.get(), m_division.get(), m_voltage.get(), m_pricing.get(), m_tax.get()})
+            if (combo)
+                combo->setEnabled(false);
+        return;
+    }
+    for (Combo* combo : {m_division.get(), m_voltage.get()})
+        if (combo)
+            combo->setEnabled(true);
+    for (Combo* combo : {m_specification.get(), m_pricing.get(), m_tax.get()})
+        if (combo && combo->getItemCount() > 1)
+            combo->setEnabled(true);
+}
+
+bool CSetXZKeyInfoPage::Collect()
+{
+    auto settings = getDialogSettings();
+    if (!settings)
+        return false;
+    auto text = [](const tessel::share_ptr<Combo>& combo) { return combo ? combo->getText() : std::wstring(); };
+    const std::wstring division = text(m_division);
+    const std::wstring pricing = text(m_pricing);
+    const std::wstring voltage = text(m_voltage);
+    const std::wstring location = text(m_location);
+    bool ok = !division.empty() && !pricing.empty() && !voltage.empty() && !location.empty();
+
+    settings->put(keys::BillSpecification, L"2014版");
+    settings->put(keys::ProjectCategory, division);
+    settings->put(keys::VoltageLevel, voltage);
+    settings->put(keys::ProjectLocation, location);
+    settings->put(keys::PricingMethod, pricing);
+    settings->put(keys::TaxMethod, L"增值税");
+    if (RowsShown()) {
+        const std::wstring altitude = text(m_altitude);
+        const std::wstring owner = text(m_ownerMaterial);
+        if (altitude.empty() || owner.empty())
+            ok = false;
+        settings->put(keys::Altitude, altitude);
+        settings->put(keys::OwnerMaterialTaxed, L"招标方");
+        settings->put(keys::OwnerMaterialInUnitPrice, owner);
+    } else {
+        settings->put(keys::Altitude, L"");
+        settings->put(keys::OwnerMaterialTaxed, L"");
+        settings->put(keys::OwnerMaterialInUnitPrice, L"");
+    }
+    return ok;
+}
+
+void CSetXZKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
+{
+    auto settings = getDialogSettings();
+    if (!event.widget || !settings)
+        return;
+    if (m_division && event.widget == m_division.get()) {
+        FillVoltage(m_division->getText(), m_voltage ? m_voltage->getText() : std::wstring());
+    } else if (m_specification && event.widget == m_specification.get()) {
+        const bool edition2014 = m_specification->getText() == L"2014版";
+        const std::wstring pricing = m_pricing ? m_pricing->getText() : std::wstring();
+        const std::wstring tax = m_tax ? m_tax->getText() : std::wstring();
+        keyinfo::Fill(m_pricing.get(), settings->getArray(edition2014 ? L"2014版清单规范组价方式" : L"组价方式"));
+        keyinfo::Select(m_pricing.get(), pricing);
+        keyinfo::Fill(m_tax.get(), settings->getArray(edition2014 ? L"2014版清单规范计税方式" : L"计税方式"));
+        keyinfo::Select(m_tax.get(), tax);
+    }
+}
+
+void CSetXZKeyInfoPage::widgetDefaultSelected(rcp::widgets::SelectionEvent&) {}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The key information page with altitude and tax choices (template 219): item
+// division, pricing method, voltage level, location, altitude and owner-supplied
+// material; the bill specification, tax method and owner-supplied taxing rows exist
+// but are not shown. No region type: the locations do not depend on one.
+
+#include "rcp/widgets/Combo.h"
+#include "rcp/widgets/Label.h"
+#include "rcp/widgets/SelectionListener.h"
+#include "rcp/wizard/WizardPage.h"
+
+class CSetXZKeyInfoPage : public rcp::wizard::WizardPage, public rcp::widgets::SelectionListener {
+public:
+    CSetXZKeyInfoPage();
+    ~CSetXZKeyInfoPage() override;
+
+    void createControl(rcp::widgets::Composite* parent) override;
+    rcp::Interface::IWizardPage* getPreviousPage() override;
+    void pageChanged(rcp::Interface::IWizardPage* pageLeft, rcp::Interface::IWizardPage* pageShown) override;
+    bool pageChanging(rcp::Interface::IWizardPage* targetPage) override;
+
+    void widgetSelected(rcp::widgets::SelectionEvent& event) override;
+    void widgetDefaultSelected(rcp::widgets::SelectionEvent& event) override;
+
+private:
+    void FillLists();
+    void EnableAndShow();
+    void FillVoltage(const std::wstring& division, const std::wstring& value);
+    bool RowsShown() const;
+    bool Collect();
+
+    tessel::share_ptr<rcp::widgets::Combo> m_specification;
+    tessel::share_ptr<rcp::widgets::Combo> m_division;
+    tessel::share_ptr<rcp::widgets::Combo> m_voltage;
+    tessel::share_ptr<rcp::widgets::Combo> m_location;
+    tessel::share_ptr<rcp::widgets::Combo> m_altitude;
+    tessel::share_ptr<rcp::widgets::Combo> m_ownerTaxed;
+    tessel::share_ptr<rcp::widgets::Combo> m_ownerMaterial;
+    tessel::share_ptr<rcp::widgets::Control> m_altitudeLabel;
+    tessel::share_ptr<rcp::widgets::Control> m_ownerTaxedLabel;
+    tessel::share_ptr<rcp::widgets::Control> m_ownerMaterialLabel;
+    tessel::share_ptr<rcp::widgets::Combo> m_pricing;
+    tessel::share_ptr<rcp::widgets::Combo> m_tax;
+    tessel::share_ptr<rcp::widgets::Label> m_warning;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers shared by the key information pages and the finish page: filling and
+// selecting drop-down lists, the location list, the warning box and remembering the
+// user's choices per profession.
+
+#include "rcp/widgets/Combo.h"
+#include "rcp/wizard/DialogSettings.h"
+#include "tessel/share_ptr.h"
+
+#include <string>
+#include <vector>
+
+namespace keyinfo {
+
+inline const wchar_t* const KeyInfoPageName = L"新建工程——设置工程基本信息";
+inline const wchar_t* const IncompleteMessage = L"新建工程的必要信息不完整，请补充完整！";
+
+bool IsImportStage(const std::wstring& stage);
+
+// Replaces the combo's items.
+void Fill(rcp::widgets::Combo* combo, const std::vector<std::wstring>& items);
+// Shows the value when an item equals it exactly, otherwise the empty text.
+void Select(rcp::widgets::Combo* combo, const std::wstring& value);
+// Opens the list as wide as its longest item (the first of equally long ones) plus 26 pixels.
+void FitDropDown(rcp::widgets::Combo* combo);
+// Refills the location combo from the template configuration service's comma-separated
+// answer for "工程所在地"; the region type joins the conditions when not null.
+void FillLocations(rcp::widgets::Combo* combo, const std::wstring& pluginName, const std::wstring* regionType);
+// The warning box of the key information pages.
+void WarnIncomplete();
+// Remembers the user's choices for the profession in the user configuration; the first
+// key information page adds "工程改造性质" to the remembered attributes.
+void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wstring& profession,
+                     bool withReformNature);
+// Writes to the settings the remembered value of the profession followed by each key.
+void RestoreRemembered(rcp::wizard::DialogSettings& settings, const std::vector<std::wstring>& importableKeys);
+
+} // namespace keyinfo

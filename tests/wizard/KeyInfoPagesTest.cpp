@@ -1,0 +1,594 @@
+// The key information pages and the finish page, driven in the real wizard container.
+
+#include "WizardTestSupport.h"
+
+#include "corvid/UiDriver.h"
+#include "plugin/Keys.h"
+#include "services/IMainModuleService.h"
+#include "services/ITemplateConfigService.h"
+#include "wizard/CCreateFinishPage.h"
+#include "wizard/CSetGWKeyInfoPage.h"
+#include "wizard/CSetXZKeyInfoPage.h"
+#include "wizard/KeyInfoSupport.h"
+#include "vemo/toolkit/CommonToolkit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+using namespace wizardtest;
+using Strings = std::vector<std::wstring>;
+
+// Answers the location lookup with a fixed text and records its conditions.
+class FakeTemplateConfig : public Bill_Rcp::Service_Rcp::ITemplateConfigService {
+public:
+    std::wstring answer = L"北京,天津,河北";
+    std::vector<Bill_Rcp::Service_Rcp::ConditionMap> asked;
+
+    bool FindFormula(const std::wstring& code, const std::wstring&, Bill_Rcp::Service_Rcp::ConditionMap& conditions,
+                     std::wstring& value, std::wstring&) override
+    {
+        asked.push_back(conditions);
+        if (code != L"工程所在地")
+            return false;
+        value = answer;
+        if (conditions.count(L"地区类型") && conditions[L"地区类型"] == L"II类")
+            value = L"上海,江苏";
+        return true;
+    }
+    bool FindSecondValue(const std::wstring&, const std::wstring&, Bill_Rcp::Service_Rcp::ConditionMap&,
+                         std::wstring&) override
+    {
+        return false;
+    }
+    bool FindThirdValue(const std::wstring&, const std::wstring&, Bill_Rcp::Service_Rcp::ConditionMap&,
+                        std::wstring&) override
+    {
+        return false;
+    }
+};
+
+// Drops every edition but the first for "线路" and adds one for "变电".
+class FakeMainModule : public Bill_Rcp::Service_Rcp::IMainModuleService {
+public:
+    void AdjustChoiceList(std::vector<std::wstring>& choices, const std::wstring& profession) override
+    {
+        if (profession == L"线路" && !choices.empty())
+            choices.resize(1);
+        else
+            choices.push_back(L"2013版");
+    }
+};
+
+QComboBox* ComboOf(rcp::Interface::IWizardPage& page, int id)
+{
+    QWidget* root = qxtest::WidgetOf(page.getControl());
+    if (!root)
+        return nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->property("qx.id").toInt() == id)
+            return qobject_cast<QComboBox*>(w);
+    return nullptr;
+}
+
+QWidget* ControlOf(rcp::Interface::IWizardPage& page, int id)
+{
+    QWidget* root = qxtest::WidgetOf(page.getControl());
+    if (!root)
+        return nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->property("qx.id").toInt() == id)
+            return w;
+    return nullptr;
+}
+
+Strings Items(QComboBox* combo)
+{
+    Strings items;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        items.push_back(combo->itemText(i).toStdWString());
+    return items;
+}
+
+std::wstring Shown(QComboBox* combo)
+{
+    return combo ? combo->currentText().toStdWString() : L"<none>";
+}
+
+// Picks an item as a user would, reporting the selection to the listeners.
+void Pick(QComboBox* combo, const std::wstring& item)
+{
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(QString::fromStdWString(item));
+    ASSERT_GE(index, 0) << tessel::path::ToPosix(item);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+// A wizard: a plain first page, the key information page under test and the finish page.
+template <class KeyPage>
+struct KeyRun {
+    Installation install;
+    ModuleHost host;
+    std::shared_ptr<FakeTemplateConfig> locations = std::make_shared<FakeTemplateConfig>();
+    std::shared_ptr<CNewTBWizard> wizard = std::make_shared<CNewTBWizard>();
+    std::shared_ptr<PlainPage> first = std::make_shared<PlainPage>(L"type");
+    std::shared_ptr<KeyPage> page = std::make_shared<KeyPage>();
+    std::shared_ptr<CCreateFinishPage> finish = std::make_shared<CCreateFinishPage>();
+    std::unique_ptr<corvid::WizardDialog> dialog;
+
+    explicit KeyRun(const std::wstring& profession = L"变电", const std::wstring& stage = L"招标控制价")
+    {
+        host.context.registerService(L"QD_配置模板服务", locations, sof::framework::Properties());
+        host.context.registerService(keys::MainModuleServiceName, std::make_shared<FakeMainModule>(),
+                                     sof::framework::Properties());
+        // The wizard takes the profession from the template folder's configuration.
+        install.WriteTemplate("工程模板配置文件.xml",
+                              "<Config><FileOptions><Option 专业类型=\"" + tessel::path::ToPosix(profession) +
+                                  "\"/></FileOptions></Config>");
+        wizard->addPage(first);
+        wizard->addPage(page);
+        wizard->addPage(finish);
+        auto& s = settings();
+        s.put(L"插件名称", L"变电");
+        s.put(L"TemplatePath", L"变电工程\\");
+        s.put(L"专业类型", profession);
+        s.put(L"新建工程阶段", stage);
+        s.put(L"2014版清单规范工程类别", Strings{L"变电站工程", L"换流站工程", L"通信站工程", L"接地极极址工程", L"架空输电线路工程"});
+        s.put(L"工程类别", Strings{L"架空输电线路工程", L"电缆输电线路工程", L"通信线路工程"});
+        s.put(L"电压等级", Strings{L"110kV", L"220kV", L"500kV"});
+        s.put(L"换流站工程电压等级", Strings{L"±500kV", L"±800kV"});
+        s.put(L"架空输电线路工程电压等级", Strings{L"220kV", L"750kV"});
+        s.put(L"2014版清单规范组价方式", Strings{L"综合单价", L"全费用综合单价"});
+        s.put(L"2014版清单规范计税方式", Strings{L"增值税"});
+        s.put(L"组价方式", Strings{L"综合单价"});
+        s.put(L"计税方式", Strings{L"增值税", L"营业税"});
+        s.put(L"地区类型", Strings{L"I类", L"II类"});
+        s.put(L"变电站工程性质", Strings{L"新建", L"扩建", L"改造"});
+        s.put(L"工程性质", Strings{L"新建", L"改造"});
+        s.put(L"甲供材料计入综合单价", Strings{L"是", L"否"});
+        s.put(L"甲供材料是否计取税金", Strings{L"招标方", L"投标方"});
+        s.put(L"海拔高度", Strings{L"2000m以下", L"2000m~3000m"});
+        s.put(L"清单规范", Strings{L"2014版"});
+    }
+    ~KeyRun() { dialog.reset(); }
+
+    rcp::wizard::DialogSettings& settings() { return *wizard->getDialogSettings(); }
+    void Remember(const std::wstring& key, const std::wstring& value)
+    {
+        host.config->Set(settings().get(L"专业类型") + key, value);
+    }
+    // Opens the wizard and goes to the page under test.
+    void Open()
+    {
+        dialog = std::make_unique<corvid::WizardDialog>(wizard);
+        dialog->show();
+        ASSERT_TRUE(dialog->pressNext());
+        ASSERT_EQ(dialog->currentPage(), page.get());
+    }
+    QComboBox* Combo(int id) { return ComboOf(*page, id); }
+    // Presses Next, answering a message box; its text, "" when none.
+    std::wstring Next(std::wstring* title = nullptr)
+    {
+        corvid::UiDriver driver(5000);
+        std::wstring text;
+        driver.answerMessageBox(rcp::widgets::OK, title, &text);
+        dialog->pressNext();
+        return text;
+    }
+    std::wstring Remembered(const std::wstring& key) { return host.config->Get(settings().get(L"专业类型") + key); }
+};
+
+using GWRun = KeyRun<CSetGWKeyInfoPage>;
+using XZRun = KeyRun<CSetXZKeyInfoPage>;
+
+class KeyInfoPages : public qxtest::GuiTest {};
+
+TEST_F(KeyInfoPages, FillsTheListsSelectsRememberedValuesAndWritesAndRemembersThem)
+{
+    GWRun run;
+    run.Remember(L"工程类别", L"变电站工程");
+    run.Remember(L"电压等级", L"220kV");
+    run.Remember(L"地区类型", L"I类");
+    run.Remember(L"工程所在地", L"天津");
+    run.Remember(L"组价方式", L"全费用综合单价");
+    run.Remember(L"工程改造性质", L"扩建");
+    run.Remember(L"甲供材料计入综合单价", L"不在列表");
+    run.Open();
+    EXPECT_EQ(run.dialog->windowTitle(), L"新建工程——设置工程基本信息");
+    EXPECT_EQ(Items(run.Combo(1037)), (Strings{L"变电站工程", L"换流站工程", L"通信站工程", L"接地极极址工程", L"架空输电线路工程"}))
+        << "the 2014 list of the 变电 profession";
+    EXPECT_EQ(Shown(run.Combo(1037)), L"变电站工程");
+    EXPECT_EQ(Shown(run.Combo(1038)), L"220kV");
+    EXPECT_EQ(Items(run.Combo(1042)), (Strings{L"新建", L"扩建", L"改造"}));
+    EXPECT_EQ(Shown(run.Combo(1042)), L"扩建");
+    EXPECT_EQ(Items(run.Combo(1045)), (Strings{L"北京", L"天津", L"河北"}));
+    EXPECT_EQ(Shown(run.Combo(1045)), L"天津");
+    EXPECT_EQ(Shown(run.Combo(1044)), L"全费用综合单价");
+    EXPECT_EQ(Shown(run.Combo(1041)), L"") << "a remembered value not in the list leaves the combo empty";
+    ASSERT_FALSE(run.locations->asked.empty());
+    auto& asked = run.locations->asked.back();
+    EXPECT_EQ(asked[L"地区类型"], L"I类");
+    EXPECT_EQ(asked[L"插件名称"], L"变电");
+    EXPECT_NE(asked[L"配置文件路径"].find(L"Template\\工程方案模板\\费率配置\\调差系数文件配置.xmd"), std::wstring::npos);
+    EXPECT_EQ(run.Combo(1044)->toolTip().toStdWString(), L"综合单价：由人材机费用及其价差、管理费、利润组成；全费用综合单价：由直接费、间接费、利润、税金组成。");
+
+    std::wstring title;
+    EXPECT_EQ(run.Next(&title), L"新建工程的必要信息不完整，请补充完整！");
+    EXPECT_EQ(title, L"新建工程");
+    EXPECT_EQ(run.dialog->currentPage(), run.page.get()) << "the owner-supplied material is required";
+    EXPECT_EQ(run.Remembered(L"工程类别"), L"变电站工程") << "nothing remembered on a refused Next";
+    EXPECT_EQ(run.host.config->Get(L"变电新建工程阶段"), L"");
+
+    Pick(run.Combo(1041), L"否");
+    EXPECT_EQ(run.Next(), L"");
+    ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
+    const std::pair<const wchar_t*, const wchar_t*> written[] = {
+        {L"清单规范", L"2014版"}, {L"工程类别", L"变电站工程"}, {L"电压等级", L"220kV"}, {L"地区类型", L"I类"},
+        {L"工程所在地", L"天津"}, {L"组价方式", L"全费用综合单价"}, {L"计税方式", L"增值税"},
+        {L"工程改造性质", L"扩建"}, {L"甲供材料是否计取税金", L"招标方"}, {L"甲供材料计入综合单价", L"否"}};
+    for (const auto& [key, value] : written) {
+        EXPECT_EQ(run.settings().get(key), value) << tessel::path::ToPosix(key);
+        EXPECT_EQ(run.Remembered(key), value) << tessel::path::ToPosix(key);
+    }
+    EXPECT_EQ(run.host.config->Get(L"变电新建工程阶段"), L"招标控制价");
+}
+
+TEST_F(KeyInfoPages, LineProfessionBuildsTemplate334WithAHiddenDisabledEmptyNature)
+{
+    GWRun run(L"线路");
+    run.Remember(L"工程类别", L"架空输电线路工程");
+    run.Remember(L"电压等级", L"750kV");
+    run.Remember(L"地区类型", L"I类");
+    run.Remember(L"工程所在地", L"北京");
+    run.Remember(L"组价方式", L"综合单价");
+    run.Remember(L"工程改造性质", L"新建");
+    run.Remember(L"甲供材料计入综合单价", L"是");
+    run.Open();
+    QComboBox* nature = run.Combo(1042);
+    ASSERT_NE(nature, nullptr);
+    EXPECT_TRUE(nature->isHidden());
+    EXPECT_FALSE(nature->isEnabled());
+    EXPECT_EQ(nature->count(), 0);
+    EXPECT_EQ(Items(run.Combo(1037)), (Strings{L"架空输电线路工程", L"电缆输电线路工程", L"通信线路工程"}));
+    EXPECT_EQ(Items(run.Combo(1038)), (Strings{L"220kV", L"750kV"}));
+    EXPECT_EQ(run.Next(), L"") << "the disabled nature is not required";
+    EXPECT_EQ(run.dialog->currentPage(), run.finish.get());
+    EXPECT_EQ(run.settings().get(L"工程改造性质"), L"");
+}
+
+TEST_F(KeyInfoPages, GroundElectrodeEmptiesAndDisablesTheVoltageAndAllowsGoingOn)
+{
+    GWRun run;
+    for (const auto& [key, value] : {std::pair{L"工程类别", L"接地极极址工程"}, {L"电压等级", L"220kV"},
+                                     {L"地区类型", L"I类"}, {L"工程所在地", L"北京"}, {L"组价方式", L"综合单价"},
+                                     {L"工程改造性质", L"新建"}, {L"甲供材料计入综合单价", L"是"}})
+        run.Remember(key, value);
+    run.Open();
+    EXPECT_FALSE(run.Combo(1038)->isEnabled());
+    EXPECT_EQ(run.Combo(1038)->count(), 0);
+    EXPECT_EQ(run.Next(), L"");
+    EXPECT_EQ(run.dialog->currentPage(), run.finish.get());
+    EXPECT_TRUE(run.settings().hasKey(L"电压等级"));
+    EXPECT_EQ(run.settings().get(L"电压等级"), L"");
+}
+
+TEST_F(KeyInfoPages, ChangingTheItemDivisionKeepsTheVoltageOnlyWhenTheNewListHasIt)
+{
+    struct Row {
+        const wchar_t* from;
+        const wchar_t* voltage;
+        const wchar_t* to;
+        Strings list;
+        const wchar_t* kept;
+        bool natureEnabled;
+    };
+    const Row rows[] = {
+        {L"换流站工程", L"±500kV", L"架空输电线路工程", {L"220kV", L"750kV"}, L"", true},
+        {L"变电站工程", L"220kV", L"架空输电线路工程", {L"220kV", L"750kV"}, L"220kV", true},
+        {L"架空输电线路工程", L"750kV", L"接地极极址工程", {}, L"", true},
+        {L"接地极极址工程", L"", L"变电站工程", {L"110kV", L"220kV", L"500kV"}, L"", true},
+        {L"变电站工程", L"110kV", L"通信站工程", {L"110kV", L"220kV", L"500kV"}, L"110kV", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(tessel::path::ToPosix(std::wstring(row.from) + L" -> " + row.to));
+        GWRun run;
+        run.Remember(L"工程类别", row.from);
+        run.Remember(L"电压等级", row.voltage);
+        run.Remember(L"工程改造性质", L"新建");
+        run.Open();
+        Pick(run.Combo(1037), row.to);
+        EXPECT_EQ(Items(run.Combo(1038)), row.list);
+        EXPECT_EQ(Shown(run.Combo(1038)), row.kept);
+        EXPECT_EQ(run.Combo(1038)->isEnabled(), !row.list.empty());
+        EXPECT_EQ(run.Combo(1042)->isEnabled(), row.natureEnabled);
+        EXPECT_EQ(Shown(run.Combo(1042)), row.natureEnabled ? L"新建" : L"");
+    }
+}
+
+TEST_F(KeyInfoPages, ChangingTheRegionRebuildsTheLocationsWithoutSelection)
+{
+    GWRun run;
+    run.Remember(L"地区类型", L"I类");
+    run.Remember(L"工程所在地", L"北京");
+    run.Open();
+    EXPECT_EQ(Shown(run.Combo(1045)), L"北京");
+    Pick(run.Combo(1039), L"II类");
+    EXPECT_EQ(Items(run.Combo(1045)), (Strings{L"上海", L"江苏"}));
+    EXPECT_EQ(Shown(run.Combo(1045)), L"");
+}
+
+TEST_F(KeyInfoPages, ImportedValuesAreShownDisabledAndLocationAndOwnerStayEditable)
+{
+    GWRun run(L"变电", L"工程量清单导招标");
+    run.Remember(L"工程类别", L"换流站工程"); // not restored for an import stage
+    run.settings().put(L"工程类别", L"变电站工程");
+    run.settings().put(L"电压等级", L"500kV");
+    run.settings().put(L"地区类型", L"I类");
+    run.settings().put(L"组价方式", L"综合单价");
+    run.settings().put(L"工程改造性质", L"改造");
+    run.Open();
+    EXPECT_EQ(Shown(run.Combo(1037)), L"变电站工程");
+    EXPECT_EQ(Shown(run.Combo(1038)), L"500kV");
+    EXPECT_EQ(Shown(run.Combo(1042)), L"改造");
+    for (int id : {1037, 1038, 1039, 1044})
+        EXPECT_FALSE(run.Combo(id)->isEnabled()) << id;
+    EXPECT_TRUE(run.Combo(1042)->isEnabled()) << "the nature follows the profession in the end";
+    for (int id : {1045, 1041})
+        EXPECT_TRUE(run.Combo(id)->isEnabled()) << id;
+
+    // Back to a non-import stage with a one-item pricing list: it stays disabled.
+    ASSERT_TRUE(run.dialog->pressBack());
+    run.settings().put(L"新建工程阶段", L"招标控制价");
+    run.settings().put(L"2014版清单规范组价方式", Strings{L"综合单价"});
+    ASSERT_TRUE(run.dialog->pressNext());
+    EXPECT_FALSE(run.Combo(1044)->isEnabled());
+    EXPECT_TRUE(run.Combo(1037)->isEnabled());
+    ASSERT_TRUE(run.dialog->pressBack());
+    run.settings().put(L"2014版清单规范组价方式", Strings{L"综合单价", L"全费用综合单价"});
+    ASSERT_TRUE(run.dialog->pressNext());
+    EXPECT_TRUE(run.Combo(1044)->isEnabled());
+}
+
+TEST_F(KeyInfoPages, TheOwnerSuppliedRowFollowsStageNatureAndProfession)
+{
+    struct Row {
+        const wchar_t* profession;
+        const wchar_t* stage;
+        const wchar_t* nature;
+        bool shown;
+    };
+    const Row rows[] = {
+        {L"变电", L"工程量清单", L"", false},
+        {L"变电", L"招标控制价", L"检修工程", true},
+        {L"线路", L"招标控制价", L"检修工程", false},
+        {L"线路", L"投标报价", L"", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(tessel::path::ToPosix(std::wstring(row.profession) + row.stage + row.nature));
+        GWRun run(row.profession, row.stage);
+        run.settings().put(L"工程性质", row.nature);
+        run.Remember(L"甲供材料计入综合单价", L"是");
+        run.Open();
+        EXPECT_EQ(!run.Combo(1041)->isHidden(), row.shown);
+        EXPECT_EQ(!ControlOf(*run.page, 1062)->isHidden(), row.shown);
+        if (std::wstring(row.stage) == L"工程量清单") {
+            ASSERT_TRUE(run.dialog->pressBack());
+            EXPECT_TRUE(run.settings().hasKey(L"甲供材料计入综合单价"));
+            EXPECT_EQ(run.settings().get(L"甲供材料计入综合单价"), L"");
+            EXPECT_EQ(run.settings().get(L"甲供材料是否计取税金"), L"");
+        }
+    }
+}
+
+TEST_F(KeyInfoPages, TwoCommasGiveAnEmptyLocationAndWithoutTheServiceTheListIsEmpty)
+{
+    GWRun run;
+    run.locations->answer = L"北京,,天津";
+    run.Open();
+    EXPECT_EQ(Items(run.Combo(1045)), (Strings{L"北京", L"", L"天津"}));
+}
+
+TEST_F(KeyInfoPages, BackWithEmptyCombosWritesEmptyValuesWithoutAMessage)
+{
+    GWRun run;
+    run.settings().put(L"2014版清单规范工程类别", Strings{});
+    run.Open();
+    corvid::UiDriver driver(2000);
+    std::wstring text;
+    driver.answerMessageBox(rcp::widgets::OK, nullptr, &text);
+    ASSERT_TRUE(run.dialog->pressBack());
+    EXPECT_EQ(run.dialog->currentPage(), run.first.get());
+    EXPECT_EQ(text, L"") << "no message on Back";
+    EXPECT_TRUE(run.settings().hasKey(L"工程类别"));
+    EXPECT_EQ(run.settings().get(L"工程类别"), L"");
+    EXPECT_EQ(run.settings().get(L"清单规范"), L"2014版");
+}
+
+// The page with altitude and tax choices.
+
+void RememberXZ(XZRun& run)
+{
+    for (const auto& [key, value] : {std::pair{L"工程类别", L"架空输电线路工程"}, {L"电压等级", L"750kV"},
+                                     {L"工程所在地", L"北京"}, {L"组价方式", L"综合单价"},
+                                     {L"海拔高度", L"2000m~3000m"}, {L"甲供材料计入综合单价", L"是"}})
+        run.Remember(key, value);
+}
+
+TEST_F(KeyInfoPages, AltitudePageFillsWritesAndRemembersWithoutTheNature)
+{
+    XZRun run;
+    RememberXZ(run);
+    run.Open();
+    EXPECT_EQ(Shown(run.Combo(1063)), L"架空输电线路工程");
+    EXPECT_EQ(Items(run.Combo(1064)), (Strings{L"220kV", L"750kV"}));
+    EXPECT_EQ(Shown(run.Combo(1065)), L"2000m~3000m");
+    EXPECT_EQ(run.page->getControl() != nullptr, true);
+    ASSERT_FALSE(run.locations->asked.empty());
+    EXPECT_EQ(run.locations->asked.back().count(L"地区类型"), 0u) << "no region type on this page";
+    EXPECT_EQ(Items(run.Combo(1071)), (Strings{L"2014版", L"2013版"})) << "adjusted by the main module service";
+    auto* warning = qobject_cast<QLabel*>(ControlOf(*run.page, 1049));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(ControlOf(*run.page, 1071)->isHidden());
+    EXPECT_TRUE(ControlOf(*run.page, 1046)->isHidden());
+    EXPECT_TRUE(ControlOf(*run.page, 1066)->isHidden());
+
+    Pick(run.Combo(1063), L"电缆输电线路工程");
+    EXPECT_EQ(Items(run.Combo(1064)), (Strings{L"110kV", L"220kV", L"500kV"}));
+    EXPECT_EQ(Shown(run.Combo(1064)), L"") << "750kV is not in the general list";
+    Pick(run.Combo(1063), L"通信线路工程");
+    EXPECT_EQ(Items(run.Combo(1064)), (Strings{L"220kV", L"750kV"}));
+    Pick(run.Combo(1064), L"220kV");
+    EXPECT_EQ(run.Next(), L"");
+    ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
+    for (const auto& [key, value] : {std::pair{L"清单规范", L"2014版"}, {L"工程类别", L"通信线路工程"},
+                                     {L"电压等级", L"220kV"}, {L"海拔高度", L"2000m~3000m"},
+                                     {L"甲供材料是否计取税金", L"招标方"}, {L"计税方式", L"增值税"}}) {
+        EXPECT_EQ(run.settings().get(key), value) << tessel::path::ToPosix(key);
+        EXPECT_EQ(run.Remembered(key), value) << tessel::path::ToPosix(key);
+    }
+    EXPECT_FALSE(run.host.config->Entries().empty());
+    for (const auto& entry : run.host.config->Entries())
+        EXPECT_NE(entry.first, L"变电工程改造性质") << "this page does not remember the nature";
+}
+
+TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndSpecificationList)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* profession;
+        const wchar_t* stage;
+        const wchar_t* nature;
+        const wchar_t* altitude; // remembered altitude
+        Strings voltages;
+        bool rowsShown;
+        bool goesOn;
+    };
+    const Row rows[] = {
+        {"bill stage hides the rows, no altitude needed", L"变电", L"工程量清单", L"", L"", {L"220kV", L"750kV"}, false, true},
+        {"repair with 变电 keeps the rows, altitude required", L"变电", L"招标控制价", L"检修工程", L"", {L"220kV", L"750kV"}, true, false},
+        {"repair with 线路 hides them", L"线路", L"招标控制价", L"检修工程", L"", {L"220kV", L"750kV"}, false, true},
+        {"an empty voltage list blocks", L"变电", L"招标控制价", L"", L"2000m以下", {}, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XZRun run(row.profession, row.stage);
+        run.settings().put(L"工程性质", row.nature);
+        run.settings().put(L"架空输电线路工程电压等级", row.voltages);
+        RememberXZ(run);
+        run.Remember(L"海拔高度", row.altitude);
+        run.Open();
+        for (int id : {1012, 1065, 1070, 1067})
+            EXPECT_EQ(!ControlOf(*run.page, id)->isHidden(), row.rowsShown) << id;
+        const std::wstring message = run.Next();
+        EXPECT_EQ(message.empty(), row.goesOn);
+        EXPECT_EQ(run.dialog->currentPage() == run.finish.get(), row.goesOn);
+        if (!row.rowsShown) {
+            for (const wchar_t* key : {L"海拔高度", L"甲供材料是否计取税金", L"甲供材料计入综合单价"}) {
+                EXPECT_TRUE(run.settings().hasKey(key));
+                EXPECT_EQ(run.settings().get(key), L"") << tessel::path::ToPosix(key);
+            }
+        }
+        if (std::wstring(row.profession) == L"线路") {
+            EXPECT_EQ(Items(run.Combo(1071)), (Strings{L"2014版"}));
+            EXPECT_FALSE(run.Combo(1071)->isEnabled()) << "one entry: selected and disabled";
+            EXPECT_EQ(Shown(run.Combo(1071)), L"2014版");
+        }
+    }
+}
+
+// The finish page.
+
+struct FinishRow {
+    const char* name;
+    const wchar_t* stage;
+    const wchar_t* network;
+    Strings written;
+    Strings notWritten;
+};
+
+TEST_F(KeyInfoPages, RememberChoicesWritesWhatTheStageAndProjectKindAllow)
+{
+    const FinishRow rows[] = {
+        {"bid import", L"工程量清单导投标", L"否",
+         {L"变电新建工程阶段", L"新建工程路径", L"默认新建网络工程", L"变电海拔高度", L"变电甲供材料是否计取税金",
+          L"变电甲供材料计入综合单价"},
+         {L"变电清单规范", L"变电工程类别", L"变电冷却方式", L"变电工程改造性质"}},
+        {"bill stage", L"工程量清单", L"否", {L"变电工程类别", L"变电冷却方式", L"新建工程路径"},
+         {L"变电海拔高度", L"变电甲供材料计入综合单价", L"变电工程改造性质"}},
+        {"network project", L"招标控制价", L"是", {L"变电工程类别", L"变电海拔高度", L"默认新建网络工程"},
+         {L"新建工程路径"}},
+    };
+    for (const FinishRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Installation install;
+        ModuleHost host;
+        rcp::wizard::DialogSettings settings(L"test");
+        settings.put(L"新建工程阶段", row.stage);
+        settings.put(L"是否为网络工程", row.network);
+        settings.put(L"工程文件路径", L"D:\\工程\\站\\a.xmd");
+        settings.put(L"RealProPath", L"D:\\工程\\站\\");
+        keyinfo::RememberChoices(settings, L"变电", false);
+        auto has = [&host](const std::wstring& key) {
+            for (const auto& entry : host.config->Entries())
+                if (entry.first == key)
+                    return true;
+            return false;
+        };
+        for (const std::wstring& key : row.written)
+            EXPECT_TRUE(has(key)) << tessel::path::ToPosix(key);
+        for (const std::wstring& key : row.notWritten)
+            EXPECT_FALSE(has(key)) << tessel::path::ToPosix(key);
+        if (has(L"新建工程路径")) {
+            EXPECT_EQ(host.config->Get(L"新建工程路径"), L"D:\\工程\\站\\");
+        }
+    }
+}
+
+TEST_F(KeyInfoPages, TheSummaryListsMarkedNonEmptyFieldsWithTheStageInTheEditionsWording)
+{
+    GWRun run;
+    run.install.WriteTemplate("新建工程字段配置.xml",
+                              "<Fields><Field name=\"工程名称\" inFinishPage=\"true\"/>"
+                              "<Field name=\"新建工程阶段\" inFinishPage=\"true\"/>"
+                              "<Field name=\"电压等级\" inFinishPage=\"True\"/>"
+                              "<Field name=\"工程所在地\" inFinishPage=\"true\"/>"
+                              "<Field name=\"地区类型\"/>"
+                              "<Field name=\"组价方式\" inFinishPage=\"true\"/></Fields>");
+    for (const auto& [key, value] : {std::pair{L"工程类别", L"变电站工程"}, {L"电压等级", L"220kV"},
+                                     {L"地区类型", L"I类"}, {L"工程所在地", L"北京"}, {L"组价方式", L"综合单价"},
+                                     {L"工程改造性质", L"新建"}, {L"甲供材料计入综合单价", L"是"}})
+        run.Remember(key, value);
+    run.settings().put(L"工程名称", L"");
+    run.Open();
+    ASSERT_EQ(run.Next(), L"");
+    ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
+    const std::wstring stage = CCommonToolkit::ChangePrjPhaseTypeName(L"2014版", L"招标控制价");
+    EXPECT_EQ(run.finish->GetSummary(), L"新建工程阶段：" + stage + L"\r\n工程所在地：北京\r\n组价方式：综合单价");
+    EXPECT_EQ(run.dialog->bannerTitle(), L"  完成");
+}
+
+// The summary reads the host's template folder, the request the plug-in's: in the
+// shipped installation both name one file, so the summary shows what the creation gets.
+TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedInstallation)
+{
+    qxtest::TempDir user;
+    const std::string oldHome = corvid::HostPaths::Home();
+    const std::string oldUser = corvid::HostPaths::User();
+    corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", user.file("user"));
+    CNewTBWizard wizard;
+    auto settings = wizard.getDialogSettings();
+    settings->put(L"插件名称", L"变电");
+    settings->put(L"TemplatePath", L"标准工程\\变电工程\\");
+    wizard.PrepareSettings();
+    const std::wstring requestFile = settings->get(L"模板路径") + L"新建工程字段配置.xml";
+    const std::wstring summaryFile = CCreateFinishPage::FieldConfigurationPath(*settings);
+    corvid::HostPaths::Configure(oldHome, oldUser);
+    EXPECT_EQ(tessel::path::ToPosix(summaryFile), tessel::path::ToPosix(requestFile));
+    EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(summaryFile))) << tessel::path::ToPosix(summaryFile);
+}
+
+} // namespace
