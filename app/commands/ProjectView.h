@@ -1,7 +1,7 @@
 #pragma once
 
 // What qxhost inspect shows of a project, as one value tree that is printed either as
-// JSON or as indented text (docs/inspect.md).
+// JSON or as indented text (docs/project-view.md).
 
 #include <functional>
 #include <iosfwd>

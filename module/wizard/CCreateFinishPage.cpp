@@ -85,7 +85,7 @@ bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings
         if (value.empty())
             continue;
         if (name == keys::NewProjectStage)
-            value = CCommonToolkit::ChangePrjPhaseTypeName(settings.get(keys::BillSpecification), value);
+            value = CCommonToolkit::ChangePrjPhaseTypeName(settings.get(keys::BillStandard), value);
         if (!summary.empty())
             summary += L"\r\n";
         summary += name + L"：" + value;

@@ -78,7 +78,7 @@ void CSetGWKeyInfoPage::createControl(rcp::widgets::Composite* parent)
             combo->setToolTipText(tip);
 
     if (settings)
-        keyinfo::RestoreRemembered(*settings, {keys::BillSpecification, keys::ProjectCategory, keys::VoltageLevel,
+        keyinfo::RestoreRemembered(*settings, {keys::BillStandard, keys::ProjectCategory, keys::VoltageLevel,
                                                keys::RegionType, keys::ProjectLocation, keys::PricingMethod,
                                                keys::TaxMethod, keys::ReformNature});
 }
@@ -231,7 +231,7 @@ bool CSetGWKeyInfoPage::Collect()
     if (nature.empty() && enabled(m_nature))
         ok = false;
 
-    settings->put(keys::BillSpecification, L"2014版");
+    settings->put(keys::BillStandard, L"2014版");
     settings->put(keys::ProjectCategory, division);
     settings->put(keys::VoltageLevel, voltage);
     settings->put(keys::RegionType, region);

@@ -42,7 +42,7 @@ void CSetXZKeyInfoPage::createControl(rcp::widgets::Composite* parent)
     ui.createView(composite.get(), CDllModule::Get().GetModuleInstance(), 219);
     setControl(composite);
 
-    m_specification = ui.findWidget<Combo>(1071);
+    m_billStandard = ui.findWidget<Combo>(1071);
     m_division = ui.findWidget<Combo>(1063);
     m_voltage = ui.findWidget<Combo>(1064);
     m_location = ui.findWidget<Combo>(1045);
@@ -58,8 +58,8 @@ void CSetXZKeyInfoPage::createControl(rcp::widgets::Composite* parent)
     if (m_warning)
         m_warning->setImage(GetWarningImage());
 
-    if (m_specification)
-        m_specification->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
+    if (m_billStandard)
+        m_billStandard->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
     if (m_division)
         m_division->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
 
@@ -70,7 +70,7 @@ void CSetXZKeyInfoPage::createControl(rcp::widgets::Composite* parent)
         {m_location.get(), L"用于确定工程调差系数"},
         {m_altitude.get(), L"用于确定人工海拔调整系数和机械海拔调整系数"},
         {m_ownerMaterial.get(), L"用于确定取费表、工程费用模板"},
-        {m_specification.get(), L"用于确定工程所使用的清单计价规范"},
+        {m_billStandard.get(), L"用于确定工程所使用的清单计价规范"},
         {m_tax.get(), L"用于确定工程所使用的计税方式"},
         {m_ownerTaxed.get(), L"用于确定工程中税金的计算"}};
     for (const auto& [combo, tip] : tips)
@@ -80,7 +80,7 @@ void CSetXZKeyInfoPage::createControl(rcp::widgets::Composite* parent)
         m_altitude->setDroppedWidth(220);
 
     if (auto settings = getDialogSettings())
-        keyinfo::RestoreRemembered(*settings, {keys::BillSpecification, keys::ProjectCategory, keys::VoltageLevel,
+        keyinfo::RestoreRemembered(*settings, {keys::BillStandard, keys::ProjectCategory, keys::VoltageLevel,
                                                keys::Altitude, keys::ProjectLocation, keys::PricingMethod,
                                                keys::TaxMethod});
 }
@@ -129,21 +129,21 @@ void CSetXZKeyInfoPage::FillLists()
     auto settings = getDialogSettings();
     if (!settings)
         return;
-    for (Combo* combo : {m_specification.get(), m_division.get(), m_voltage.get(), m_altitude.get(),
+    for (Combo* combo : {m_billStandard.get(), m_division.get(), m_voltage.get(), m_altitude.get(),
                          m_ownerTaxed.get(), m_ownerMaterial.get(), m_pricing.get(), m_tax.get()})
         if (combo)
             combo->removeAll();
 
-    std::vector<std::wstring> specifications = settings->getArray(keys::BillSpecification);
+    std::vector<std::wstring> standards = settings->getArray(keys::BillStandard);
     CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
     CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
     if (auto service = locator ? locator->GetMainModuleService() : nullptr)
-        service->AdjustChoiceList(specifications, settings->get(L"专业类型"));
-    keyinfo::Fill(m_specification.get(), specifications);
-    keyinfo::Select(m_specification.get(), settings->get(keys::BillSpecification));
-    if (m_specification && specifications.size() == 1) {
-        m_specification->select(0);
-        m_specification->setEnabled(false);
+        service->AdjustChoiceList(standards, settings->get(L"专业类型"));
+    keyinfo::Fill(m_billStandard.get(), standards);
+    keyinfo::Select(m_billStandard.get(), settings->get(keys::BillStandard));
+    if (m_billStandard && standards.size() == 1) {
+        m_billStandard->select(0);
+        m_billStandard->setEnabled(false);
     }
 
     keyinfo::Fill(m_division.get(), settings->getArray(L"工程类别"));
@@ -186,7 +186,7 @@ void CSetXZKeyInfoPage::EnableAndShow()
             control->setVisible(shown);
 
     if (keyinfo::IsImportStage(settings->get(keys::NewProjectStage))) {
-        for (Combo* combo : {m_specification.get(), m_division.get(), m_voltage.get(), m_pricing.get(), m_tax.get()})
+        for (Combo* combo : {m_billStandard.get(), m_division.get(), m_voltage.get(), m_pricing.get(), m_tax.get()})
             if (combo)
                 combo->setEnabled(false);
         return;
@@ -194,7 +194,7 @@ void CSetXZKeyInfoPage::EnableAndShow()
     for (Combo* combo : {m_division.get(), m_voltage.get()})
         if (combo)
             combo->setEnabled(true);
-    for (Combo* combo : {m_specification.get(), m_pricing.get(), m_tax.get()})
+    for (Combo* combo : {m_billStandard.get(), m_pricing.get(), m_tax.get()})
         if (combo && combo->getItemCount() > 1)
             combo->setEnabled(true);
 }
@@ -211,7 +211,7 @@ bool CSetXZKeyInfoPage::Collect()
     const std::wstring location = text(m_location);
     bool ok = !division.empty() && !pricing.empty() && !voltage.empty() && !location.empty();
 
-    settings->put(keys::BillSpecification, L"2014版");
+    settings->put(keys::BillStandard, L"2014版");
     settings->put(keys::ProjectCategory, division);
     settings->put(keys::VoltageLevel, voltage);
     settings->put(keys::ProjectLocation, location);
@@ -240,8 +240,8 @@ void CSetXZKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
         return;
     if (m_division && event.widget == m_division.get()) {
         FillVoltage(m_division->getText(), m_voltage ? m_voltage->getText() : std::wstring());
-    } else if (m_specification && event.widget == m_specification.get()) {
-        const bool edition2014 = m_specification->getText() == L"2014版";
+    } else if (m_billStandard && event.widget == m_billStandard.get()) {
+        const bool edition2014 = m_billStandard->getText() == L"2014版";
         const std::wstring pricing = m_pricing ? m_pricing->getText() : std::wstring();
         const std::wstring tax = m_tax ? m_tax->getText() : std::wstring();
         keyinfo::Fill(m_pricing.get(), settings->getArray(edition2014 ? L"2014版清单规范组价方式" : L"组价方式"));

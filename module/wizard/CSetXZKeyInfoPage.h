@@ -2,7 +2,7 @@
 
 // The key information page with altitude and tax choices (template 219): item
 // division, pricing method, voltage level, location, altitude and owner-supplied
-// material; the bill specification, tax method and owner-supplied taxing rows exist
+// material; the bill standard, tax method and owner-supplied taxing rows exist
 // but are not shown. No region type: the locations do not depend on one.
 
 #include "rcp/widgets/Combo.h"
@@ -30,7 +30,7 @@ private:
     bool RowsShown() const;
     bool Collect();
 
-    tessel::share_ptr<rcp::widgets::Combo> m_specification;
+    tessel::share_ptr<rcp::widgets::Combo> m_billStandard;
     tessel::share_ptr<rcp::widgets::Combo> m_division;
     tessel::share_ptr<rcp::widgets::Combo> m_voltage;
     tessel::share_ptr<rcp::widgets::Combo> m_location;

@@ -95,7 +95,7 @@ void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wst
     const std::wstring stage = settings.get(keys::NewProjectStage);
     config->Set(profession + keys::NewProjectStage, stage);
     if (!IsImportStage(stage)) {
-        std::vector<std::wstring> list = {keys::BillSpecification, keys::ProjectCategory, keys::VoltageLevel,
+        std::vector<std::wstring> list = {keys::BillStandard, keys::ProjectCategory, keys::VoltageLevel,
                                           keys::RegionType,        keys::ProjectLocation, keys::PricingMethod,
                                           keys::TaxMethod,         keys::UnitCount,       keys::UnitCapacity,
                                           keys::PhaseCapacity,     keys::DesignDepth,     keys::CoolingMethod};

@@ -35,23 +35,23 @@ TEST_F(ProjectFileCheck, RefusesWithTheMessageOfTheFirstFailingCheck)
 {
     struct Row {
         const char* name;
-        ProjectSpec spec;
+        ProjectFields fields;
         std::wstring profession;
         std::wstring nature;
         std::wstring message;
     };
-    ProjectSpec newer;
+    ProjectFields newer;
     newer.version = L"1999.0.0";
     newer.projectType = L"招标控制价";
     newer.profession = L"线路";
     newer.nature = L"检修工程";
-    ProjectSpec repair;
+    ProjectFields repair;
     repair.nature = L"检修工程";
-    ProjectSpec tender;
+    ProjectFields tender;
     tender.projectType = L"招标控制价";
-    ProjectSpec nuclear;
+    ProjectFields nuclear;
     nuclear.profession = L"核电";
-    ProjectSpec older;
+    ProjectFields older;
     older.version = L"0.1";
     const Row rows[] = {
         {"accepted", {}, L"变电", L"", L""},
@@ -67,7 +67,7 @@ TEST_F(ProjectFileCheck, RefusesWithTheMessageOfTheFirstFailingCheck)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        SaveProject(file, row.spec);
+        SaveProject(file, row.fields);
         const std::string before = qxtest::ReadFile(file);
         EXPECT_EQ(Check(row.profession, row.nature), row.message);
         EXPECT_EQ(qxtest::ReadFile(file), before) << "the user's file is never changed";
@@ -156,7 +156,7 @@ corvid::UiDriver::Step Type(const std::wstring& text, PasswordWindow* seen = nul
 
 TEST_F(ProjectFileCheck, AReadOnlyPasswordIsAskedBeforeTheProjectPassword)
 {
-    ProjectSpec both;
+    ProjectFields both;
     both.readOnlyPassword = L"只读ro";
     both.projectPassword = L"pw";
     SaveProject(file, both);
@@ -183,9 +183,9 @@ TEST_F(ProjectFileCheck, AWrongPasswordKeepsTheDialogOpenUntilCancel)
                         {"read-only password", true, L"工程只读密码", L"请输入工程只读密码！"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ProjectSpec spec;
-        (row.readOnly ? spec.readOnlyPassword : spec.projectPassword) = L"Secret";
-        SaveProject(file, spec);
+        ProjectFields fields;
+        (row.readOnly ? fields.readOnlyPassword : fields.projectPassword) = L"Secret";
+        SaveProject(file, fields);
         corvid::UiDriver driver;
         PasswordWindow first, again;
         std::wstring boxTitle, boxText;
@@ -206,9 +206,9 @@ TEST_F(ProjectFileCheck, AWrongPasswordKeepsTheDialogOpenUntilCancel)
 
 TEST_F(ProjectFileCheck, TheRightProjectPasswordAcceptsAndNothingRevealsTheVerifier)
 {
-    ProjectSpec spec;
-    spec.projectPassword = L"pw";
-    SaveProject(file, spec);
+    ProjectFields fields;
+    fields.projectPassword = L"pw";
+    SaveProject(file, fields);
     qxtest::LogCapture log;
     corvid::UiDriver driver;
     PasswordWindow seen;
@@ -224,9 +224,9 @@ TEST_F(ProjectFileCheck, TheRightProjectPasswordAcceptsAndNothingRevealsTheVerif
 
 TEST_F(ProjectFileCheck, AVerifierAskingMoreThanTheCapsIsRefusedNeverComputed)
 {
-    ProjectSpec spec;
-    spec.readOnlyPassword = L"pw";
-    SaveProject(file, spec);
+    ProjectFields fields;
+    fields.readOnlyPassword = L"pw";
+    SaveProject(file, fields);
     // The stored verifier rewritten to ask for 4 GiB and a thousand passes.
     std::string text = qxtest::ReadFile(file);
     const std::size_t m = text.find("m=");

@@ -98,7 +98,7 @@ TEST(ProjectCalc, ProjectParametersAreReadWhereNoRowHasTheCode)
 
 struct ErrorCase {
     const char* name;
-    std::vector<servicetest::RowSpec> rows;
+    std::vector<servicetest::RowFields> rows;
     std::vector<std::wstring> expected; // parts of the error text
 };
 

@@ -35,7 +35,7 @@ inline ProjectPtr OpenProject(const std::wstring& path)
     return project;
 }
 
-struct RowSpec {
+struct RowFields {
     std::wstring code;
     std::wstring formula;
     std::wstring rate = L"";
@@ -43,14 +43,14 @@ struct RowSpec {
 };
 
 // Appends a row to a parent row and answers it.
-inline VemoProjectLib::ICostTableRecord* AddRow(VemoProjectLib::ICostTableRecord* parent, const RowSpec& spec)
+inline VemoProjectLib::ICostTableRecord* AddRow(VemoProjectLib::ICostTableRecord* parent, const RowFields& fields)
 {
     VemoProjectLib::ICostTableRecord* row = parent->InsertChild(parent->GetChildCount());
-    row->SetCode(spec.code);
-    row->SetName(spec.code + L"名称");
-    row->SetFormula(spec.formula);
-    row->SetSecondValue(spec.rate);
-    row->SetAmount(spec.amount);
+    row->SetCode(fields.code);
+    row->SetName(fields.code + L"名称");
+    row->SetFormula(fields.formula);
+    row->SetSecondValue(fields.rate);
+    row->SetAmount(fields.amount);
     return row;
 }
 

@@ -187,9 +187,9 @@ struct ImportRun {
     corvid::WizardDialog dialog{w.wizard};
     std::wstring path;
 
-    explicit ImportRun(const ProjectSpec& spec = {})
+    explicit ImportRun(const ProjectFields& fields = {})
     {
-        ProjectSpec withItems = spec;
+        ProjectFields withItems = fields;
         withItems.items.emplace(L"项目类型", L"新建");
         withItems.items.emplace(L"电压等级", L"220kV");
         withItems.items.emplace(L"本期台数", L"2");
@@ -253,18 +253,18 @@ TEST_F(SelectPrjTypePage, ARefusedImportShowsTheCheckersMessageAndStays)
 {
     struct Row {
         const char* name;
-        ProjectSpec spec;
+        ProjectFields fields;
         std::wstring message;
     };
-    ProjectSpec line;
+    ProjectFields line;
     line.profession = L"线路";
-    ProjectSpec tender;
+    ProjectFields tender;
     tender.projectType = L"招标控制价";
     const Row rows[] = {{"profession", line, L"您选择的工程为：线路专业，请重新选择变电专业工程！"},
                         {"kind", tender, L"不允许导入非工程量清单的工程，请重新导入正确的工程！"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ImportRun run(row.spec);
+        ImportRun run(row.fields);
         EXPECT_EQ(run.Next(), row.message);
         EXPECT_EQ(run.dialog.currentPage(), run.w.typePage.get());
         EXPECT_TRUE(run.install.Files("ShareData").empty());

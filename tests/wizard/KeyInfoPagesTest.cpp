@@ -455,7 +455,7 @@ TEST_F(KeyInfoPages, AltitudePageFillsWritesAndRemembersWithoutTheNature)
         EXPECT_NE(entry.first, L"变电工程改造性质") << "this page does not remember the nature";
 }
 
-TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndSpecificationList)
+TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndStandardList)
 {
     struct Row {
         const char* name;

@@ -115,7 +115,7 @@ private:
 };
 
 // A project file of the model, saved where asked.
-struct ProjectSpec {
+struct ProjectFields {
     std::wstring projectType = L"工程量清单";
     std::wstring profession = L"变电";
     std::wstring nature;
@@ -125,24 +125,24 @@ struct ProjectSpec {
     std::map<std::wstring, std::wstring> items;
 };
 
-inline void SaveProject(const std::string& posixPath, const ProjectSpec& spec)
+inline void SaveProject(const std::string& posixPath, const ProjectFields& fields)
 {
     using namespace VemoProjectLib;
     vemo::SetPasswordCost(vemo::PasswordCost::Minimal);
     IBillProject* project = BILLAPI_NewBillProject();
     IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
-    info->SetInfo(L"工程类型", spec.projectType, L"");
-    info->SetInfo(L"专业类型", spec.profession, L"");
-    if (!spec.nature.empty())
-        info->SetInfo(L"工程性质", spec.nature, L"");
-    for (const auto& [key, value] : spec.items)
+    info->SetInfo(L"工程类型", fields.projectType, L"");
+    info->SetInfo(L"专业类型", fields.profession, L"");
+    if (!fields.nature.empty())
+        info->SetInfo(L"工程性质", fields.nature, L"");
+    for (const auto& [key, value] : fields.items)
         info->SetInfo(key, value, L"");
-    if (!spec.readOnlyPassword.empty())
-        info->SetInfo(ProjectInfoEnumToText(118), BILLAPI_MakePasswordVerifier(spec.readOnlyPassword), L"");
-    if (!spec.projectPassword.empty())
-        info->SetInfo(ProjectInfoEnumToText(117), BILLAPI_MakePasswordVerifier(spec.projectPassword), L"");
-    if (!spec.version.empty()) {
-        info->SetInfo(ProjectInfoEnumToText(98), spec.version, L"");
+    if (!fields.readOnlyPassword.empty())
+        info->SetInfo(ProjectInfoEnumToText(118), BILLAPI_MakePasswordVerifier(fields.readOnlyPassword), L"");
+    if (!fields.projectPassword.empty())
+        info->SetInfo(ProjectInfoEnumToText(117), BILLAPI_MakePasswordVerifier(fields.projectPassword), L"");
+    if (!fields.version.empty()) {
+        info->SetInfo(ProjectInfoEnumToText(98), fields.version, L"");
         vemo::SetStampVersionOnSave(project, false);
     }
     tessel::commkit::CFileToolkit::CreateDirectory(

@@ -18,11 +18,11 @@ bool CCommonToolkit::CheckProjectFileLength(const std::wstring& path, int maxLen
     return false;
 }
 
-std::wstring CCommonToolkit::ChangePrjPhaseTypeName(const std::wstring& specEdition, const std::wstring& projectType)
+std::wstring CCommonToolkit::ChangePrjPhaseTypeName(const std::wstring& billStandard, const std::wstring& projectType)
 {
-    if (specEdition.empty())
+    if (billStandard.empty())
         return projectType;
     if (projectType.empty())
-        return specEdition;
-    return projectType + L"（" + specEdition + L"）";
+        return billStandard;
+    return projectType + L"（" + billStandard + L"）";
 }

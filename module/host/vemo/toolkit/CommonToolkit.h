@@ -12,5 +12,5 @@ public:
     // The phase name of a project for lists: the project type text followed by the bill
     // edition of the bill-of-quantities standard in full-width brackets ("招标控制价（2017版）"); the type
     // alone when the edition is empty; the edition alone when the type is empty.
-    static std::wstring ChangePrjPhaseTypeName(const std::wstring& specEdition, const std::wstring& projectType);
+    static std::wstring ChangePrjPhaseTypeName(const std::wstring& billStandard, const std::wstring& projectType);
 };
