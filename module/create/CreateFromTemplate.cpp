@@ -230,16 +230,8 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
     if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
         CFileToolkit::CreateDirectory(tempFolder);
 
-    creation::ProjectHandle project;
-    try {
-        project = creation::NewProject();
-        if (!project || !project->LoadProject(workingCopy, L"", 1)) {
-            if (project)
-                CBLog::WriteLog(0, workingCopy + L"：" + project->GetLastError());
-            error = OpenFailed;
-            return false;
-        }
-    } catch (...) {
+    creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::LoadProject, workingCopy, 1);
+    if (!project) {
         error = OpenFailed;
         return false;
     }

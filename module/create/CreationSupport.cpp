@@ -43,6 +43,19 @@ ProjectHandle NewProject()
     return ProjectHandle(VemoProjectLib::BILLAPI_NewBillProject());
 }
 
+ProjectHandle OpenProject(OpenOperation open, const std::wstring& path, int mode)
+{
+    try {
+        ProjectHandle project = NewProject();
+        if (project && ((*project).*open)(path, L"", mode))
+            return project;
+        if (project)
+            tessel::commkit::CBLog::WriteLog(0, path + L"：" + project->GetLastError());
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 FileRemover::~FileRemover()
 {
     using tessel::commkit::CFileToolkit;

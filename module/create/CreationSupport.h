@@ -27,6 +27,12 @@ using ProjectHandle = std::unique_ptr<VemoProjectLib::IBillProject, ProjectClose
 // A new project object (BILLAPI_NewBillProject), possibly null.
 ProjectHandle NewProject();
 
+// A new project object that opened path through open (the model's Open or LoadProject)
+// with an empty password in that mode; null when there is no object, the open fails
+// (the model's reason goes to the log) or throws.
+using OpenOperation = bool (VemoProjectLib::IBillProject::*)(const std::wstring&, const std::wstring&, int);
+ProjectHandle OpenProject(OpenOperation open, const std::wstring& path, int mode);
+
 // Deletes the file when it goes out of scope, unless released.
 class FileRemover {
 public:

@@ -95,16 +95,8 @@ std::wstring CCreateBillProject::FormatCreationDate(const std::tm& date)
 bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy, std::wstring& error)
 {
     const rcp::wizard::DialogSettings& settings = *m_settings;
-    creation::ProjectHandle project;
-    try {
-        project = creation::NewProject();
-        if (!project || !project->Open(workingCopy, L"", 1)) {
-            if (project)
-                CBLog::WriteLog(0, workingCopy + L"：" + project->GetLastError());
-            error = OpenFailed;
-            return false;
-        }
-    } catch (...) {
+    creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::Open, workingCopy, 1);
+    if (!project) {
         error = OpenFailed;
         return false;
     }
