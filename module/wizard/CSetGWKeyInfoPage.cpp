@@ -35,7 +35,7 @@ std::wstring VoltageArray(const std::wstring& division)
 
 } // namespace
 
-CSetGWKeyInfoPage::CSetGWKeyInfoPage() : WizardPage(keyinfo::KeyInfoPageName, L"  请您填写新建工程基本信息", PageImage())
+CSetGWKeyInfoPage::CSetGWKeyInfoPage() : CKeyInfoPage(L"  请您填写新建工程基本信息", PageImage(), true)
 {
     setMessage(L"     注：新建工程后，项目划分、组价方式不可再调整。", rcp::Interface::IMessageProvider::NONE);
 }
@@ -81,36 +81,6 @@ void CSetGWKeyInfoPage::createControl(rcp::widgets::Composite* parent)
         keyinfo::RestoreRemembered(*settings, {keys::BillStandard, keys::ProjectCategory, keys::VoltageLevel,
                                                keys::RegionType, keys::ProjectLocation, keys::PricingMethod,
                                                keys::TaxMethod, keys::ReformNature});
-}
-
-rcp::Interface::IWizardPage* CSetGWKeyInfoPage::getPreviousPage()
-{
-    if (auto* wizard = getWizard())
-        wizard->setWindowTitle(keyinfo::KeyInfoPageName);
-    return WizardPage::getPreviousPage();
-}
-
-void CSetGWKeyInfoPage::pageChanged(rcp::Interface::IWizardPage*, rcp::Interface::IWizardPage* pageShown)
-{
-    if (pageShown == this) {
-        FillLists();
-        EnableAndShow();
-    } else if (getPreviousPage() == pageShown) {
-        Collect();
-    }
-}
-
-bool CSetGWKeyInfoPage::pageChanging(rcp::Interface::IWizardPage* targetPage)
-{
-    if (targetPage == this || targetPage == getPreviousPage())
-        return true;
-    if (!Collect()) {
-        keyinfo::WarnIncomplete();
-        return false;
-    }
-    if (auto settings = getDialogSettings())
-        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), true);
-    return true;
 }
 
 void CSetGWKeyInfoPage::FillVoltage(const std::wstring& division, const std::wstring& value)

@@ -7,30 +7,25 @@
 // region type the locations. Template 334 for the 线路 profession, 220 otherwise.
 
 #include "rcp/widgets/Combo.h"
-#include "rcp/widgets/SelectionListener.h"
-#include "rcp/wizard/WizardPage.h"
+#include "wizard/CKeyInfoPage.h"
 
-class CSetGWKeyInfoPage : public rcp::wizard::WizardPage, public rcp::widgets::SelectionListener {
+class CSetGWKeyInfoPage : public CKeyInfoPage {
 public:
     CSetGWKeyInfoPage();
     ~CSetGWKeyInfoPage() override;
 
     void createControl(rcp::widgets::Composite* parent) override;
-    rcp::Interface::IWizardPage* getPreviousPage() override;
-    void pageChanged(rcp::Interface::IWizardPage* pageLeft, rcp::Interface::IWizardPage* pageShown) override;
-    bool pageChanging(rcp::Interface::IWizardPage* targetPage) override;
 
     void widgetSelected(rcp::widgets::SelectionEvent& event) override;
     void widgetDefaultSelected(rcp::widgets::SelectionEvent& event) override;
 
 private:
-    void FillLists();
-    void EnableAndShow();
+    void FillLists() override;
+    void EnableAndShow() override;
     void FillVoltage(const std::wstring& division, const std::wstring& value);
     void FillNature(const std::wstring& division, const std::wstring& value);
     void FillLocationList();
-    // Writes the attributes; false when a required one is empty.
-    bool Collect();
+    bool Collect() override;
 
     tessel::share_ptr<rcp::widgets::Combo> m_division;
     tessel::share_ptr<rcp::widgets::Combo> m_pricing;

@@ -30,7 +30,7 @@ std::wstring VoltageArray(const std::wstring& division)
 
 } // namespace
 
-CSetXZKeyInfoPage::CSetXZKeyInfoPage() : WizardPage(keyinfo::KeyInfoPageName, L"  请设置工程基本信息", PageImage()) {}
+CSetXZKeyInfoPage::CSetXZKeyInfoPage() : CKeyInfoPage(L"  请设置工程基本信息", PageImage(), false) {}
 
 CSetXZKeyInfoPage::~CSetXZKeyInfoPage() = default;
 
@@ -83,36 +83,6 @@ void CSetXZKeyInfoPage::createControl(rcp::widgets::Composite* parent)
         keyinfo::RestoreRemembered(*settings, {keys::BillStandard, keys::ProjectCategory, keys::VoltageLevel,
                                                keys::Altitude, keys::ProjectLocation, keys::PricingMethod,
                                                keys::TaxMethod});
-}
-
-rcp::Interface::IWizardPage* CSetXZKeyInfoPage::getPreviousPage()
-{
-    if (auto* wizard = getWizard())
-        wizard->setWindowTitle(keyinfo::KeyInfoPageName);
-    return WizardPage::getPreviousPage();
-}
-
-void CSetXZKeyInfoPage::pageChanged(rcp::Interface::IWizardPage*, rcp::Interface::IWizardPage* pageShown)
-{
-    if (pageShown == this) {
-        FillLists();
-        EnableAndShow();
-    } else if (getPreviousPage() == pageShown) {
-        Collect();
-    }
-}
-
-bool CSetXZKeyInfoPage::pageChanging(rcp::Interface::IWizardPage* targetPage)
-{
-    if (targetPage == this || targetPage == getPreviousPage())
-        return true;
-    if (!Collect()) {
-        keyinfo::WarnIncomplete();
-        return false;
-    }
-    if (auto settings = getDialogSettings())
-        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), false);
-    return true;
 }
 
 void CSetXZKeyInfoPage::FillVoltage(const std::wstring& division, const std::wstring& value)

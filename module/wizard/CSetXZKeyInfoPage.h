@@ -7,28 +7,24 @@
 
 #include "rcp/widgets/Combo.h"
 #include "rcp/widgets/Label.h"
-#include "rcp/widgets/SelectionListener.h"
-#include "rcp/wizard/WizardPage.h"
+#include "wizard/CKeyInfoPage.h"
 
-class CSetXZKeyInfoPage : public rcp::wizard::WizardPage, public rcp::widgets::SelectionListener {
+class CSetXZKeyInfoPage : public CKeyInfoPage {
 public:
     CSetXZKeyInfoPage();
     ~CSetXZKeyInfoPage() override;
 
     void createControl(rcp::widgets::Composite* parent) override;
-    rcp::Interface::IWizardPage* getPreviousPage() override;
-    void pageChanged(rcp::Interface::IWizardPage* pageLeft, rcp::Interface::IWizardPage* pageShown) override;
-    bool pageChanging(rcp::Interface::IWizardPage* targetPage) override;
 
     void widgetSelected(rcp::widgets::SelectionEvent& event) override;
     void widgetDefaultSelected(rcp::widgets::SelectionEvent& event) override;
 
 private:
-    void FillLists();
-    void EnableAndShow();
+    void FillLists() override;
+    void EnableAndShow() override;
     void FillVoltage(const std::wstring& division, const std::wstring& value);
     bool RowsShown() const;
-    bool Collect();
+    bool Collect() override;
 
     tessel::share_ptr<rcp::widgets::Combo> m_billStandard;
     tessel::share_ptr<rcp::widgets::Combo> m_division;
