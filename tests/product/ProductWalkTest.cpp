@@ -114,15 +114,16 @@ const Product kSubstation{
     {L"取费表模板", L"规费建筑费用模板", L"规费安装费用模板", L"工程费用费用模板"}};
 
 // The line products: a profession other than 变电 takes the item division from "工程类别";
-// an overhead line its voltage from "架空输电线路工程电压等级".
+// an overhead line its voltage from "架空输电线路工程电压等级". The line page has no
+// altitude: the request hands it over empty, and the template offers no list for it.
 const Product kLine{
     L"线路",
     L"线路",
     {L"工程类别", L"电压等级", L"架空输电线路工程电压等级", L"地区类型", L"2014版清单规范组价方式", L"组价方式",
-     L"2014版清单规范计税方式", L"计税方式", L"海拔高度", L"工程性质", L"清单规范", L"甲供材料是否计取税金",
+     L"2014版清单规范计税方式", L"计税方式", L"工程性质", L"清单规范", L"甲供材料是否计取税金",
      L"甲供材料计入综合单价"},
     {{L"工程类别", L"工程类别"}, {L"电压等级", L"架空输电线路工程电压等级"}, {L"地区类型", L"地区类型"},
-     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"海拔高度", L"海拔高度"}},
+     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}},
     {L"取费表模板", L"规费线路费用模板", L"工程费用费用模板"}};
 
 // The altitude page has no region class.
@@ -314,9 +315,14 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
         EXPECT_NE(std::find(offered.begin(), offered.end(), request.at(key)), offered.end()) << Narrow(key);
     }
     // The altitude bands are those of the system configuration (en dash, "≤").
-    EXPECT_EQ(OptionsOf(lists, L"海拔高度"),
-              (std::vector<std::wstring>{L"≤2000m", L"2000–2500m", L"2500–3000m", L"3000–3500m", L"3500–4000m",
-                                         L"4000–4500m", L"4500–5000m", L">5000m"}));
+    if (std::find(product.lists.begin(), product.lists.end(), L"海拔高度") != product.lists.end()) {
+        EXPECT_EQ(OptionsOf(lists, L"海拔高度"),
+                  (std::vector<std::wstring>{L"≤2000m", L"2000–2500m", L"2500–3000m", L"3000–3500m", L"3500–4000m",
+                                             L"4000–4500m", L"4500–5000m", L">5000m"}));
+    } else {
+        EXPECT_TRUE(OptionsOf(lists, L"海拔高度").empty()) << "a list no page of the product shows";
+        EXPECT_EQ(request.at(L"海拔高度"), L"") << "the product's page writes no altitude";
+    }
 
     // Every TemplateFile item, with every value its placeholders can take.
     rcp::wizard::DialogSettings settings(L"walk");
@@ -391,7 +397,10 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     const std::vector<CXmlElement> options = properties.GetElementRoot().GetChildElements(L"BillOptionItem");
     const std::vector<CXmlElement> coefficients = properties.GetElementRoot().GetChildElements(L"TcXsItem");
     EXPECT_FALSE(options.empty());
-    ASSERT_FALSE(coefficients.empty());
+    // The altitude's coefficients are the starting adjustment coefficients; a product whose
+    // page chooses no altitude has none to start from.
+    const bool altitude = std::find(product.lists.begin(), product.lists.end(), L"海拔高度") != product.lists.end();
+    EXPECT_EQ(coefficients.empty(), !altitude);
     for (const CXmlElement& option : options)
         EXPECT_NE(option.GetAttribute(L"ProName"), L"");
     for (const CXmlElement& coefficient : coefficients) {
