@@ -1,5 +1,9 @@
 #include "qxservices/MainModuleService.h"
+#include "qxservices/HostServices.h"
 
+#include "TestEnv.h"
+#include "corvid/BundleContext.h"
+#include "corvid/HostPaths.h"
 #include "tessel/HostPath.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +45,24 @@ TEST(MainModuleService, AdjustsTheEditionListInPlace)
             EXPECT_EQ(Joined(list), Joined(c.adjusted)) << tessel::path::ToPosix(profession);
         }
     }
+}
+
+// The host registers the service under the name the wizard's page asks for, and that
+// service is the one that adjusts the list.
+TEST(MainModuleService, IsRegisteredByTheHostUnderItsName)
+{
+    qxtest::TempDir user;
+    corvid::HostPaths::Configure(std::string(), user.path());
+    corvid::BundleContext context;
+    std::wstring error;
+    ASSERT_TRUE(qxservices::RegisterHostServices(context, error));
+    auto service = std::dynamic_pointer_cast<Bill_Rcp::Service_Rcp::IMainModuleService>(
+        context.getService(L"QD_主程序模块服务"));
+    ASSERT_NE(service, nullptr);
+    Strings list = {L"2014版", L"2017版"};
+    service->AdjustChoiceList(list, L"线路");
+    EXPECT_EQ(Joined(list), "[2014版]");
+    corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
 }
 
 } // namespace
