@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 
 #include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
 #include "tessel/Xml.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/BillProject.h"
@@ -185,5 +186,96 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
         Case{"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60}),
     [](const testing::TestParamInfo<Case>& info) { return "stage" + std::to_string(info.index); });
+
+// Each line product's import stages: a bill of quantities the product made, at another
+// voltage than the priced request names, becomes a tender control price or a bid
+// quotation. The imported attributes win: the voltage, and with it the summary's measure
+// rate of its band (the imported measure rows keep their own, unpriced, rows). The rows are
+// marked as imported for the stage, and the line features carry the imported voltage.
+struct ImportCase {
+    const char* requestStem;
+    const char* requestVoltage;
+    const char* boqVoltage;
+    const wchar_t* stage;
+    const wchar_t* createdStage;
+    const wchar_t* measureSum; // the summary's measure line, by the imported voltage's band
+};
+
+void PrintTo(const ImportCase& value, std::ostream* os) { *os << value.requestStem << " " << tessel::path::ToPosix(value.stage); }
+
+class LineProductImport : public testing::TestWithParam<ImportCase> {};
+
+TEST_P(LineProductImport, TheProductsOwnBillOfQuantitiesBecomesThePricedStage)
+{
+    const ImportCase c = GetParam();
+    const std::string folder = qxtest::IsolatedUserFolder() + "/line-import-" + c.requestStem + tessel::path::ToPosix(c.stage);
+    std::filesystem::create_directories(folder);
+    const auto request = [&](const std::string& stage) {
+        return qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/" + c.requestStem + "-" + stage + ".xml");
+    };
+    const auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+
+    std::string boqRequest = request("工程量清单");
+    replace(boqRequest, "名称=\"电压等级\" 值=\"" + std::string(c.requestVoltage) + "\"",
+            "名称=\"电压等级\" 值=\"" + std::string(c.boqVoltage) + "\"");
+    qxtest::WriteFile(folder + "/清单.xml", boqRequest);
+    const std::string boq = folder + "/清单.xmd";
+    const qxtest::ProcessResult made = qxtest::RunHost(folder + "/user", {"create", folder + "/清单.xml", "--target", boq});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string before = qxtest::ReadFile(boq);
+
+    const bool bid = std::wstring(c.createdStage) == L"投标报价";
+    std::string priced = request(bid ? "投标报价" : "招标控制价");
+    replace(priced, "名称=\"新建工程阶段\" 值=\"" + tessel::text::ToUtf8(c.createdStage) + "\"",
+            "名称=\"新建工程阶段\" 值=\"" + tessel::text::ToUtf8(c.stage) + "\"");
+    replace(priced, "名称=\"工程量清单文件\" 值=\"\"",
+            "名称=\"工程量清单文件\" 值=\"" + tessel::text::ToUtf8(tessel::path::FromPosix(boq)) + "\"");
+    qxtest::WriteFile(folder + "/导入.xml", priced);
+    const std::string target = folder + "/新工程.xmd";
+    const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", folder + "/导入.xml", "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(qxtest::ReadFile(boq), before) << "the imported file stays as it was";
+
+    Created created;
+    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0))
+        << tessel::path::ToPosix(created.project->GetLastError());
+    IBillProjectInfo* info = created.project->GetCommonPart()->GetProjectInfo();
+    EXPECT_EQ(info->GetInfo(L"工程类型", L""), c.createdStage);
+    EXPECT_EQ(tessel::path::ToPosix(info->GetInfo(L"电压等级", L"")), c.boqVoltage) << "the imported voltage";
+    ITableContainer* tables = created.project->GetTableContainer();
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x1)),
+              (Strings{L"基础工程", L"杆塔工程", L"接地工程", L"架线工程", L"附件工程", L"辅助工程"}));
+    ICostTable* measures = tables->GetCostTable(0x4);
+    ASSERT_NE(measures, nullptr);
+    ICostTableRecord* safety = Find(measures->GetRootRecord(), L"CS01");
+    ASSERT_NE(safety, nullptr);
+    EXPECT_EQ(safety->GetTenderImportFlag(), !bid);
+    EXPECT_EQ(safety->GetBidImportFlag(), bid);
+    EXPECT_EQ(Find(measures->GetRootRecord(), L"ZLXM") != nullptr, bid) << "bidder-added row";
+    ICostTable* summary = tables->GetCostTable(0x400);
+    ASSERT_NE(summary, nullptr) << "the template's summary table";
+    EXPECT_EQ(Rate(summary, L"CSXL"), c.measureSum);
+
+    tessel::access::CXmlDocument features;
+    const auto items = EntryContent(created.project, L"XMLDATA_线路特征设置", features).GetChildElements(L"Item");
+    ASSERT_FALSE(items.empty());
+    for (const auto& item : items)
+        EXPECT_EQ(tessel::path::ToPosix(item.GetAttribute(L"电压等级")), c.boqVoltage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportStages, LineProductImport,
+    testing::Values(
+        // 500 kV in Jiangsu, a class Ⅰ region: 14 + 3.0 + 0.5 + 3.0 + 7 + 4.
+        ImportCase{"某220kV架空输电线路新建工程", "220kV", "500kV", L"工程量清单导招标", L"招标控制价", L"31.50"},
+        ImportCase{"某220kV架空输电线路新建工程", "220kV", "500kV", L"工程量清单导投标", L"投标报价", L"31.50"},
+        // 220 kV without a region class: 15 + 6.5 + 0.5 + 3.0 + 9 + 4.
+        ImportCase{"某500kV高海拔架空输电线路新建工程", "500kV", "220kV", L"工程量清单导招标", L"招标控制价", L"38.00"},
+        ImportCase{"某500kV高海拔架空输电线路新建工程", "500kV", "220kV", L"工程量清单导投标", L"投标报价", L"38.00"}),
+    [](const testing::TestParamInfo<ImportCase>& info) { return "import" + std::to_string(info.index); });
 
 } // namespace
