@@ -110,7 +110,7 @@ const Product kSubstation{
      L"组价方式", L"2014版清单规范计税方式", L"计税方式", L"海拔高度", L"变电站工程性质", L"工程性质", L"清单规范",
      L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
     {{L"工程类别", L"2014版清单规范工程类别"}, {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"},
-     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"工程改造性质", L"变电站工程性质"}, {L"海拔高度", L"海拔高度"}},
+     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"工程改造性质", L"变电站工程性质"}},
     {L"取费表模板", L"规费建筑费用模板", L"规费安装费用模板", L"工程费用费用模板"}};
 
 // The line products: a profession other than 变电 takes the item division from "工程类别";
@@ -321,6 +321,9 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
                                              L"4000–4500m", L"4500–5000m", L">5000m"}));
     } else {
         EXPECT_TRUE(OptionsOf(lists, L"海拔高度").empty()) << "a list no page of the product shows";
+    }
+    if (std::find_if(product.chosen.begin(), product.chosen.end(),
+                     [](const auto& choice) { return choice.first == L"海拔高度"; }) == product.chosen.end()) {
         EXPECT_EQ(request.at(L"海拔高度"), L"") << "the product's page writes no altitude";
     }
 

@@ -594,11 +594,12 @@ TEST_F(KeyInfoPages, TheSummaryListsMarkedNonEmptyFieldsWithTheStageInTheEdition
 }
 
 
-// The shipped line products through their real pages, their real type page and the host's
+// The shipped products through their real pages, their real type page and the host's
 // own services, for each stage: what the user picks on the entry's key information page is
 // what the example request of that stage holds, key by key (the two paths, which depend on
 // the machine, aside).
 struct ShippedEntry {
+    const wchar_t* plugin;
     const wchar_t* templatePath;
     std::vector<std::pair<int, std::wstring>> picks; // combo id, item
     std::vector<int> ownerAndAltitudeRows;           // hidden for a bill of quantities
@@ -623,7 +624,7 @@ void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const
                                      sof::framework::Properties());
         host.context.registerService(keys::MainModuleServiceName, std::make_shared<qxservices::MainModuleService>(),
                                      sof::framework::Properties());
-        host.config->Set(L"线路新建工程阶段", stage);
+        host.config->Set(entry.plugin + (L"新建工程阶段" + std::wstring()), stage);
         host.creation->answer = Host(user.file("user")) + L"\\projects\\line.xmd";
         auto wizard = std::make_shared<CNewTBWizard>();
         auto page = std::make_shared<KeyPage>();
@@ -632,7 +633,7 @@ void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const
         wizard->addPage(page);
         wizard->addPage(finish);
         auto& s = *wizard->getDialogSettings();
-        s.put(L"插件名称", L"线路");
+        s.put(L"插件名称", entry.plugin);
         s.put(L"TemplatePath", entry.templatePath);
         s.put(L"extension", L"xmd");
         corvid::PutNewProjectValues(s, {L"line", Host(user.file("user")) + L"\\projects\\", false});
@@ -665,7 +666,7 @@ void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const
                 Pick(ComboOf(*page, id), item);
         ASSERT_EQ(next(), L"");
         ASSERT_EQ(dialog.currentPage(), finish.get());
-        EXPECT_NE(finish->GetSummary().find(L"工程类别：架空输电线路工程"), std::wstring::npos);
+        EXPECT_NE(finish->GetSummary().find(L"工程类别：" + entry.picks.front().second), std::wstring::npos);
         ASSERT_TRUE(dialog.pressFinish());
         ASSERT_EQ(host.creation->requests.size(), 1u);
 
@@ -693,7 +694,8 @@ const wchar_t* const kStages[] = {L"工程量清单", L"招标控制价", L"投�
 
 TEST_F(KeyInfoPages, TheShippedLineProductRunsTemplate334WithoutANatureAndHandsOverItsExampleRequests)
 {
-    const ShippedEntry line{L"标准工程\\输电工程\\",
+    const ShippedEntry line{L"线路",
+                            L"标准工程\\输电工程\\",
                             {{1037, L"架空输电线路工程"}, {1038, L"220kV"}, {1044, L"综合单价"}, {1039, L"Ⅰ类地区"},
                              {1045, L"江苏"}, {1041, L"否"}},
                             {1062, 1041},
@@ -712,9 +714,26 @@ TEST_F(KeyInfoPages, TheShippedLineProductRunsTemplate334WithoutANatureAndHandsO
         });
 }
 
+TEST_F(KeyInfoPages, TheShippedSubstationProductRunsTemplate220AndHandsOverItsExampleRequests)
+{
+    const ShippedEntry substation{L"变电",
+                                  L"标准工程\\变电工程\\",
+                                  {{1037, L"变电站工程"}, {1042, L"新建"}, {1038, L"220kV"}, {1044, L"综合单价"},
+                                   {1039, L"Ⅰ类地区"}, {1045, L"江苏"}, {1041, L"否"}},
+                                  {1062, 1041},
+                                  0,
+                                  "某220kV变电站新建工程"};
+    for (const wchar_t* stage : kStages)
+        RunShippedEntry<CSetGWKeyInfoPage>(substation, stage, [](CSetGWKeyInfoPage& page) {
+            EXPECT_TRUE(ComboOf(page, 1042)->isEnabled()) << "the nature of a substation is chosen";
+            EXPECT_FALSE(ComboOf(page, 1042)->isHidden());
+        });
+}
+
 TEST_F(KeyInfoPages, TheShippedHighAltitudeProductRunsTemplate219WithItsAltitudeRulesAndHandsOverItsExampleRequests)
 {
-    const ShippedEntry altitude{L"标准工程\\高海拔输电工程\\",
+    const ShippedEntry altitude{L"线路",
+                                L"标准工程\\高海拔输电工程\\",
                                 {{1063, L"架空输电线路工程"}, {1064, L"500kV"}, {1072, L"综合单价"}, {1045, L"西藏"},
                                  {1065, L"4000–4500m"}, {1067, L"否"}},
                                 {1012, 1065, 1070, 1067},
