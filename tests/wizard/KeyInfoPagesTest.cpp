@@ -4,6 +4,9 @@
 
 #include "corvid/UiDriver.h"
 #include "plugin/Keys.h"
+#include "qxservices/MainModuleService.h"
+#include "qxservices/TemplateConfigService.h"
+#include "tessel/Xml.h"
 #include "services/IMainModuleService.h"
 #include "services/ITemplateConfigService.h"
 #include "wizard/CCreateFinishPage.h"
@@ -16,10 +19,15 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
 using namespace wizardtest;
+using qxservices::CTemplateConfigService;
+using tessel::access::CXmlDocument;
+using tessel::access::CXmlElement;
 using Strings = std::vector<std::wstring>;
 
 // Answers the location lookup with a fixed text and records its conditions.
@@ -500,6 +508,20 @@ TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndStandardList)
     }
 }
 
+// The host's own service: the page offers the edition list as the service leaves it.
+TEST_F(KeyInfoPages, AltitudePageOffersTheEditionListTheHostsServiceAdjusted)
+{
+    XZRun run(L"线路");
+    run.host.context.registerService(keys::MainModuleServiceName, std::make_shared<qxservices::MainModuleService>(),
+                                     sof::framework::Properties());
+    run.settings().put(L"清单规范", Strings{L"2017版", L" 2014版", L"2014版", L""});
+    RememberXZ(run);
+    run.Open();
+    EXPECT_EQ(Items(run.Combo(1071)), (Strings{L"2014版"}));
+    EXPECT_EQ(Shown(run.Combo(1071)), L"2014版");
+    EXPECT_FALSE(run.Combo(1071)->isEnabled()) << "one entry: selected and disabled";
+}
+
 // The finish page.
 
 struct FinishRow {
@@ -571,6 +593,168 @@ TEST_F(KeyInfoPages, TheSummaryListsMarkedNonEmptyFieldsWithTheStageInTheEdition
     EXPECT_EQ(run.dialog->bannerTitle(), L"  完成");
 }
 
+
+// The shipped products through their real pages, their real type page and the host's
+// own services, for each stage: what the user picks on the entry's key information page is
+// what the example request of that stage holds, key by key (the two paths, which depend on
+// the machine, aside).
+struct ShippedEntry {
+    const wchar_t* plugin;
+    const wchar_t* templatePath;
+    std::vector<std::pair<int, std::wstring>> picks; // combo id, item
+    std::vector<int> ownerAndAltitudeRows;           // hidden for a bill of quantities
+    int altitude;                                    // the altitude combo, 0 without one
+    std::string requestStem;
+};
+
+template <class KeyPage>
+void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const std::function<void(KeyPage&)>& check)
+{
+    SCOPED_TRACE(tessel::path::ToPosix(entry.templatePath + (L" " + stage)));
+    const bool billOfQuantities = stage == L"工程量清单";
+    qxtest::TempDir user;
+    const std::string oldHome = corvid::HostPaths::Home();
+    const std::string oldUser = corvid::HostPaths::User();
+    corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", user.file("user"));
+    {
+        ModuleHost host;
+        CTemplateConfigService::Options options;
+        options.home = [] { return corvid::HostPaths::Home(); };
+        host.context.registerService(L"QD_配置模板服务", std::make_shared<CTemplateConfigService>(std::move(options)),
+                                     sof::framework::Properties());
+        host.context.registerService(keys::MainModuleServiceName, std::make_shared<qxservices::MainModuleService>(),
+                                     sof::framework::Properties());
+        host.config->Set(entry.plugin + (L"新建工程阶段" + std::wstring()), stage);
+        host.creation->answer = Host(user.file("user")) + L"\\projects\\line.xmd";
+        auto wizard = std::make_shared<CNewTBWizard>();
+        auto page = std::make_shared<KeyPage>();
+        auto finish = std::make_shared<CCreateFinishPage>();
+        wizard->addPage(std::make_shared<CSelectPrjTypePage>());
+        wizard->addPage(page);
+        wizard->addPage(finish);
+        auto& s = *wizard->getDialogSettings();
+        s.put(L"插件名称", entry.plugin);
+        s.put(L"TemplatePath", entry.templatePath);
+        s.put(L"extension", L"xmd");
+        corvid::PutNewProjectValues(s, {L"line", Host(user.file("user")) + L"\\projects\\", false});
+        corvid::WizardDialog dialog(wizard);
+        dialog.show();
+        ASSERT_TRUE(dialog.pressNext());
+        ASSERT_EQ(dialog.currentPage(), page.get());
+        ASSERT_EQ(s.get(L"新建工程阶段"), stage);
+        for (int id : entry.ownerAndAltitudeRows) {
+            ASSERT_NE(ControlOf(*page, id), nullptr) << id;
+            EXPECT_EQ(ControlOf(*page, id)->isHidden(), billOfQuantities) << id;
+        }
+        check(*page);
+        auto next = [&dialog] {
+            corvid::UiDriver driver(5000);
+            std::wstring message;
+            driver.answerMessageBox(rcp::widgets::OK, nullptr, &message);
+            dialog.pressNext();
+            return message;
+        };
+        for (const auto& [id, item] : entry.picks)
+            if (id != entry.altitude && !ComboOf(*page, id)->isHidden())
+                Pick(ComboOf(*page, id), item);
+        if (entry.altitude && !billOfQuantities) {
+            EXPECT_EQ(next(), L"新建工程的必要信息不完整，请补充完整！") << "the altitude is required";
+            ASSERT_EQ(dialog.currentPage(), page.get());
+        }
+        for (const auto& [id, item] : entry.picks)
+            if (id == entry.altitude && !billOfQuantities)
+                Pick(ComboOf(*page, id), item);
+        ASSERT_EQ(next(), L"");
+        ASSERT_EQ(dialog.currentPage(), finish.get());
+        EXPECT_NE(finish->GetSummary().find(L"工程类别：" + entry.picks.front().second), std::wstring::npos);
+        ASSERT_TRUE(dialog.pressFinish());
+        ASSERT_EQ(host.creation->requests.size(), 1u);
+
+        CXmlDocument made;
+        ASSERT_TRUE(made.LoadString(host.creation->requests[0]));
+        CXmlDocument example;
+        const std::string request = entry.requestStem + "-" + tessel::path::ToPosix(stage) + ".xml";
+        ASSERT_TRUE(example.LoadFile(Host(qxtest::SourceDir() + "/examples/requests/" + request))) << request;
+        std::vector<std::pair<std::wstring, std::wstring>> madeItems, exampleItems;
+        for (auto [document, items] : {std::pair{&made, &madeItems}, std::pair{&example, &exampleItems}})
+            for (const CXmlElement& item : document->GetElementRoot().GetChildElements()) {
+                const std::wstring key = item.GetAttribute(L"名称");
+                const bool local = key == L"工程文件路径" || key == L"插件路径";
+                items->emplace_back(key, local ? L"" : item.GetAttribute(L"值"));
+            }
+        ASSERT_EQ(madeItems.size(), exampleItems.size());
+        for (std::size_t i = 0; i < madeItems.size(); ++i)
+            EXPECT_EQ(tessel::path::ToPosix(madeItems[i].first + L"=" + madeItems[i].second),
+                      tessel::path::ToPosix(exampleItems[i].first + L"=" + exampleItems[i].second));
+    }
+    corvid::HostPaths::Configure(oldHome, oldUser);
+}
+
+const wchar_t* const kStages[] = {L"工程量清单", L"招标控制价", L"投标报价"};
+
+TEST_F(KeyInfoPages, TheShippedLineProductRunsTemplate334WithoutANatureAndHandsOverItsExampleRequests)
+{
+    const ShippedEntry line{L"线路",
+                            L"标准工程\\输电工程\\",
+                            {{1037, L"架空输电线路工程"}, {1038, L"220kV"}, {1044, L"综合单价"}, {1039, L"Ⅰ类地区"},
+                             {1045, L"江苏"}, {1041, L"否"}},
+                            {1062, 1041},
+                            0,
+                            "某220kV架空输电线路新建工程"};
+    for (const wchar_t* stage : kStages)
+        RunShippedEntry<CSetGWKeyInfoPage>(line, stage, [](CSetGWKeyInfoPage& page) {
+            QComboBox* nature = ComboOf(page, 1042);
+            ASSERT_NE(nature, nullptr) << "template 334 has the nature row";
+            EXPECT_TRUE(nature->isHidden());
+            EXPECT_FALSE(nature->isEnabled());
+            EXPECT_EQ(nature->count(), 0);
+            EXPECT_EQ(Shown(nature), L"");
+            EXPECT_EQ(Items(ComboOf(page, 1037)), (Strings{L"架空输电线路工程", L"电缆输电线路工程"}));
+            EXPECT_EQ(Items(ComboOf(page, 1039)), (Strings{L"Ⅰ类地区", L"Ⅱ类地区", L"Ⅲ类地区"}));
+        });
+}
+
+TEST_F(KeyInfoPages, TheShippedSubstationProductRunsTemplate220AndHandsOverItsExampleRequests)
+{
+    const ShippedEntry substation{L"变电",
+                                  L"标准工程\\变电工程\\",
+                                  {{1037, L"变电站工程"}, {1042, L"新建"}, {1038, L"220kV"}, {1044, L"综合单价"},
+                                   {1039, L"Ⅰ类地区"}, {1045, L"江苏"}, {1041, L"否"}},
+                                  {1062, 1041},
+                                  0,
+                                  "某220kV变电站新建工程"};
+    for (const wchar_t* stage : kStages)
+        RunShippedEntry<CSetGWKeyInfoPage>(substation, stage, [](CSetGWKeyInfoPage& page) {
+            EXPECT_TRUE(ComboOf(page, 1042)->isEnabled()) << "the nature of a substation is chosen";
+            EXPECT_FALSE(ComboOf(page, 1042)->isHidden());
+        });
+}
+
+TEST_F(KeyInfoPages, TheShippedHighAltitudeProductRunsTemplate219WithItsAltitudeRulesAndHandsOverItsExampleRequests)
+{
+    const ShippedEntry altitude{L"线路",
+                                L"标准工程\\高海拔输电工程\\",
+                                {{1063, L"架空输电线路工程"}, {1064, L"500kV"}, {1072, L"综合单价"}, {1045, L"西藏"},
+                                 {1065, L"4000–4500m"}, {1067, L"否"}},
+                                {1012, 1065, 1070, 1067},
+                                1065,
+                                "某500kV高海拔架空输电线路新建工程"};
+    for (const wchar_t* stage : kStages)
+        RunShippedEntry<CSetXZKeyInfoPage>(altitude, stage, [](CSetXZKeyInfoPage& page) {
+            // The template offers 2014版 and 2017版; the host's service keeps the edition it
+            // supports, which leaves one entry, selected and disabled.
+            EXPECT_EQ(Items(ComboOf(page, 1071)), (Strings{L"2014版"}));
+            EXPECT_EQ(Shown(ComboOf(page, 1071)), L"2014版");
+            EXPECT_FALSE(ComboOf(page, 1071)->isEnabled());
+            EXPECT_EQ(Items(ComboOf(page, 1065)),
+                      (Strings{L"≤2000m", L"2000–2500m", L"2500–3000m", L"3000–3500m", L"3500–4000m", L"4000–4500m",
+                               L"4500–5000m", L">5000m"}));
+            EXPECT_EQ(Shown(ComboOf(page, 1065)), L"") << "nothing remembered yet";
+            const Strings locations = Items(ComboOf(page, 1045));
+            EXPECT_NE(std::find(locations.begin(), locations.end(), L"西藏"), locations.end());
+        });
+}
+
 // The summary reads the host's template folder, the request the plug-in's: in the
 // shipped installation both name one file, so the summary shows what the creation gets.
 TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedInstallation)
@@ -579,16 +763,22 @@ TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedIns
     const std::string oldHome = corvid::HostPaths::Home();
     const std::string oldUser = corvid::HostPaths::User();
     corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", user.file("user"));
-    CNewTBWizard wizard;
-    auto settings = wizard.getDialogSettings();
-    settings->put(L"插件名称", L"变电");
-    settings->put(L"TemplatePath", L"标准工程\\变电工程\\");
-    wizard.PrepareSettings();
-    const std::wstring requestFile = settings->get(L"模板路径") + L"新建工程字段配置.xml";
-    const std::wstring summaryFile = CCreateFinishPage::FieldConfigurationPath(*settings);
+    // Every product of module/plugin.xml: plug-in name and template path.
+    const std::pair<const wchar_t*, const wchar_t*> products[] = {
+        {L"变电", L"标准工程\\变电工程\\"}, {L"线路", L"标准工程\\输电工程\\"}, {L"线路", L"标准工程\\高海拔输电工程\\"}};
+    for (const auto& [plugin, templatePath] : products) {
+        SCOPED_TRACE(tessel::path::ToPosix(templatePath));
+        CNewTBWizard wizard;
+        auto settings = wizard.getDialogSettings();
+        settings->put(L"插件名称", plugin);
+        settings->put(L"TemplatePath", templatePath);
+        wizard.PrepareSettings();
+        const std::wstring requestFile = settings->get(L"模板路径") + L"新建工程字段配置.xml";
+        const std::wstring summaryFile = CCreateFinishPage::FieldConfigurationPath(*settings);
+        EXPECT_EQ(tessel::path::ToPosix(summaryFile), tessel::path::ToPosix(requestFile));
+        EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(summaryFile))) << tessel::path::ToPosix(summaryFile);
+    }
     corvid::HostPaths::Configure(oldHome, oldUser);
-    EXPECT_EQ(tessel::path::ToPosix(summaryFile), tessel::path::ToPosix(requestFile));
-    EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(summaryFile))) << tessel::path::ToPosix(summaryFile);
 }
 
 } // namespace
