@@ -86,6 +86,9 @@ TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
     EXPECT_EQ(info->GetInfo(L"工程名称", L""), L"某220kV变电站");
     EXPECT_EQ(info->GetInfo(L"人材机调整系数文件", L""), L"变电工程人材机调整系数2024");
     EXPECT_EQ(info->GetInfo(L"人工调差系数", L""), L"1.14") << "江苏 in the rate file";
+    // The entry's nature, which an import of this bill checks, is not the page's reform nature.
+    EXPECT_EQ(info->GetInfo(L"工程性质", L"?"), L"");
+    EXPECT_EQ(info->GetInfo(L"工程改造性质", L""), L"新建");
 
     ITableContainer* tables = created.project->GetTableContainer();
     EXPECT_EQ(TopNodes(tables->GetItemLayer(0x40)), (std::vector<std::wstring>{L"主要生产工程", L"辅助生产工程", L"与站址有关的单项工程"}));
