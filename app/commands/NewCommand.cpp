@@ -632,6 +632,8 @@ int RunNew(CommandArgs& args)
     struct stat st {};
     if (!request.force && ::lstat(typedTarget.c_str(), &st) == 0)
         return Fail(L"工程文件已存在：" + W(typedTarget) + L"（要替换它请加 --force）");
+    if (request.import && (::stat(request.import->c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return Fail(L"要导入的工程量清单文件不存在或不是文件：" + W(*request.import));
     if (request.screenshots && (::stat(request.screenshots->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
         return Fail(L"保存图片的目录不存在：" + W(*request.screenshots));
 

@@ -21,9 +21,9 @@ struct NewRun {
     std::string projects = dir.file("工程");
 
     qxtest::ProcessResult New(const std::string& name, std::vector<std::string> options,
-                              const std::string* input = nullptr)
+                              const std::string* input = nullptr, const std::string& entry = Entry)
     {
-        std::vector<std::string> args = {"--user", user, "new", "--wizard", Entry, "--name", name, "--dir", projects};
+        std::vector<std::string> args = {"--user", user, "new", "--wizard", entry, "--name", name, "--dir", projects};
         args.insert(args.end(), options.begin(), options.end());
         return qxtest::RunProgram(QXHOST_PATH, args, {}, input);
     }
@@ -40,11 +40,6 @@ struct NewRun {
         const qxtest::ProcessResult made = New(name, {"--stage", "工程量清单"});
         EXPECT_EQ(made.exitCode, 0) << made.err;
         const std::string file = Target(name);
-        // The product's property file writes the reform nature under "工程性质" as well, while
-        // the entry gives the wizard no "工程性质": the import check compares the two and
-        // would refuse every bill of quantities the product makes. Cleared until the
-        // product's data agree.
-        EXPECT_EQ(qxtest::RunHost(user, {"project", "set", file, "工程性质="}).exitCode, 0);
         if (!passwordOptions.empty()) {
             std::vector<std::string> args = {"project", "password", file};
             args.insert(args.end(), passwordOptions.begin(), passwordOptions.end());
@@ -54,9 +49,20 @@ struct NewRun {
     }
 };
 
+// The bill of quantities the installation ships in examples/.
+std::string ShippedSample()
+{
+    return qxtest::SourceDir() + "/examples/某220kV变电站新建工程（工程量清单）.xmd";
+}
+
 bool Has(const std::string& json, const std::string& key, const std::string& value)
 {
     return json.find("{\"key\": \"" + key + "\", \"value\": \"" + value + "\"}") != std::string::npos;
+}
+
+bool HasKey(const std::string& json, const std::string& key)
+{
+    return json.find("{\"key\": \"" + key + "\", ") != std::string::npos;
 }
 
 std::vector<std::string> Names(const std::string& folder)
@@ -71,37 +77,68 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-TEST(QxhostNew, EveryStageRunsFromTheFirstPageToAProjectOfItsType)
+// Each key information page (220 substation, 334 line, 219 high-altitude line) through
+// every stage. The import stages take the shipped sample on the substation entry and,
+// on the line entries (whose profession the sample is not), the bill of quantities the
+// entry's own first row made.
+TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsType)
 {
-    NewRun run;
-    const std::string boq = run.BillOfQuantities("清单");
-    const std::string before = qxtest::ReadFile(boq);
-    struct Row {
+    struct Variant {
+        const char* entry;
+        const char* profession;
+        const char* division;    // 项目类型 as the page fills it on a first run
+        const char* location;    // 工程所在地 of the imported bill of quantities
+        bool altitudePage;       // 219: an altitude band and no region class
+    };
+    struct Stage {
         const char* stage;
         const char* projectType;
         bool import;
     };
-    for (const Row& row : {Row{"工程量清单", "工程量清单", false}, Row{"招标控制价", "招标控制价", false},
-                           Row{"工程量清单导招标", "招标控制价", true}, Row{"投标报价", "投标报价", false},
-                           Row{"工程量清单导投标", "投标报价", true}}) {
-        SCOPED_TRACE(row.stage);
-        const std::string name = std::string("站-") + row.stage;
-        std::vector<std::string> options = {"--stage", row.stage};
-        if (row.import)
-            options.insert(options.end(), {"--import", boq});
-        const qxtest::ProcessResult created = run.New(name, options);
-        ASSERT_EQ(created.exitCode, 0) << created.err;
-        EXPECT_EQ(created.out, run.Target(name) + "\n");
-        const std::string json = run.Inspect(run.Target(name));
-        EXPECT_TRUE(Has(json, "工程类型", row.projectType)) << json;
-        EXPECT_TRUE(Has(json, "工程名称", name)) << json;
-        EXPECT_TRUE(Has(json, "专业类型", "变电")) << json;
-        // Lists nobody chose keep what the page filled: the first item on a first run.
-        EXPECT_TRUE(Has(json, "组价方式", "综合单价")) << json;
+    const Stage stages[] = {{"工程量清单", "工程量清单", false}, {"招标控制价", "招标控制价", false},
+                            {"工程量清单导招标", "招标控制价", true}, {"投标报价", "投标报价", false},
+                            {"工程量清单导投标", "投标报价", true}};
+    const std::string sample = ShippedSample();
+    const std::string sampleBefore = qxtest::ReadFile(sample);
+    for (const Variant& variant : {Variant{"qd.newwizard.tb", "变电", "变电站工程", "江苏", false},
+                                   Variant{"qd.newwizard.xl", "线路", "架空输电线路工程", "上海", false},
+                                   Variant{"qd.newwizard.xl.gy", "线路", "架空输电线路工程", "上海", true}}) {
+        NewRun run;
+        const bool substation = std::string(variant.profession) == "变电";
+        std::string boq = substation ? sample : run.Target("清单");
+        for (const Stage& stage : stages) {
+            SCOPED_TRACE(std::string(variant.entry) + " " + stage.stage);
+            const std::string name = stage.import ? std::string("导入-") + stage.stage
+                                     : std::string(stage.stage) == "工程量清单" && !substation ? "清单"
+                                                                                         : std::string(stage.stage);
+            std::vector<std::string> options = {"--stage", stage.stage};
+            if (stage.import)
+                options.insert(options.end(), {"--import", boq});
+            const qxtest::ProcessResult created = run.New(name, options, nullptr, variant.entry);
+            ASSERT_EQ(created.exitCode, 0) << created.err;
+            EXPECT_EQ(created.out, run.Target(name) + "\n");
+            const std::string json = run.Inspect(run.Target(name));
+            EXPECT_TRUE(Has(json, "工程类型", stage.projectType)) << json;
+            EXPECT_TRUE(Has(json, "工程名称", name)) << json;
+            EXPECT_TRUE(Has(json, "专业类型", variant.profession)) << json;
+            EXPECT_TRUE(Has(json, "项目类型", variant.division)) << json;
+            // Lists nobody chose keep what the page filled: the first item on a first run.
+            EXPECT_TRUE(Has(json, "组价方式", "综合单价")) << json;
+            EXPECT_EQ(Has(json, "工程量清单转换", "是"), stage.import) << json;
+            if (stage.import) {
+                EXPECT_TRUE(Has(json, "工程所在地", variant.location)) << "the imported project's\n" << json;
+            }
+            EXPECT_EQ(HasKey(json, "地区类型"), !variant.altitudePage) << json;
+            if (variant.altitudePage) {
+                // A bill of quantities hides the altitude row and writes it empty.
+                const bool boqStage = std::string(stage.stage) == "工程量清单";
+                EXPECT_EQ(Has(json, "海拔高度", ""), boqStage) << json;
+            }
+        }
+        EXPECT_EQ(qxtest::ReadFile(sample), sampleBefore) << "the imported bill of quantities stays as it was";
+        EXPECT_TRUE(Names(run.user + "/temp").empty());
+        EXPECT_TRUE(Names(run.user + "/ShareData").empty());
     }
-    EXPECT_EQ(qxtest::ReadFile(boq), before) << "the imported bill of quantities stays as it was";
-    EXPECT_TRUE(Names(run.user + "/temp").empty());
-    EXPECT_TRUE(Names(run.user + "/ShareData").empty());
 }
 
 TEST(QxhostNew, SetValuesReachTheFileByLabelOrByTheProjectsKeyAndAreRememberedForTheNextRun)
@@ -137,7 +174,7 @@ TEST(QxhostNew, AValueTheListLacksOrAKeyNoPageHasFailsNamingWhatThereIsAndCreate
     };
     for (const Row& row : {Row{"电压等级=999kV", "“电压等级”没有可选的 999kV（可选：1000kV、750kV、500kV"},
                            Row{"工程类别=不存在的工程", "“工程类别”没有可选的 不存在的工程（可选：变电站工程"},
-                           Row{"颜色=红", "向导的页上没有“颜色”（可设置：工程性质、工程所在地"}}) {
+                           Row{"颜色=红", "向导的页上没有“颜色”（可设置：地区类型、工程性质、工程所在地"}}) {
         SCOPED_TRACE(row.set);
         NewRun run;
         const qxtest::ProcessResult result = run.New("站", {"--stage", "招标控制价", "--set", row.set});
@@ -155,7 +192,8 @@ TEST(QxhostNew, AnExistingProjectIsKeptUnlessForceIsGiven)
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("工程文件已存在"), std::string::npos) << refused.err;
     EXPECT_EQ(qxtest::ReadFile(run.Target("站")), "别人的工程");
-    EXPECT_FALSE(qxtest::Exists(run.user + "/config/userconfig.xml")) << "nothing was remembered";
+    EXPECT_EQ(qxtest::ReadFile(run.user + "/config/userconfig.xml").find("新建工程阶段"), std::string::npos)
+        << "nothing was remembered";
 
     const qxtest::ProcessResult replaced = run.New("站", {"--stage", "招标控制价", "--force"});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.err;
@@ -192,15 +230,31 @@ TEST(QxhostNew, APasswordProtectedImportNeedsItsPassword)
     }
 }
 
-TEST(QxhostNew, APageThatRefusesToGoOnEndsTheRunNamingThePage)
+TEST(QxhostNew, AnImportThePageRefusesEndsTheRunNamingThePageAndCreatesNothing)
 {
     NewRun run;
-    const qxtest::ProcessResult result =
+    ASSERT_EQ(run.New("招标", {"--stage", "招标控制价"}).exitCode, 0);
+    struct Row {
+        const char* entry;
+        std::string file;
+        const char* expected;
+    };
+    for (const Row& row : {Row{Entry, run.Target("招标"), "新建工程: 不允许导入非工程量清单的工程，请重新导入正确的工程！"},
+                           Row{"qd.newwizard.xl", ShippedSample(), "新建工程: 您所选择的工程错误，请重新选择！"}}) {
+        SCOPED_TRACE(row.entry);
+        const qxtest::ProcessResult result =
+            run.New("站", {"--stage", "工程量清单导招标", "--import", row.file}, nullptr, row.entry);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(row.expected), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("qxhost: 向导停在“请选择新建工程的类型”页，未能继续"), std::string::npos) << result.err;
+        EXPECT_FALSE(qxtest::Exists(run.Target("站")));
+    }
+
+    const qxtest::ProcessResult missing =
         run.New("站", {"--stage", "工程量清单导招标", "--import", run.dir.file("没有这个文件.xmd")});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("新建工程: 导入工程量清单文件不存在，请重新导入！"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("qxhost: 向导停在“请选择新建工程的类型”页，未能继续"), std::string::npos) << result.err;
-    EXPECT_TRUE(Names(run.projects).empty());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("要导入的工程量清单文件不存在或不是文件："), std::string::npos) << missing.err;
+    EXPECT_FALSE(qxtest::Exists(run.Target("站")));
 }
 
 TEST(QxhostNew, ScreenshotsSaveEveryPageInOrder)
