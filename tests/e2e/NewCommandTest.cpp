@@ -141,6 +141,41 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
     }
 }
 
+// The sample of scripts/run, made through the wizard with the choices the script gives,
+// holds what the example request creates: the same layers, tables, parameters and amounts.
+TEST(QxhostNew, TheSampleThroughTheWizardHoldsWhatItsRequestCreates)
+{
+    NewRun run;
+    const std::string name = "某220kV变电站新建工程（招标控制价）";
+    const qxtest::ProcessResult made =
+        run.New(name, {"--stage", "招标控制价", "--set", "项目划分=变电站工程", "--set", "组价方式=综合单价", "--set",
+                       "地区类型=Ⅰ类地区", "--set", "电压等级=220kV", "--set", "工程所在地=江苏", "--set", "工程性质=新建",
+                       "--set", "甲供材料计入综合单价=否"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string requested = run.dir.file(name + ".xmd");
+    const qxtest::ProcessResult created = qxtest::RunHost(
+        run.user,
+        {"create", qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-招标控制价.xml", "--target", requested});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+
+    const std::string wizard = run.Inspect(run.Target(name));
+    const std::string request = run.Inspect(requested);
+    for (const char* key : {"工程类型", "项目类型", "清单规范", "组价方式", "计税方式", "电压等级", "地区类型", "工程所在地",
+                            "工程改造性质", "甲供材料计入综合单价", "工程名称"}) {
+        const std::size_t at = request.find("{\"key\": \"" + std::string(key) + "\", ");
+        ASSERT_NE(at, std::string::npos) << key;
+        const std::string item = request.substr(at, request.find('}', at) - at + 1);
+        EXPECT_NE(wizard.find(item), std::string::npos) << item << "\n" << wizard;
+    }
+    // Everything after the information items: layers, cost and fee tables with their amounts.
+    const std::size_t wizardTail = wizard.find("\"restricted\"");
+    const std::size_t requestTail = request.find("\"restricted\"");
+    ASSERT_NE(wizardTail, std::string::npos);
+    ASSERT_NE(requestTail, std::string::npos);
+    EXPECT_EQ(wizard.substr(wizardTail), request.substr(requestTail));
+    EXPECT_NE(wizard.find("\"amount\""), std::string::npos) << "the sample was computed";
+}
+
 TEST(QxhostNew, SetValuesReachTheFileByLabelOrByTheProjectsKeyAndAreRememberedForTheNextRun)
 {
     NewRun run;
