@@ -199,6 +199,21 @@ TEST(QxhostNew, SetValuesReachTheFileByLabelOrByTheProjectsKeyAndAreRememberedFo
     EXPECT_TRUE(Has(json, "组价方式", "全费用综合单价")) << json;
     EXPECT_TRUE(Has(json, "工程所在地", "浙江")) << json;
     EXPECT_TRUE(Has(json, "工程改造性质", "扩建")) << json;
+
+    // The altitude page remembers its own choices, the altitude band among them.
+    const std::string altitude = "qd.newwizard.xl.gy";
+    const qxtest::ProcessResult high =
+        run.New("高", {"--stage", "投标报价", "--set", "电压等级=500kV", "--set", "工程所在地=西藏", "--set",
+                       "海拔高度=4000–4500m"},
+                nullptr, altitude);
+    ASSERT_EQ(high.exitCode, 0) << high.err;
+    const qxtest::ProcessResult again = run.New("高二", {}, nullptr, altitude);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    json = run.Inspect(run.Target("高二"));
+    EXPECT_TRUE(Has(json, "工程类型", "投标报价")) << json;
+    EXPECT_TRUE(Has(json, "电压等级", "500kV")) << json;
+    EXPECT_TRUE(Has(json, "工程所在地", "西藏")) << json;
+    EXPECT_TRUE(Has(json, "海拔高度", "4000–4500m")) << json;
 }
 
 TEST(QxhostNew, AValueTheListLacksOrAKeyNoPageHasFailsNamingWhatThereIsAndCreatesNothing)
