@@ -29,7 +29,6 @@
 #include <QTimer>
 
 #include <cctype>
-#include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -369,8 +368,7 @@ std::string PictureName(int number, const std::wstring& pageName)
     }
     while (!name.empty() && name.front() == '_')
         name.erase(name.begin());
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%02d-", number);
+    const std::string prefix = (number < 10 ? "0" : "") + std::to_string(number) + "-";
     return prefix + (name.empty() ? std::string("page") : name) + ".png";
 }
 
