@@ -3,11 +3,11 @@
 // --progress creates on the service's worker thread behind its progress dialog.
 
 #include "../Command.h"
+#include "../GuiApplication.h"
 #include "../HostSession.h"
 #include "../UserText.h"
 
 #include "corvid/BundleContext.h"
-#include "corvid/GuiEnvironment.h"
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -27,8 +28,6 @@
 #include <sstream>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qxhost {
 
@@ -120,16 +119,16 @@ bool ReadRequestText(const std::string& path, std::wstring& text, std::wstring& 
     return true;
 }
 
-// The request with "工程文件路径" replaced (a later item wins). A text that is not a
+// The request with the key's value replaced (a later item wins). A text that is not a
 // "NewProjectInfo" document goes to the module as it is: the module decides.
-std::wstring WithTarget(const std::wstring& request, const std::wstring& hostTarget)
+std::wstring WithValue(const std::wstring& request, const std::wstring& key, const std::wstring& value)
 {
     tessel::access::CXmlDocument document;
     if (!document.LoadString(request) || document.GetElementRoot().GetElementName() != L"NewProjectInfo")
         return request;
     tessel::access::CXmlElement item = document.GetElementRoot().AppendChild(L"Item");
-    item.SetAttribute(L"名称", L"工程文件路径");
-    item.SetAttribute(L"值", hostTarget);
+    item.SetAttribute(L"名称", key);
+    item.SetAttribute(L"值", value);
     return document.SaveToString();
 }
 
@@ -146,40 +145,27 @@ std::wstring RequestValue(const std::wstring& request, const std::wstring& key)
     return value;
 }
 
+// A relative "工程量清单文件" (no leading '\') names a file beside the request, so that
+// a request shipped with its bill of quantities works from wherever it lies; an
+// absolute one, or one without a file-system form, stays as written.
+std::wstring ResolvedBoqFile(const std::string& requestFile, const std::wstring& boqFile)
+{
+    if (boqFile.empty() || boqFile.front() == L'\\')
+        return boqFile;
+    const std::string relative = tessel::path::ToPosix(boqFile);
+    if (relative.empty())
+        return boqFile;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(requestFile, error).parent_path();
+    if (error)
+        return boqFile;
+    return tessel::path::FromPosix((folder / relative).lexically_normal().string());
+}
+
 std::string Native(const std::wstring& hostPath)
 {
     const std::string posix = tessel::path::ToPosix(hostPath);
     return posix.empty() ? tessel::text::ToUtf8(hostPath) : posix;
-}
-
-// The application the progress dialog needs, made here because a plain create needs
-// none (its message boxes then print on standard error). Without a window system the
-// dialog is drawn offscreen.
-std::unique_ptr<QApplication> MakeApplication()
-{
-    if (qApp)
-        return nullptr;
-    const auto unset = [](const char* name) {
-        const char* value = std::getenv(name);
-        return !value || !*value;
-    };
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (unset("XDG_RUNTIME_DIR")) {
-        // Qt wants a private runtime folder.
-        const std::string folder = "/tmp/qxhost-runtime-" + std::to_string(::getuid());
-        ::mkdir(folder.c_str(), 0700);
-        struct stat st {};
-        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-            (st.st_mode & 0077) == 0)
-            ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    }
-    static int argc = 1;
-    static char name[] = "qxhost";
-    static char* argv[] = {name, nullptr};
-    auto application = std::make_unique<QApplication>(argc, argv);
-    corvid::PinGuiLook();
-    return application;
 }
 
 // Where nobody sees the dialog (offscreen), its text and the bar's position go to
@@ -235,10 +221,13 @@ int RunCreate(CommandArgs& args)
     if (!ReadRequestText(request.requestFile, text, problem))
         return Fail(problem);
     if (request.target)
-        text = WithTarget(text, tessel::path::FromPosix(*request.target));
+        text = WithValue(text, L"工程文件路径", tessel::path::FromPosix(*request.target));
 
     const std::wstring stage = RequestValue(text, L"新建工程阶段");
-    const std::wstring boqFile = RequestValue(text, L"工程量清单文件");
+    const std::wstring written = RequestValue(text, L"工程量清单文件");
+    const std::wstring boqFile = ResolvedBoqFile(request.requestFile, written);
+    if (boqFile != written)
+        text = WithValue(text, L"工程量清单文件", boqFile);
     if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") &&
         !tessel::commkit::CFileToolkit::FileExist(boqFile))
         std::cerr << "qxhost: 警告：" << Printable("工程量清单文件不存在，按模板新建工程：" + Native(boqFile)) << "\n";
@@ -251,7 +240,7 @@ int RunCreate(CommandArgs& args)
     std::wstring created;
     try {
         if (request.progress) {
-            std::unique_ptr<QApplication> application = MakeApplication();
+            std::unique_ptr<QApplication> application = MakeApplication(false);
             ProgressEcho echo;
             created = service->CreateProjectWithProgress(text);
         } else {
@@ -279,7 +268,8 @@ QX_COMMAND("create", "REQUEST.xml [--target PATH] [--progress]", "按新建请�
            "（同名的项以最后一个为准）。--target PATH 代替请求中的“工程文件路径”。\n"
            "新建失败时，新建过程显示的消息（标题: 内容）输出到标准错误，退出码为 1，目标文件不变。\n"
            "目标文件已存在时被整体替换；目标文件正被打开（被另一程序占用）时不替换。\n"
-           "导入工程量清单的阶段中“工程量清单文件”不存在时，标准错误输出一行警告，按模板新建。\n"
+           "导入工程量清单的阶段中“工程量清单文件”不存在时，标准错误输出一行警告，按模板新建；\n"
+           "相对路径的“工程量清单文件”（不以 \\ 开头）相对于新建请求文件所在的文件夹。\n"
            "--progress 在工作线程上新建，其间显示不能关闭的进度对话框；没有窗口系统时对话框画在屏幕外，\n"
            "进度文字和进度条的位置输出到标准错误。新建过程报告的错误在对话框关闭后以一个警告框显示。\n",
            false, true, CheckCreate, RunCreate);

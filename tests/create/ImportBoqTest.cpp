@@ -282,6 +282,26 @@ TEST_F(ImportTest, AFailedCopyOrSaveOfTheImportStopsTheCreationAndLeavesNothing)
     }
 }
 
+// A priced template without the cost template (kind 1024) has nothing to give the
+// imported project in its place: the conversion stops there.
+TEST_F(ImportTest, ATemplateWithoutCostTemplateStopsTheConversionAndLeavesNothing)
+{
+    const std::string path = m_installation.templateFolder() + "/" + TemplateName;
+    std::string text = qxtest::ReadFile(path);
+    const std::size_t begin = text.find("<CostTable Kind=\"1024\"");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string end = "</CostTable>";
+    text.erase(begin, text.find(end, begin) + end.size() - begin);
+    qxtest::WriteFile(path, text);
+    const std::string before = qxtest::ReadFile(Boq());
+    StderrCapture err;
+    EXPECT_EQ(Create(ImportItems(L"工程量清单导招标")), L"");
+    EXPECT_EQ(Messages(err.lines()), std::vector<std::wstring>{L"新建工程: 设置工程的工程费用默认模板错误！"});
+    EXPECT_FALSE(qxtest::Exists(Target()));
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+    EXPECT_EQ(qxtest::ReadFile(Boq()), before);
+}
+
 TEST_F(ImportTest, ImportOptionsCopyTheListedAttributesAndTheBaseName)
 {
     CCreateBillProject creation;

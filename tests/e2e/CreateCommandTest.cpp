@@ -79,16 +79,21 @@ TEST(QxhostCreate, AnImportStageWithoutItsBillOfQuantitiesWarnsAndCreatesFromThe
     request.replace(request.find("值=\"招标控制价\""), std::string("值=\"招标控制价\"").size(),
                     "值=\"工程量清单导招标\"");
     const std::string boq = dir.file("没有的清单.xmd");
-    // The request names the file in the host form.
+    // The request names the file in the host form: absolute, or relative to the request's
+    // folder.
     std::string hostBoq = boq;
     std::replace(hostBoq.begin(), hostBoq.end(), '/', '\\');
-    request.replace(request.find("</NewProjectInfo>"), 0, "<Item 名称=\"工程量清单文件\" 值=\"" + hostBoq + "\"/>");
-    qxtest::WriteFile(dir.file("导入.xml"), request);
-    const std::string target = dir.file("导入.xmd");
-    qxtest::ProcessResult result = Create(dir, {dir.file("导入.xml"), "--target", target});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "qxhost: 警告：工程量清单文件不存在，按模板新建工程：" + boq + "\n");
-    EXPECT_TRUE(qxtest::Exists(target));
+    for (const std::string& named : {hostBoq, std::string("..\\没有的清单.xmd")}) {
+        std::string withBoq = request;
+        withBoq.replace(withBoq.find("</NewProjectInfo>"), 0, "<Item 名称=\"工程量清单文件\" 值=\"" + named + "\"/>");
+        qxtest::WriteFile(dir.file("requests/导入.xml"), withBoq);
+        const std::string target = dir.file("导入.xmd");
+        std::filesystem::remove(target);
+        qxtest::ProcessResult result = Create(dir, {dir.file("requests/导入.xml"), "--target", target});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "qxhost: 警告：工程量清单文件不存在，按模板新建工程：" + boq + "\n") << named;
+        EXPECT_TRUE(qxtest::Exists(target)) << named;
+    }
 }
 
 TEST(QxhostCreate, UsageErrorsTouchNothing)

@@ -86,9 +86,7 @@ TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
     EXPECT_EQ(info->GetInfo(L"工程名称", L""), L"某220kV变电站");
     EXPECT_EQ(info->GetInfo(L"人材机调整系数文件", L""), L"变电工程人材机调整系数2024");
     EXPECT_EQ(info->GetInfo(L"人工调差系数", L""), L"1.14") << "江苏 in the rate file";
-    // The entry's nature, which an import of this bill checks, is not the page's reform nature.
-    EXPECT_EQ(info->GetInfo(L"工程性质", L"?"), L"");
-    EXPECT_EQ(info->GetInfo(L"工程改造性质", L""), L"新建");
+    EXPECT_EQ(info->GetInfo(L"工程性质", L""), L"新建") << "the entry's nature, which an import of this bill checks";
 
     ITableContainer* tables = created.project->GetTableContainer();
     EXPECT_EQ(TopNodes(tables->GetItemLayer(0x40)), (std::vector<std::wstring>{L"主要生产工程", L"辅助生产工程", L"与站址有关的单项工程"}));
@@ -171,6 +169,28 @@ TEST(ProductCreation, TheSampleTenderControlPriceCarriesAmountsThatAddUp)
     const double before = Sum(summary, {L"FBFX", L"CSXMF", L"QTXMF", L"GF"});
     EXPECT_DOUBLE_EQ(Sum(summary, {L"SJ"}), before * 0.09);
     EXPECT_DOUBLE_EQ(Sum(summary, {L"HJ"}), 38298894);
+}
+
+// The entry's nature and the page's reform nature are two items: an extension (扩建) of a
+// new-build entry keeps 工程性质 = 新建, which its import stages check a bill against.
+TEST(ProductCreation, TheReformNatureNeverBecomesTheEntrysNature)
+{
+    const std::string folder = qxtest::IsolatedUserFolder() + "/natures";
+    std::string request = qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-工程量清单.xml");
+    const std::string from = "<Item 名称=\"工程改造性质\" 值=\"新建\"/>";
+    const std::size_t at = request.find(from);
+    ASSERT_NE(at, std::string::npos);
+    request.replace(at, from.size(), "<Item 名称=\"工程改造性质\" 值=\"扩建\"/>");
+    std::filesystem::create_directories(folder);
+    qxtest::WriteFile(folder + "/request.xml", request);
+    const std::string target = folder + "/扩建.xmd";
+    const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", folder + "/request.xml", "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    Created created;
+    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0));
+    IBillProjectInfo* info = created.project->GetCommonPart()->GetProjectInfo();
+    EXPECT_EQ(info->GetInfo(L"工程性质", L""), L"新建");
+    EXPECT_EQ(info->GetInfo(L"工程改造性质", L""), L"扩建");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductCreation,

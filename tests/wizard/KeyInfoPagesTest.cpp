@@ -605,6 +605,7 @@ struct ShippedEntry {
     std::vector<int> ownerAndAltitudeRows;           // hidden for a bill of quantities
     int altitude;                                    // the altitude combo, 0 without one
     std::string requestStem;
+    std::wstring nature = L""; // the entry's "工程性质" setting in module/plugin.xml
 };
 
 template <class KeyPage>
@@ -636,6 +637,7 @@ void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const
         s.put(L"插件名称", entry.plugin);
         s.put(L"TemplatePath", entry.templatePath);
         s.put(L"extension", L"xmd");
+        s.put(L"工程性质", entry.nature);
         corvid::PutNewProjectValues(s, {L"line", Host(user.file("user")) + L"\\projects\\", false});
         corvid::WizardDialog dialog(wizard);
         dialog.show();
@@ -722,7 +724,8 @@ TEST_F(KeyInfoPages, TheShippedSubstationProductRunsTemplate220AndHandsOverItsEx
                                    {1039, L"Ⅰ类地区"}, {1045, L"江苏"}, {1041, L"否"}},
                                   {1062, 1041},
                                   0,
-                                  "某220kV变电站新建工程"};
+                                  "某220kV变电站新建工程",
+                                  L"新建"};
     for (const wchar_t* stage : kStages)
         RunShippedEntry<CSetGWKeyInfoPage>(substation, stage, [](CSetGWKeyInfoPage& page) {
             EXPECT_TRUE(ComboOf(page, 1042)->isEnabled()) << "the nature of a substation is chosen";

@@ -1,0 +1,262 @@
+// The shipped sample bill of quantities and the two import requests that name it: the
+// sample is what its generator makes and passes the import check, and each request,
+// through `qxhost create`, converts it into a tender control price or a bid quotation.
+
+#include "../e2e/HostProcess.h"
+#include "SampleBoq.h"
+#include "TestEnv.h"
+
+#include "check/CCheckDZBSProjectFile.h"
+#include "tessel/HostPath.h"
+#include "tessel/Xml.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/BillProject.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::FileName; }
+std::string Requests() { return qxtest::SourceDir() + "/examples/requests/"; }
+
+QJsonObject Inspect(const std::string& file)
+{
+    const qxtest::ProcessResult result = qxtest::RunHost(qxtest::IsolatedUserFolder() + "/inspect", {"inspect", file, "--json"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
+}
+
+QJsonObject ByKind(const QJsonObject& project, const char* list, int kind)
+{
+    for (const QJsonValue& entry : project[list].toArray())
+        if (entry["kind"].toInt() == kind)
+            return entry.toObject();
+    return {};
+}
+
+QJsonObject FindRow(const QJsonArray& rows, const QString& code)
+{
+    for (const QJsonValue& row : rows) {
+        if (row["code"].toString() == code)
+            return row.toObject();
+        if (QJsonObject found = FindRow(row["rows"].toArray(), code); !found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QJsonObject CostRow(const QJsonObject& project, int table, const char* code)
+{
+    return FindRow(ByKind(project, "costTables", table)["rows"].toArray(), QString::fromUtf8(code));
+}
+
+// Every node of every layer, depth first.
+void Nodes(const QJsonArray& nodes, std::vector<QJsonObject>& out)
+{
+    for (const QJsonValue& node : nodes) {
+        out.push_back(node.toObject());
+        Nodes(node["nodes"].toArray(), out);
+    }
+}
+
+std::vector<QJsonObject> AllNodes(const QJsonObject& project)
+{
+    std::vector<QJsonObject> nodes;
+    for (const QJsonValue& layer : project["layers"].toArray())
+        Nodes(layer["nodes"].toArray(), nodes);
+    return nodes;
+}
+
+bool HasBillItems(const QJsonObject& node)
+{
+    if (!node["billItems"].toArray().isEmpty())
+        return true;
+    for (const QJsonValue& child : node["nodes"].toArray())
+        if (HasBillItems(child.toObject()))
+            return true;
+    return false;
+}
+
+// "code quantity" of every bill item, in layer order.
+std::vector<std::string> BillItemCodes(const QJsonObject& project)
+{
+    std::vector<std::string> codes;
+    for (const QJsonObject& node : AllNodes(project))
+        for (const QJsonValue& item : node["billItems"].toArray())
+            codes.push_back(item["code"].toString().toStdString() + " " + std::to_string(item["quantity"].toDouble()));
+    return codes;
+}
+
+TEST(ProductImport, TheShippedSampleIsWhatTheGeneratorMakesAndPassesTheImportCheck)
+{
+    qxtest::TempDir folder;
+    std::string error;
+    ASSERT_TRUE(sampleboq::Make(QXHOST_PATH, qxtest::SourceDir(), folder.file("sample.xmd"), error)) << error;
+    EXPECT_EQ(sampleboq::WithoutVersionStamp(qxtest::ReadFile(folder.file("sample.xmd"))),
+              sampleboq::WithoutVersionStamp(qxtest::ReadFile(Sample())))
+        << "the shipped sample is out of date: build make_sample_boq and run it on examples/" << sampleboq::FileName;
+
+    // What the wizard checks before it offers the file for a new 变电 project.
+    const std::string before = qxtest::ReadFile(Sample());
+    CCheckDZBSProjectFile checker(L"新建", L"变电", L"");
+    std::wstring refusal;
+    EXPECT_TRUE(checker.CheckProjectFile(tessel::path::FromPosix(Sample()), refusal)) << tessel::path::ToPosix(refusal);
+    EXPECT_EQ(qxtest::ReadFile(Sample()), before);
+
+    // It holds what a conversion works on.
+    const QJsonObject sample = Inspect(Sample());
+    EXPECT_EQ(sample["itemType"].toString(), QStringLiteral("工程量清单"));
+    EXPECT_GE(BillItemCodes(sample).size(), 25u);
+    std::set<int> layers;
+    for (const QJsonValue& layer : sample["layers"].toArray())
+        for (const QJsonValue& node : layer["nodes"].toArray())
+            if (HasBillItems(node.toObject()))
+                layers.insert(layer["kind"].toInt());
+    EXPECT_EQ(layers, (std::set<int>{0x8, 0x40, 0x100, 0x200})) << "items in every layer";
+    for (const QJsonObject& node : AllNodes(sample))
+        for (const QJsonValue& item : node["billItems"].toArray()) {
+            EXPECT_FALSE(item["contRecords"].toArray().isEmpty()) << item["code"].toString().toStdString();
+            EXPECT_FALSE(item["subEntries"].toArray().isEmpty()) << item["code"].toString().toStdString();
+            EXPECT_EQ(item["subEntries"][0]["isAutoStat"].toString(), QStringLiteral("1"));
+        }
+    EXPECT_EQ(CostRow(sample, 0x10, "ZL1")["amount"].toDouble(), 800000);
+    EXPECT_EQ(CostRow(sample, 0x10, "QT3.1")["kind"].toInt(), 16);
+    EXPECT_EQ(CostRow(sample, 0x10, "QT4")["kind"].toInt(), 32);
+    std::set<int> reportKinds;
+    for (const QJsonValue& report : sample["freeReports"].toArray())
+        reportKinds.insert(report["kind"].toInt());
+    EXPECT_EQ(reportKinds, (std::set<int>{1, 2, 4}));
+    EXPECT_NE(QJsonDocument(sample["dataEntries"].toArray()).toJson().indexOf("XMLDATA_组件库数据"), -1);
+}
+
+// The names the import requests carry: the keys of the request of their priced stage, in
+// its order, and the sample named relative to the request.
+TEST(ProductImport, TheImportRequestsAreThePricedRequestsWithTheSampleToImport)
+{
+    for (const auto& [import, priced] : {std::pair{"工程量清单导招标", "招标控制价"}, std::pair{"工程量清单导投标", "投标报价"}}) {
+        std::vector<std::pair<std::wstring, std::wstring>> items[2];
+        int at = 0;
+        for (const char* stage : {import, priced}) {
+            tessel::access::CXmlDocument document;
+            ASSERT_TRUE(document.LoadFile(tessel::path::FromPosix(Requests() + "某220kV变电站新建工程-" + stage + ".xml")));
+            for (const auto& item : document.GetElementRoot().GetChildElements(L"Item"))
+                items[at].emplace_back(item.GetAttribute(L"名称"), item.GetAttribute(L"值"));
+            ++at;
+        }
+        ASSERT_EQ(items[0].size(), items[1].size()) << import;
+        for (std::size_t i = 0; i < items[0].size(); ++i) {
+            const auto& [key, value] = items[0][i];
+            EXPECT_EQ(key, items[1][i].first) << import;
+            if (key == L"新建工程阶段") {
+                EXPECT_EQ(tessel::path::ToPosix(value), import);
+            } else if (key == L"工程量清单文件") {
+                EXPECT_EQ(value, L"..\\" + tessel::path::FromPosix(sampleboq::FileName));
+            } else if (key != L"工程文件路径") {
+                EXPECT_EQ(value, items[1][i].second) << tessel::path::ToPosix(key);
+            }
+        }
+    }
+}
+
+struct Case {
+    const char* request;
+    const char* stage;
+    bool bid;
+};
+
+void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
+
+class ProductImportStage : public testing::TestWithParam<Case> {};
+
+// The request and the sample copied as they lie in examples/, the request naming the
+// sample relative to itself.
+TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
+{
+    const Case c = GetParam();
+    qxtest::TempDir folder;
+    std::filesystem::create_directories(folder.file("requests"));
+    std::filesystem::copy_file(Requests() + c.request, folder.file("requests/") + c.request);
+    std::filesystem::copy_file(Sample(), folder.file(sampleboq::FileName));
+    const std::string before = qxtest::ReadFile(folder.file(sampleboq::FileName));
+    const std::string target = folder.file("新工程.xmd");
+    const qxtest::ProcessResult result =
+        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + c.request, "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "no warning: the sample was found beside the request";
+    EXPECT_EQ(qxtest::ReadFile(folder.file(sampleboq::FileName)), before) << "the imported file stays as it was";
+    EXPECT_EQ(std::filesystem::directory_iterator(folder.file("user/temp")), std::filesystem::directory_iterator())
+        << "no copy is left behind";
+
+    const QJsonObject sample = Inspect(folder.file(sampleboq::FileName));
+    const QJsonObject project = Inspect(target);
+    const QString stage = QString::fromUtf8(c.stage);
+    std::map<QString, QString> info;
+    for (const QJsonValue& item : project["info"]["items"].toArray())
+        info[item["key"].toString()] = item["value"].toString();
+    EXPECT_EQ(info[QStringLiteral("工程类型")], stage);
+    EXPECT_EQ(info[QStringLiteral("工程量清单转换")], QStringLiteral("是"));
+
+    // The imported items, in their places, each marked for the stage.
+    EXPECT_EQ(BillItemCodes(project), BillItemCodes(sample));
+    for (const QJsonObject& node : AllNodes(project)) {
+        if (node["code"].toString() == QStringLiteral("ZLXM"))
+            continue;
+        EXPECT_EQ(node["bidImport"].toBool(), c.bid) << node["name"].toString().toStdString();
+        EXPECT_EQ(node["tenderImport"].toBool(), !c.bid) << node["name"].toString().toStdString();
+        for (const QJsonValue& item : node["billItems"].toArray()) {
+            EXPECT_EQ(item["bidImport"].toBool(), c.bid);
+            EXPECT_EQ(item["tenderImport"].toBool(), !c.bid);
+            EXPECT_EQ(item["reference"].toString(), QString());
+            for (const QJsonValue& sub : item["subEntries"].toArray())
+                EXPECT_EQ(sub["isAutoStat"].toString(), QString()) << "counted again by the priced project";
+        }
+    }
+    const QJsonObject safety = CostRow(project, 0x1, "CS01");
+    EXPECT_EQ(safety["bidImport"].toBool(), c.bid);
+    EXPECT_EQ(safety["tenderImport"].toBool(), !c.bid);
+
+    // The bidder's own rows only in a bid quotation.
+    for (int table : {0x1, 0x2, 0x10})
+        EXPECT_EQ(CostRow(project, table, "ZLXM").isEmpty(), !c.bid) << table;
+
+    // The priced template's fee tables and summary; the imported rows matched.
+    std::set<QString> feeTables;
+    for (const QJsonValue& table : project["feeTables"].toArray())
+        feeTables.insert(table["name"].toString());
+    EXPECT_GE(feeTables.size(), 3u);
+    EXPECT_TRUE(sample["feeTables"].toArray().isEmpty()) << "a bill of quantities has none of its own";
+    EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+SJ"));
+    for (const char* code : {"ZL1", "ZL2", "ZG1", "ZG2"}) {
+        const QJsonObject row = CostRow(project, 0x10, code);
+        EXPECT_EQ(row["formula"].toString(), QStringLiteral("100")) << code << " below a total";
+        EXPECT_EQ(row["second"].toString().toDouble(), row["amount"].toDouble()) << code;
+        EXPECT_GT(row["amount"].toDouble(), 0) << code;
+    }
+    for (const char* code : {"QT4.1", "QT4.2", "QT3.3.1"})
+        EXPECT_EQ(CostRow(project, 0x10, code)["second"].toString(), QString()) << code << ": a group's \"0\" is cleared";
+
+    // Only the general reports; no component library.
+    for (const QJsonValue& report : project["freeReports"].toArray())
+        EXPECT_EQ(report["kind"].toInt(), 2) << report["name"].toString().toStdString();
+    EXPECT_EQ(project["freeReports"].toArray().size(), 2);
+    for (const QJsonValue& entry : project["dataEntries"].toArray())
+        EXPECT_NE(entry["name"].toString(), QStringLiteral("XMLDATA_组件库数据"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,
+                         testing::Values(Case{"某220kV变电站新建工程-工程量清单导招标.xml", "招标控制价", false},
+                                         Case{"某220kV变电站新建工程-工程量清单导投标.xml", "投标报价", true}),
+                         [](const testing::TestParamInfo<Case>& info) { return info.index == 0 ? "tender" : "bid"; });
+
+} // namespace
