@@ -1,5 +1,6 @@
 #include "qxservices/HostServices.h"
 #include "qxservices/FileDialogService.h"
+#include "qxservices/MainModuleService.h"
 #include "qxservices/TemplateConfigService.h"
 #include "qxservices/CreationServices.h"
 #include "qxservices/UserConfigFile.h"
@@ -80,6 +81,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     options.home = [] { return corvid::HostPaths::Home(); };
     context.registerService(TemplateConfigServiceName, std::make_shared<CTemplateConfigService>(std::move(options)),
                             sof::framework::Properties());
+    context.registerService(L"QD_主程序模块服务", std::make_shared<MainModuleService>(), sof::framework::Properties());
     RegisterCreationServices(context);
     context.registerService(L"qxfiledialogservicename", std::make_shared<CQxFileDialogService>(),
                             sof::framework::Properties());

@@ -26,7 +26,11 @@ TEST(QxhostWizards, ListsTheNewProjectEntriesOneALine)
     const std::vector<std::string> expected = {
         "qd.newwizard.tb\tcorvid.category.BillProject\t新建变电清单计价工程\t工程量清单、招标控制价、投标报价",
         "qd.newwizard.tb.zb\tcorvid.category.BillProject\t新建变电招标工程\t工程量清单、招标控制价",
-        "qd.newwizard.tb.tb\tcorvid.category.BillProject\t新建变电投标工程\t投标报价"};
+        "qd.newwizard.tb.tb\tcorvid.category.BillProject\t新建变电投标工程\t投标报价",
+        "qd.newwizard.xl\tcorvid.category.BillProject\t新建线路清单计价工程\t工程量清单、招标控制价、投标报价",
+        "qd.newwizard.xl.zb\tcorvid.category.BillProject\t新建线路招标工程\t工程量清单、招标控制价",
+        "qd.newwizard.xl.tb\tcorvid.category.BillProject\t新建线路投标工程\t投标报价",
+        "qd.newwizard.xl.gy\tcorvid.category.BillProject\t新建高海拔线路清单计价工程\t工程量清单、招标控制价、投标报价（按海拔高度）"};
     EXPECT_EQ(Lines(result.out), expected);
 }
 

@@ -94,15 +94,64 @@ std::map<std::wstring, std::wstring> ReadRequest(const std::string& file)
     return items;
 }
 
+// What a product's template projects must offer, and what a request of it chooses.
+struct Product {
+    const wchar_t* plugin;
+    const wchar_t* profession;
+    std::vector<std::wstring> lists;                          // the wizard's lists the template offers
+    std::vector<std::pair<std::wstring, std::wstring>> chosen; // request key, the list it is chosen from
+    std::vector<std::wstring> pricedBuilders;                 // builder keys every priced stage names
+};
+
+const Product kSubstation{
+    L"变电",
+    L"变电",
+    {L"2014版清单规范工程类别", L"工程类别", L"电压等级", L"换流站工程电压等级", L"地区类型", L"2014版清单规范组价方式",
+     L"组价方式", L"2014版清单规范计税方式", L"计税方式", L"海拔高度", L"变电站工程性质", L"工程性质", L"清单规范",
+     L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
+    {{L"工程类别", L"2014版清单规范工程类别"}, {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"},
+     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"工程改造性质", L"变电站工程性质"}, {L"海拔高度", L"海拔高度"}},
+    {L"取费表模板", L"规费建筑费用模板", L"规费安装费用模板", L"工程费用费用模板"}};
+
+// The line products: a profession other than 变电 takes the item division from "工程类别";
+// an overhead line its voltage from "架空输电线路工程电压等级".
+const Product kLine{
+    L"线路",
+    L"线路",
+    {L"工程类别", L"电压等级", L"架空输电线路工程电压等级", L"地区类型", L"2014版清单规范组价方式", L"组价方式",
+     L"2014版清单规范计税方式", L"计税方式", L"海拔高度", L"工程性质", L"清单规范", L"甲供材料是否计取税金",
+     L"甲供材料计入综合单价"},
+    {{L"工程类别", L"工程类别"}, {L"电压等级", L"架空输电线路工程电压等级"}, {L"地区类型", L"地区类型"},
+     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"海拔高度", L"海拔高度"}},
+    {L"取费表模板", L"规费线路费用模板", L"工程费用费用模板"}};
+
+// The altitude page has no region class.
+const Product kHighAltitudeLine{
+    L"线路",
+    L"线路",
+    {L"工程类别", L"电压等级", L"架空输电线路工程电压等级", L"2014版清单规范组价方式", L"组价方式",
+     L"2014版清单规范计税方式", L"计税方式", L"海拔高度", L"工程性质", L"清单规范", L"甲供材料是否计取税金",
+     L"甲供材料计入综合单价"},
+    {{L"工程类别", L"工程类别"}, {L"电压等级", L"架空输电线路工程电压等级"}, {L"组价方式", L"组价方式"},
+     {L"清单规范", L"清单规范"}, {L"海拔高度", L"海拔高度"}},
+    {L"取费表模板", L"规费线路费用模板", L"工程费用费用模板"}};
+
 struct Stage {
     const char* request;
     const wchar_t* stage;
+    const Product* product;
 };
 
 const Stage kStages[] = {
-    {"某220kV变电站新建工程-工程量清单.xml", L"工程量清单"},
-    {"某220kV变电站新建工程-招标控制价.xml", L"招标控制价"},
-    {"某220kV变电站新建工程-投标报价.xml", L"投标报价"},
+    {"某220kV变电站新建工程-工程量清单.xml", L"工程量清单", &kSubstation},
+    {"某220kV变电站新建工程-招标控制价.xml", L"招标控制价", &kSubstation},
+    {"某220kV变电站新建工程-投标报价.xml", L"投标报价", &kSubstation},
+    {"某220kV架空输电线路新建工程-工程量清单.xml", L"工程量清单", &kLine},
+    {"某220kV架空输电线路新建工程-招标控制价.xml", L"招标控制价", &kLine},
+    {"某220kV架空输电线路新建工程-投标报价.xml", L"投标报价", &kLine},
+    {"某500kV高海拔架空输电线路新建工程-工程量清单.xml", L"工程量清单", &kHighAltitudeLine},
+    {"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", &kHighAltitudeLine},
+    {"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", &kHighAltitudeLine},
 };
 
 // What reads each builder's template, by settings key: the component it fills.
@@ -195,10 +244,11 @@ class ProductWalk : public testing::TestWithParam<Stage> {};
 TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
 {
     const Stage stage = GetParam();
+    const Product& product = *stage.product;
     const std::map<std::wstring, std::wstring> request =
         ReadRequest(qxtest::SourceDir() + "/examples/requests/" + stage.request);
     ASSERT_EQ(request.at(L"新建工程阶段"), stage.stage);
-    ASSERT_EQ(request.at(L"插件名称"), L"变电");
+    ASSERT_EQ(request.at(L"插件名称"), product.plugin);
 
     // The template folder of the plug-in, as the wizard and the creation compute it.
     const std::wstring pluginFolder = GetPluginTemplateFolder(request.at(L"插件名称"));
@@ -225,7 +275,7 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     ASSERT_TRUE(configuration.LoadFile(templateFolder + L"工程模板配置文件.xml"));
     const CXmlElement config = configuration.GetElementRoot();
     const std::wstring profession = config.GetChildElement(L"FileOptions").GetChildElement(L"Option").GetAttribute(L"专业类型");
-    ASSERT_EQ(profession, L"变电");
+    ASSERT_EQ(profession, product.profession);
     std::wstring projectName = config.GetChildElement(L"FileName").GetChildElement(L"Option").GetAttribute(L"文件名");
     const std::wstring propertyName = config.GetChildElement(L"SetOptionFile").GetChildElement(L"Option").GetAttribute(L"文件名");
     for (auto [token, value] : {std::pair<std::wstring, std::wstring>{L"[专业类型]", L"[" + profession + L"]"},
@@ -239,21 +289,25 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     {
         Project project;
         ASSERT_TRUE(project.project->LoadProject(projectPath, L"", 0)) << Narrow(project.project->GetLastError());
-        EXPECT_EQ(project.project->GetCommonPart()->GetProjectInfo()->GetInfo(L"专业类型", L""), L"变电");
+        EXPECT_EQ(project.project->GetCommonPart()->GetProjectInfo()->GetInfo(L"专业类型", L""), product.profession);
+        // A line project gets the installation's line features and the component library
+        // its template names.
+        if (std::wstring(product.profession) == L"线路") {
+            const std::wstring library = project.project->GetCommonPart()->GetTypedValue(L"线路清单组件库", 2);
+            ASSERT_FALSE(library.empty());
+            EXPECT_TRUE(ExistsExactly(L"Template\\组件库\\" + library, missing)) << missing;
+            EXPECT_TRUE(ExistsExactly(L"Template\\工程辅助文件\\线路特征设置.xml", missing)) << missing;
+        }
     }
     CXmlDocument templateProject;
     ASSERT_TRUE(templateProject.LoadFile(projectPath, 1));
     const CXmlElement root = templateProject.GetElementRoot();
     EXPECT_EQ(root.GetAttribute(L"ItemTpye"), stage.stage);
     const CXmlElement lists = root.GetChildElement(L"Template");
-    for (const wchar_t* list : {L"2014版清单规范工程类别", L"工程类别", L"电压等级", L"换流站工程电压等级", L"地区类型",
-                                L"2014版清单规范组价方式", L"组价方式", L"2014版清单规范计税方式", L"计税方式", L"海拔高度",
-                                L"变电站工程性质", L"工程性质", L"清单规范", L"甲供材料是否计取税金", L"甲供材料计入综合单价"})
+    for (const std::wstring& list : product.lists)
         EXPECT_FALSE(OptionsOf(lists, list).empty()) << "the wizard's list " << Narrow(list);
     // The request chooses among the options the template project offers.
-    for (const auto& [key, list] : {std::pair<std::wstring, std::wstring>{L"工程类别", L"2014版清单规范工程类别"},
-                                    {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"}, {L"组价方式", L"组价方式"},
-                                    {L"清单规范", L"清单规范"}, {L"工程改造性质", L"变电站工程性质"}, {L"海拔高度", L"海拔高度"}}) {
+    for (const auto& [key, list] : product.chosen) {
         if (request.at(key).empty() && key == L"海拔高度" && std::wstring(stage.stage) == L"工程量清单")
             continue; // the wizard leaves the altitude empty for a bill of quantities
         const std::vector<std::wstring> offered = OptionsOf(lists, list);
@@ -317,7 +371,7 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     }
     EXPECT_GE(files, 8) << "layers, measures and other items at least";
     if (std::wstring(stage.stage) != L"工程量清单") {
-        for (const wchar_t* key : {L"取费表模板", L"规费建筑费用模板", L"规费安装费用模板", L"工程费用费用模板"})
+        for (const std::wstring& key : product.pricedBuilders)
             EXPECT_EQ(named.count(key), 1u) << "a priced stage names " << Narrow(key);
     }
     if (std::wstring(stage.stage) == L"投标报价") {

@@ -18,7 +18,16 @@ namespace {
 using tessel::access::CXmlDocument;
 using tessel::access::CXmlElement;
 
-const std::string TemplateFolder = "/product/Template/工程模板/标准工程/变电工程/";
+// Each product's template folder and its property file.
+struct ProductFolder {
+    const char* folder;
+    const char* propertyFile;
+};
+const ProductFolder Products[] = {
+    {"/product/Template/工程模板/标准工程/变电工程/", "工程属性设置[变电].xml"},
+    {"/product/Template/工程模板/标准工程/输电工程/", "工程属性设置[线路].xml"},
+    {"/product/Template/工程模板/标准工程/高海拔输电工程/", "工程属性设置[线路].xml"},
+};
 
 // Keys the creation reads from the request, by the step that reads them.
 struct Reader {
@@ -44,10 +53,10 @@ const std::set<std::wstring> CreationsOwn = {L"工程类型", L"项目类型", L
                                              L"设置工程属性文件名称", L"人工海拔调整系数", L"机械海拔调整系数",
                                              L"工程属性文件", L"应用程序根目录", L"新建工程路径"};
 
-std::vector<std::wstring> ListedKeys()
+std::vector<std::wstring> ListedKeys(const std::string& folder)
 {
     CXmlDocument fields;
-    EXPECT_TRUE(fields.LoadFile(tessel::path::FromPosix(qxtest::SourceDir() + TemplateFolder + "新建工程字段配置.xml")))
+    EXPECT_TRUE(fields.LoadFile(tessel::path::FromPosix(qxtest::SourceDir() + folder + "新建工程字段配置.xml")))
         << fields.GetLastError().size();
     std::vector<std::wstring> keys;
     for (const CXmlElement& field : fields.GetElementRoot().GetChildElements())
@@ -62,36 +71,40 @@ bool Listed(const std::vector<std::wstring>& keys, const std::wstring& key)
 
 TEST(FieldConfiguration, ListsEveryKeyTheCreationReadsOnceEach)
 {
-    const std::vector<std::wstring> keys = ListedKeys();
-    ASSERT_FALSE(keys.empty());
-    for (const Reader& reader : Readers) {
-        SCOPED_TRACE(reader.step);
-        for (const std::wstring& key : reader.keys)
-            EXPECT_TRUE(Listed(keys, key)) << "missing: " << tessel::path::ToPosix(key);
+    for (const ProductFolder& product : Products) {
+        SCOPED_TRACE(product.folder);
+        const std::vector<std::wstring> keys = ListedKeys(product.folder);
+        ASSERT_FALSE(keys.empty());
+        for (const Reader& reader : Readers) {
+            SCOPED_TRACE(reader.step);
+            for (const std::wstring& key : reader.keys)
+                EXPECT_TRUE(Listed(keys, key)) << "missing: " << tessel::path::ToPosix(key);
+        }
+        const std::set<std::wstring> unique(keys.begin(), keys.end());
+        EXPECT_EQ(unique.size(), keys.size()) << "a key listed twice";
+        EXPECT_EQ(unique.count(L""), 0u) << "a field without a name";
     }
-    const std::set<std::wstring> unique(keys.begin(), keys.end());
-    EXPECT_EQ(unique.size(), keys.size()) << "a key listed twice";
-    EXPECT_EQ(unique.count(L""), 0u) << "a field without a name";
 }
 
 TEST(FieldConfiguration, ListsEveryKeyThePropertyFileTakesFromTheSettings)
 {
-    const std::string path = qxtest::SourceDir() + TemplateFolder + "工程属性设置[变电].xml";
-    if (!qxtest::Exists(path))
-        GTEST_SKIP() << "the product's property file is not there";
-    CXmlDocument properties;
-    ASSERT_TRUE(properties.LoadFile(tessel::path::FromPosix(path)));
-    const std::vector<std::wstring> keys = ListedKeys();
-    for (const CXmlElement& item : properties.GetElementRoot().GetChildElements()) {
-        std::vector<std::wstring> read = {item.GetAttribute(L"ValueName")};
-        std::wstring variable = item.GetAttribute(L"Variable");
-        if (variable.size() > 2 && variable.front() == L'[' && variable.back() == L']')
-            read.push_back(variable.substr(1, variable.size() - 2));
-        for (const CXmlElement& child : item.GetChildElements())
-            read.push_back(child.GetAttribute(L"ValueName"));
-        for (const std::wstring& key : read) {
-            if (!key.empty() && CreationsOwn.count(key) == 0) {
-                EXPECT_TRUE(Listed(keys, key)) << "missing: " << tessel::path::ToPosix(key);
+    for (const ProductFolder& product : Products) {
+        SCOPED_TRACE(product.folder);
+        const std::string path = qxtest::SourceDir() + product.folder + product.propertyFile;
+        CXmlDocument properties;
+        ASSERT_TRUE(properties.LoadFile(tessel::path::FromPosix(path))) << path;
+        const std::vector<std::wstring> keys = ListedKeys(product.folder);
+        for (const CXmlElement& item : properties.GetElementRoot().GetChildElements()) {
+            std::vector<std::wstring> read = {item.GetAttribute(L"ValueName")};
+            std::wstring variable = item.GetAttribute(L"Variable");
+            if (variable.size() > 2 && variable.front() == L'[' && variable.back() == L']')
+                read.push_back(variable.substr(1, variable.size() - 2));
+            for (const CXmlElement& child : item.GetChildElements())
+                read.push_back(child.GetAttribute(L"ValueName"));
+            for (const std::wstring& key : read) {
+                if (!key.empty() && CreationsOwn.count(key) == 0) {
+                    EXPECT_TRUE(Listed(keys, key)) << "missing: " << tessel::path::ToPosix(key);
+                }
             }
         }
     }

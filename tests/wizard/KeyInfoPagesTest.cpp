@@ -4,6 +4,7 @@
 
 #include "corvid/UiDriver.h"
 #include "plugin/Keys.h"
+#include "qxservices/MainModuleService.h"
 #include "services/IMainModuleService.h"
 #include "services/ITemplateConfigService.h"
 #include "wizard/CCreateFinishPage.h"
@@ -500,6 +501,20 @@ TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndStandardList)
     }
 }
 
+// The host's own service: the page offers the edition list as the service leaves it.
+TEST_F(KeyInfoPages, AltitudePageOffersTheEditionListTheHostsServiceAdjusted)
+{
+    XZRun run(L"线路");
+    run.host.context.registerService(keys::MainModuleServiceName, std::make_shared<qxservices::MainModuleService>(),
+                                     sof::framework::Properties());
+    run.settings().put(L"清单规范", Strings{L"2017版", L" 2014版", L"2014版", L""});
+    RememberXZ(run);
+    run.Open();
+    EXPECT_EQ(Items(run.Combo(1071)), (Strings{L"2014版"}));
+    EXPECT_EQ(Shown(run.Combo(1071)), L"2014版");
+    EXPECT_FALSE(run.Combo(1071)->isEnabled()) << "one entry: selected and disabled";
+}
+
 // The finish page.
 
 struct FinishRow {
@@ -579,16 +594,22 @@ TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedIns
     const std::string oldHome = corvid::HostPaths::Home();
     const std::string oldUser = corvid::HostPaths::User();
     corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", user.file("user"));
-    CNewTBWizard wizard;
-    auto settings = wizard.getDialogSettings();
-    settings->put(L"插件名称", L"变电");
-    settings->put(L"TemplatePath", L"标准工程\\变电工程\\");
-    wizard.PrepareSettings();
-    const std::wstring requestFile = settings->get(L"模板路径") + L"新建工程字段配置.xml";
-    const std::wstring summaryFile = CCreateFinishPage::FieldConfigurationPath(*settings);
+    // Every product of module/plugin.xml: plug-in name and template path.
+    const std::pair<const wchar_t*, const wchar_t*> products[] = {
+        {L"变电", L"标准工程\\变电工程\\"}, {L"线路", L"标准工程\\输电工程\\"}, {L"线路", L"标准工程\\高海拔输电工程\\"}};
+    for (const auto& [plugin, templatePath] : products) {
+        SCOPED_TRACE(tessel::path::ToPosix(templatePath));
+        CNewTBWizard wizard;
+        auto settings = wizard.getDialogSettings();
+        settings->put(L"插件名称", plugin);
+        settings->put(L"TemplatePath", templatePath);
+        wizard.PrepareSettings();
+        const std::wstring requestFile = settings->get(L"模板路径") + L"新建工程字段配置.xml";
+        const std::wstring summaryFile = CCreateFinishPage::FieldConfigurationPath(*settings);
+        EXPECT_EQ(tessel::path::ToPosix(summaryFile), tessel::path::ToPosix(requestFile));
+        EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(summaryFile))) << tessel::path::ToPosix(summaryFile);
+    }
     corvid::HostPaths::Configure(oldHome, oldUser);
-    EXPECT_EQ(tessel::path::ToPosix(summaryFile), tessel::path::ToPosix(requestFile));
-    EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(summaryFile))) << tessel::path::ToPosix(summaryFile);
 }
 
 } // namespace

@@ -1,0 +1,189 @@
+// Every stage of the two line products through `qxhost create` against the default
+// installation: the line layers and tables, the rates their rules choose, the summary
+// lines that equal their tables, and the line features and component library stamped
+// with the project's voltage.
+
+#include "../e2e/HostProcess.h"
+#include "TestEnv.h"
+
+#include "tessel/HostPath.h"
+#include "tessel/Xml.h"
+#include "vemo/model/BillApi.h"
+#include "vemo/model/BillProject.h"
+#include "vemo/model/CommonPart.h"
+#include "vemo/model/CostTable.h"
+#include "vemo/model/ItemLayer.h"
+#include "vemo/model/ProjectInfo.h"
+#include "vemo/model/TableContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VemoProjectLib;
+using Strings = std::vector<std::wstring>;
+
+struct Created {
+    IBillProject* project = BILLAPI_NewBillProject();
+    ~Created()
+    {
+        project->Close();
+        project->Release();
+    }
+};
+
+ICostTableRecord* Find(ICostTableRecord* row, const std::wstring& code)
+{
+    if (!row)
+        return nullptr;
+    if (row->GetCode() == code)
+        return row;
+    for (int i = 0; i < row->GetChildCount(); ++i)
+        if (ICostTableRecord* found = Find(row->GetChild(i), code))
+            return found;
+    return nullptr;
+}
+
+std::wstring Rate(ICostTable* table, const std::wstring& code)
+{
+    ICostTableRecord* row = table ? Find(table->GetRootRecord(), code) : nullptr;
+    return row ? row->GetSecondValue() : L"<no row>";
+}
+
+double Sum(ICostTable* table, const Strings& codes)
+{
+    double sum = 0;
+    for (const std::wstring& code : codes) {
+        ICostTableRecord* row = table ? Find(table->GetRootRecord(), code) : nullptr;
+        EXPECT_NE(row, nullptr) << tessel::path::ToPosix(code);
+        sum += row ? row->GetAmount() : 0;
+    }
+    return sum;
+}
+
+Strings TopNodes(IItemLayerManager* layer)
+{
+    Strings names;
+    for (int i = 0; layer && i < layer->GetItemCount(); ++i)
+        names.push_back(layer->GetItem(i)->GetName());
+    return names;
+}
+
+// The content of a data entry, as the children of an element.
+tessel::access::CXmlElement EntryContent(IBillProject* project, const std::wstring& name, tessel::access::CXmlDocument& document)
+{
+    tessel::access::CXmlElement root = document.CreateRoot(L"Entry");
+    if (IDataEntry* entry = project->GetDataEntries()->Find(name))
+        entry->WriteToElement(root);
+    return root;
+}
+
+struct Case {
+    const char* request;
+    const wchar_t* stage;
+    const wchar_t* voltage;
+    const wchar_t* safetyRate;   // CS01 of the measures: by voltage band
+    const wchar_t* winterRate;   // CS02: by region class, class Ⅲ without one
+    const wchar_t* measureSum;   // the summary's measure line
+    double labour; // 人工调差系数: the location's, else the altitude band's
+    double machinery;
+};
+
+void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
+
+class LineProductCreation : public testing::TestWithParam<Case> {};
+
+TEST_P(LineProductCreation, TheExampleRequestCreatesTheStagesLineProject)
+{
+    const Case c = GetParam();
+    const std::wstring stage = c.stage;
+    const bool priced = stage != L"工程量清单";
+    const std::string folder = qxtest::IsolatedUserFolder() + "/line-" + std::string(c.request);
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/新工程/线路.xmd";
+    const qxtest::ProcessResult result = qxtest::RunHost(
+        folder + "/user", {"create", qxtest::SourceDir() + "/examples/requests/" + c.request, "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, target + "\n");
+
+    Created created;
+    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0))
+        << tessel::path::ToPosix(created.project->GetLastError());
+    IBillProjectInfo* info = created.project->GetCommonPart()->GetProjectInfo();
+    EXPECT_EQ(info->GetInfo(L"工程类型", L""), stage);
+    EXPECT_EQ(info->GetInfo(L"专业类型", L""), L"线路");
+    EXPECT_EQ(info->GetProfession(), 0);
+    EXPECT_EQ(info->GetBillProjectStyle(), 10) << "架空输电线路工程";
+    EXPECT_EQ(info->GetInfo(L"电压等级", L""), c.voltage);
+    EXPECT_EQ(info->GetInfo(L"人材机调整系数文件", L""), L"线路工程人材机调整系数2024");
+    if (priced) {
+        EXPECT_DOUBLE_EQ(std::stod(info->GetInfo(L"人工调差系数", L"0")), c.labour);
+        EXPECT_DOUBLE_EQ(std::stod(info->GetInfo(L"机械调差系数", L"0")), c.machinery);
+    }
+
+    ITableContainer* tables = created.project->GetTableContainer();
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x1)),
+              (Strings{L"基础工程", L"杆塔工程", L"接地工程", L"架线工程", L"附件工程", L"辅助工程"}));
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x200)), (Strings{L"杆塔拆除", L"导地线拆除", L"绝缘子及金具拆除"}));
+    EXPECT_EQ(TopNodes(tables->GetItemLayer(0x8)).size(), 2u);
+    EXPECT_EQ(tables->GetItemLayer(0x40), nullptr) << "a line has no station building layer";
+
+    ICostTable* measures = tables->GetCostTable(0x4);
+    ASSERT_NE(measures, nullptr);
+    EXPECT_EQ(Rate(measures, L"CS01"), priced ? c.safetyRate : L"");
+    EXPECT_EQ(Rate(measures, L"CS02"), priced ? c.winterRate : L"");
+    EXPECT_EQ(Find(measures->GetRootRecord(), L"ZLXM") != nullptr, stage == L"投标报价") << "bidder-added row";
+    ICostTable* fees = tables->GetCostTable(0x100);
+    ASSERT_NE(fees, nullptr) << "the statutory fees of the line layer";
+    EXPECT_EQ(Find(fees->GetRootRecord(), L"GF1") != nullptr, priced) << "a bill of quantities keeps the table empty";
+    EXPECT_EQ(tables->GetCostTable(0x20) != nullptr, stage == L"投标报价") << "other items of the bidder";
+    ICostTable* summary = tables->GetCostTable(0x400);
+    ASSERT_EQ(summary != nullptr, priced) << "only a priced project has the summary";
+    if (summary) {
+        EXPECT_EQ(Rate(summary, L"CSXL"), c.measureSum);
+        // Each summary line equals its table: the rules' rate sums agree with the tables.
+        EXPECT_DOUBLE_EQ(Sum(summary, {L"CSXL", L"CSXLJ"}),
+                         Sum(measures, {L"CS01", L"CS02", L"CS03", L"CS04", L"CS05", L"CS06", L"CS07"}));
+        EXPECT_DOUBLE_EQ(Sum(summary, {L"GFXL"}), Sum(tables->GetCostTable(0x100), {L"GF1", L"GF2", L"GF3", L"GF4"}));
+        ICostTable* others = tables->GetCostTable(stage == L"投标报价" ? 0x20 : 0x10);
+        EXPECT_DOUBLE_EQ(Sum(summary, {L"QTXMF"}), Sum(others, {L"QT1", L"QT2", L"QT3", L"QT4", L"QT5"}));
+        EXPECT_NEAR(Sum(summary, {L"SJ"}), Sum(summary, {L"FBFX", L"CSXMF", L"QTXMF", L"GF"}) * 0.09, 0.005) << "to the cent";
+        EXPECT_GT(Sum(summary, {L"HJ"}), Sum(summary, {L"FBFX"}));
+    }
+
+    // The line features of the installation, each stamped with the voltage and the
+    // project's number, and the component library the template names.
+    tessel::access::CXmlDocument features;
+    const auto items = EntryContent(created.project, L"XMLDATA_线路特征设置", features).GetChildElements(L"Item");
+    ASSERT_GE(items.size(), 10u);
+    EXPECT_EQ(items.front().GetAttribute(L"名称"), L"导线型号");
+    for (const auto& item : items) {
+        EXPECT_EQ(item.GetAttribute(L"电压等级"), c.voltage) << tessel::path::ToPosix(item.GetAttribute(L"名称"));
+        EXPECT_NE(item.GetAttribute(L"工程序号"), L"0");
+    }
+    tessel::access::CXmlDocument library;
+    const auto components = EntryContent(created.project, L"XMLDATA_线路清单组件库", library).GetChildElement(L"线路清单组件库").GetChildElements();
+    ASSERT_FALSE(components.empty());
+    EXPECT_EQ(components.front().GetAttribute(L"名称"), L"直线塔组立");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, LineProductCreation,
+    testing::Values(
+        // 220 kV in Jiangsu, a class Ⅰ region: 15 + 3.0 + 0.5 + 3.0 + 7 + 4.
+        Case{"某220kV架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
+        Case{"某220kV架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
+        Case{"某220kV架空输电线路新建工程-投标报价.xml", L"投标报价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
+        // 500 kV in Tibet at 4000–4500 m, no region class: 14 + 6.5 + 0.5 + 3.0 + 9 + 4; the
+        // labour and machinery coefficients are the altitude band's.
+        Case{"某500kV高海拔架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
+        Case{"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
+        Case{"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60}),
+    [](const testing::TestParamInfo<Case>& info) { return "stage" + std::to_string(info.index); });
+
+} // namespace
