@@ -14,7 +14,10 @@
 // that runs the wizard to Finish with a recording service in the creation's place. The
 // programs run alternately, each with a fresh user folder; medians reported.
 //
-// `wizard_bench --cold ID STAGE USER` and `--record ID STAGE USER FILE` are the children.
+// The import stages take a bill of quantities the bench first makes with qxhost new
+// (stage 工程量清单), its 工程性质 cleared.
+// `wizard_bench --cold ID STAGE USER IMPORT` and `--record ID STAGE USER IMPORT FILE` are
+// the children.
 // `--whole-runs N` sets the repetitions (7); `--no-whole-runs` leaves them out.
 
 #include "BenchProcess.h"
@@ -25,6 +28,7 @@
 #include "corvid/NewWizards.h"
 #include "corvid/PluginRegistry.h"
 #include "corvid/WizardDialog.h"
+#include "qxservices/FileDialogService.h"
 #include "qxservices/HostServices.h"
 #include "services/ICreateBillProjectService.h"
 #include "sof/framework/IBundleContext.h"
@@ -36,6 +40,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QRadioButton>
@@ -124,6 +129,26 @@ private:
     std::vector<Started> m_started;
 };
 
+// Counts the paint events of the wizard window's page area and what it holds: the
+// page is drawn when its show has gone through the event loop.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (QObject* at = watched; at; at = at->parent())
+                if (at->objectName() == QStringLiteral("wizard.pages")) {
+                    ++paints;
+                    break;
+                }
+        return false;
+    }
+};
+PaintCounter* g_paints = nullptr;
+
 std::unique_ptr<QApplication> MakeApplication()
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -139,6 +164,9 @@ std::unique_ptr<QApplication> MakeApplication()
     auto application = std::make_unique<QApplication>(argc, argv);
     corvid::PinGuiLook();
     corvid::SetNonInteractive(true);
+    static PaintCounter counter;
+    application->installEventFilter(&counter);
+    g_paints = &counter;
     return application;
 }
 
@@ -187,13 +215,31 @@ int ShownChoices()
     return choices;
 }
 
-// The stage's radio on the type page, as qxhost new chooses it.
+std::string g_import; // the bill of quantities the import stages take
+
+bool Browse(QWidget* page)
+{
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+        if (button->isVisibleTo(page) && button->isEnabled() && button->text().startsWith(QStringLiteral("浏览"))) {
+            qxservices::CQxFileDialogService::ClearAnswers();
+            qxservices::CQxFileDialogService::QueueAnswer(tessel::path::FromPosix(g_import));
+            button->click();
+            qxservices::CQxFileDialogService::ClearAnswers();
+            return true;
+        }
+    return false;
+}
+
+// The stage's radio on the type page, as qxhost new chooses it; for an import stage the
+// file then chosen through the page's browse button.
 bool ChooseStage(const std::wstring& stage)
 {
     static const std::pair<const wchar_t*, const wchar_t*> radios[] = {
         {L"工程量清单", L"新建工程量清单"},
         {L"招标控制价", L"新建招标控制价"},
+        {L"工程量清单导招标", L"导入工程量清单新建招标控制价"},
         {L"投标报价", L"新建投标报价"},
+        {L"工程量清单导投标", L"导入工程量清单新建投标报价"},
     };
     std::wstring text;
     for (const auto& [name, radio] : radios)
@@ -207,7 +253,7 @@ bool ChooseStage(const std::wstring& stage)
         label.remove(QLatin1Char('&'));
         if (radio->isVisibleTo(page) && label.toStdWString() == text) {
             radio->click();
-            return true;
+            return stage.find(L"导") == std::wstring::npos || Browse(page);
         }
     }
     return false;
@@ -282,36 +328,39 @@ private:
 struct Variant {
     const char* name;
     const wchar_t* wizard;
+    const wchar_t* stage;
     int nexts;
 };
 const Variant Variants[] = {
-    {"first/121", L"qd.newwizard.tb", 0},    {"first/222", L"qd.newwizard.tb.zb", 0},
-    {"first/333", L"qd.newwizard.tb.tb", 0}, {"key/220", L"qd.newwizard.tb", 1},
-    {"key/334", L"qd.newwizard.xl", 1},      {"key/219", L"qd.newwizard.xl.gy", 1},
-    {"finish/221", L"qd.newwizard.tb", 2},
+    {"first/121", L"qd.newwizard.tb", L"招标控制价", 0},
+    {"first/222", L"qd.newwizard.tb.zb", L"招标控制价", 0},
+    {"first/333", L"qd.newwizard.tb.tb", L"投标报价", 0},
+    {"key/220", L"qd.newwizard.tb", L"招标控制价", 1},
+    {"key/220-import", L"qd.newwizard.tb", L"工程量清单导招标", 1},
+    {"key/334", L"qd.newwizard.xl", L"招标控制价", 1},
+    {"key/219", L"qd.newwizard.xl.gy", L"招标控制价", 1},
+    {"finish/221", L"qd.newwizard.tb", L"招标控制价", 2},
 };
 
-std::wstring StageOf(const wchar_t* wizard)
-{
-    return std::wcsstr(wizard, L".tb.tb") ? L"投标报价" : L"招标控制价";
-}
-
 // Opens the variant's wizard and measures the last step: opening it, or the last Next.
-bool MeasureOnce(const Variant& variant, Wizard& wizard, double& milliseconds, int& choices)
+bool MeasureOnce(const Variant& variant, Wizard& wizard, double& milliseconds, int& choices, int& paints)
 {
+    g_paints->paints = 0;
     const Clock::time_point opening = Clock::now();
     if (!wizard.Open(variant.wizard))
         return false;
     milliseconds = Milliseconds(opening, Clock::now());
     for (int next = 0; next < variant.nexts; ++next) {
-        if (next == 0 && !ChooseStage(StageOf(variant.wizard)))
+        if (next == 0 && !ChooseStage(variant.stage))
             return false;
         ChooseFirstWhereEmpty();
+        g_paints->paints = 0;
         const Clock::time_point pressed = Clock::now();
         if (!wizard.Next())
             return false;
         milliseconds = Milliseconds(pressed, Clock::now());
     }
+    paints = g_paints->paints;
     choices = ShownChoices();
     return choices > 0;
 }
@@ -319,16 +368,18 @@ bool MeasureOnce(const Variant& variant, Wizard& wizard, double& milliseconds, i
 void BM_Page(benchmark::State& state, const Variant& variant)
 {
     int choices = 0;
+    int paints = 0;
     for (auto _ : state) {
         Wizard wizard;
         double milliseconds = 0;
-        if (!MeasureOnce(variant, wizard, milliseconds, choices)) {
+        if (!MeasureOnce(variant, wizard, milliseconds, choices, paints)) {
             state.SkipWithError("the page was not shown with its lists filled");
             return;
         }
         state.SetIterationTime(milliseconds / 1000.0);
     }
     state.counters["choices"] = choices;
+    state.counters["paints"] = paints;
 }
 
 // A creation service that keeps the request and creates nothing.
@@ -347,6 +398,7 @@ int RunChild(char** argv)
 {
     const std::string mode = argv[1];
     g_folder = argv[4];
+    g_import = argv[5];
     corvid::HostPaths::Configure(std::string(), g_folder);
     Session session;
     if (!session.Start())
@@ -387,7 +439,7 @@ int RunChild(char** argv)
     wizard.Finish();
     if (recording->request.empty())
         return 1;
-    std::ofstream out(argv[5], std::ios::binary);
+    std::ofstream out(argv[6], std::ios::binary);
     out << tessel::text::ToUtf8(recording->request);
     return out.good() ? 0 : 1;
 }
@@ -413,6 +465,7 @@ void ReportCold(int processes)
     const Entry entries[] = {{"qd.newwizard.tb", "招标控制价", "121 220 221"},
                              {"qd.newwizard.tb.zb", "招标控制价", "222 220 221"},
                              {"qd.newwizard.tb.tb", "投标报价", "333 220 221"},
+                             {"qd.newwizard.tb", "工程量清单导招标", "121 220 221"},
                              {"qd.newwizard.xl", "招标控制价", "121 334 221"},
                              {"qd.newwizard.xl.gy", "招标控制价", "121 219 221"}};
     for (const Entry& entry : entries) {
@@ -420,7 +473,7 @@ void ReportCold(int processes)
         for (int run = 0; run < processes; ++run) {
             const std::string user = g_folder + "/cold" + std::to_string(run);
             std::string output;
-            if (!benchproc::RunCapture({"/proc/self/exe", "--cold", entry.id, entry.stage, user}, output)) {
+            if (!benchproc::RunCapture({"/proc/self/exe", "--cold", entry.id, entry.stage, user, g_import}, output)) {
                 std::printf("  %s: the run failed\n", entry.id);
                 return;
             }
@@ -433,7 +486,7 @@ void ReportCold(int processes)
             }
             std::filesystem::remove_all(user);
         }
-        std::printf("  %-20s pages %s: %7.2f %7.2f %7.2f ms\n", entry.id, entry.pages, Median(steps[0]),
+        std::printf("  %-20s %-16s pages %s: %7.2f %7.2f %7.2f ms\n", entry.id, entry.stage, entry.pages, Median(steps[0]),
                     Median(steps[1]), Median(steps[2]));
     }
     std::fflush(stdout);
@@ -449,7 +502,8 @@ void ReportWholeRuns(int repetitions)
         const char* stage;
     };
     const Entry entries[] = {{"qd.newwizard.tb", "招标控制价"}, {"qd.newwizard.xl", "招标控制价"},
-                             {"qd.newwizard.xl.gy", "招标控制价"}, {"qd.newwizard.tb.tb", "投标报价"}};
+                             {"qd.newwizard.xl.gy", "招标控制价"}, {"qd.newwizard.tb.tb", "投标报价"},
+                             {"qd.newwizard.tb", "工程量清单导招标"}};
     const std::string qxhost = QXHOST_PATH;
     const std::string projects = g_folder + "/projects";
     const std::string user = g_folder + "/user-run";
@@ -457,7 +511,7 @@ void ReportWholeRuns(int repetitions)
     for (const Entry& entry : entries) {
         std::filesystem::create_directories(projects);
         std::string output;
-        if (!benchproc::RunCapture({"/proc/self/exe", "--record", entry.id, entry.stage, g_folder + "/record", request},
+        if (!benchproc::RunCapture({"/proc/self/exe", "--record", entry.id, entry.stage, g_folder + "/record", g_import, request},
                                    output)) {
             std::printf("  %s: the wizard's request could not be recorded\n%s", entry.id, output.c_str());
             continue;
@@ -468,11 +522,14 @@ void ReportWholeRuns(int repetitions)
         std::string target;
         const auto run = [&](int which, double* ms) {
             std::vector<std::string> args{qxhost, "--user", user};
-            if (which == 0)
+            if (which == 0) {
                 args.insert(args.end(), {"new", "--wizard", entry.id, "--name", "某新建工程", "--dir", projects,
                                          "--stage", entry.stage, "--force"});
-            else
+                if (std::strstr(entry.stage, "导"))
+                    args.insert(args.end(), {"--import", g_import});
+            } else {
                 args.insert(args.end(), {"create", request, "--target", target});
+            }
             if (which == 2)
                 args.push_back("--progress");
             std::string said;
@@ -508,7 +565,7 @@ void ReportWholeRuns(int repetitions)
         if (failed)
             continue;
         const double made = Median(times[0]), plain = Median(times[1]), progress = Median(times[2]);
-        std::printf("  %-20s %-6s new %7.1f ms  create %7.1f ms  create --progress %7.1f ms  new/create %.2f  "
+        std::printf("  %-20s %-16s new %7.1f ms  create %7.1f ms  create --progress %7.1f ms  new/create %.2f  "
                     "new/create --progress %.2f\n",
                     entry.id, entry.stage, made, plain, progress, made / plain, made / progress);
     }
@@ -519,7 +576,7 @@ void ReportWholeRuns(int repetitions)
 
 int main(int argc, char** argv)
 {
-    if ((argc == 5 && std::strcmp(argv[1], "--cold") == 0) || (argc == 6 && std::strcmp(argv[1], "--record") == 0))
+    if ((argc == 6 && std::strcmp(argv[1], "--cold") == 0) || (argc == 7 && std::strcmp(argv[1], "--record") == 0))
         return RunChild(argv);
 
     int repetitions = 7;
@@ -537,6 +594,26 @@ int main(int argc, char** argv)
         return 1;
     g_folder = pattern;
     std::filesystem::create_directories(g_folder + "/projects");
+    std::filesystem::create_directories(g_folder + "/bill");
+    std::string said;
+    if (!benchproc::RunCapture({QXHOST_PATH, "--user", g_folder + "/bill-user", "new", "--wizard", "qd.newwizard.tb",
+                                "--name", "某220kV变电站新建工程-工程量清单", "--dir", g_folder + "/bill", "--stage",
+                                "工程量清单"},
+                               said)) {
+        std::fprintf(stderr, "wizard_bench: the bill of quantities to import was not made\n%s", said.c_str());
+        std::filesystem::remove_all(g_folder);
+        return 1;
+    }
+    g_import = g_folder + "/bill/某220kV变电站新建工程-工程量清单.xmd";
+    // The import check wants the file's 工程性质 to equal the entry's (none), and the
+    // wizard writes the page's choice there: cleared, as a bill of another party has it.
+    if (!benchproc::RunCapture({QXHOST_PATH, "--user", g_folder + "/bill-user", "project", "set", g_import, "工程性质="},
+                               said)) {
+        std::fprintf(stderr, "wizard_bench: the bill of quantities to import was not made\n%s", said.c_str());
+        std::filesystem::remove_all(g_folder);
+        return 1;
+    }
+    std::filesystem::remove_all(g_folder + "/bill-user");
 
     ReportCold(5);
     if (repetitions > 0)
