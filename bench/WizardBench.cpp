@@ -11,8 +11,9 @@
 //
 // Whole runs: `qxhost new` of an entry (headless) beside `qxhost create` of the very
 // request that wizard hands to the creation service, recorded by a child of this bench
-// that runs the wizard to Finish with a recording service in the creation's place. The
-// programs run alternately, each with a fresh user folder; medians reported.
+// that runs the wizard to Finish with a recording service in the creation's place (the
+// two projects are checked to be the same, `qxhost inspect --json`). The programs run
+// alternately, each with a fresh user folder; medians reported.
 //
 // The import stages take a bill of quantities the bench first makes with qxhost new
 // (stage 工程量清单), its 工程性质 cleared.
@@ -520,7 +521,7 @@ void ReportWholeRuns(int repetitions)
         // One run of each, not measured (file cache); the new one names the file the
         // wizard creates, and create is given the same.
         std::string target;
-        const auto run = [&](int which, double* ms) {
+        const auto run = [&](int which, double* ms, std::string* inspected = nullptr) {
             std::vector<std::string> args{qxhost, "--user", user};
             if (which == 0) {
                 args.insert(args.end(), {"new", "--wizard", entry.id, "--name", "某新建工程", "--dir", projects,
@@ -545,12 +546,20 @@ void ReportWholeRuns(int repetitions)
             const bool made = done && !target.empty() && std::filesystem::exists(target);
             if (!made)
                 std::printf("  %s: %s failed\n%s", entry.id, which == 0 ? "new" : "create", said.c_str());
+            if (made && inspected)
+                benchproc::RunCapture({qxhost, "--user", user, "inspect", target, "--json"}, *inspected);
             std::filesystem::remove_all(user);
             if (!target.empty())
                 std::filesystem::remove(target);
             return made;
         };
-        bool failed = !run(0, nullptr) || !run(1, nullptr) || !run(2, nullptr);
+        // The two make the same project: the same file at the same path.
+        std::string byWizard, byRequest;
+        bool failed = !run(0, nullptr, &byWizard) || !run(1, nullptr, &byRequest) || !run(2, nullptr);
+        if (!failed && (byWizard.empty() || byWizard != byRequest)) {
+            std::printf("  %s: qxhost new and qxhost create made different projects\n", entry.id);
+            failed = true;
+        }
         std::vector<double> times[3];
         for (int rep = 0; rep < repetitions && !failed; ++rep)
             for (int turn = 0; turn < 3 && !failed; ++turn) {
