@@ -5,8 +5,8 @@
 // Pages: for each page variant the time from pressing Next to the page shown, its
 // lists filled and the event loop done with the show: the three first pages (121, 222,
 // 333; from making the wizard, as the host's new-project dialog does on its Next), the
-// key information pages 220 (substation), 334 (line) and 219 (altitude), and the finish
-// page 221. Warm (Google Benchmark, the same process again and again) and cold (each
+// key information pages 220 (substation; also after the import stage's check of a bill
+// of quantities), 334 (line) and 219 (altitude), and the finish page 221. Warm (Google Benchmark, the same process again and again) and cold (each
 // page once in a fresh process, as a user meets it; medians of several processes).
 //
 // Whole runs: `qxhost new` of an entry (headless) beside `qxhost create` of the very
@@ -297,7 +297,8 @@ public:
         return ShownPage() != nullptr;
     }
 
-    // Presses Next; true when another page is shown with its lists filled.
+    // Presses Next and lets the show go through the event loop; true when another page
+    // is shown.
     bool Next()
     {
         rcp::Interface::IWizardPage* before = m_dialog->currentPage();
