@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,38 @@ bool RunSelf(const std::vector<std::string>& args)
     int status = 0;
     return ::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) == 0 &&
            ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunCapture(const std::vector<std::string>& args, std::string& output)
+{
+    output.clear();
+    if (args.empty())
+        return false;
+    char name[] = "/tmp/qx-bench-output-XXXXXX";
+    const int file = ::mkstemp(name);
+    if (file < 0)
+        return false;
+    ::unlink(name);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, file, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, file, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                     ::waitpid(pid, &status, 0) == pid;
+    posix_spawn_file_actions_destroy(&actions);
+    char buffer[4096];
+    ::lseek(file, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(file, buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    ::close(file);
+    return ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace benchproc

@@ -14,4 +14,8 @@ long OwnPeakKiB();
 // shares no memory with this one; true when it exits with 0.
 bool RunSelf(const std::vector<std::string>& args);
 
+// Runs the program args[0] with the arguments args[1] on, standard output and error
+// together into output; true when it exits with 0.
+bool RunCapture(const std::vector<std::string>& args, std::string& output);
+
 } // namespace benchproc
