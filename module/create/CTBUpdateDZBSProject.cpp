@@ -447,22 +447,23 @@ void CTBUpdateDZBSProject::MatchCostRows(ICostTableRecord* row)
         return;
     LoadOtherTenderRates();
 
-    IBillProjectInfo* info = m_importedCommon->GetProjectInfo();
-    Bill_Rcp::Service_Rcp::ConditionMap conditions;
-    conditions[L"项目类型"] = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
-    conditions[L"电压等级"] = bpProjectVoltageEnumToText(info->GetVoltageLevel());
-    conditions[L"记录类型"] = L"费用记录";
-    const std::pair<const wchar_t*, int> items[] = {{L"组价方式", 81}, {L"本期容量", 11}, {L"本期台数", 12},
-                                                     {L"本期单台容量", 13}, {L"计税方式", 161}, {L"清单规范", 4}};
-    for (const auto& [key, item] : items)
-        conditions[key] = info->GetInfo(ProjectInfoEnumToText(item), L"");
-    conditions[L"插件名称"] = m_importedCommon->GetPluginName();
-
+    // Only the children of grouped rows are looked up, so only those rows need the map.
     const bool grouped = row->GetRecordKind() == 16 || row->GetRecordKind() == 32;
+    Bill_Rcp::Service_Rcp::ConditionMap conditions;
     tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService> service;
-    if (grouped)
+    if (grouped) {
+        IBillProjectInfo* info = m_importedCommon->GetProjectInfo();
+        conditions[L"项目类型"] = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
+        conditions[L"电压等级"] = bpProjectVoltageEnumToText(info->GetVoltageLevel());
+        conditions[L"记录类型"] = L"费用记录";
+        const std::pair<const wchar_t*, int> items[] = {{L"组价方式", 81}, {L"本期容量", 11}, {L"本期台数", 12},
+                                                         {L"本期单台容量", 13}, {L"计税方式", 161}, {L"清单规范", 4}};
+        for (const auto& [key, item] : items)
+            conditions[key] = info->GetInfo(ProjectInfoEnumToText(item), L"");
+        conditions[L"插件名称"] = m_importedCommon->GetPluginName();
         if (CServiceLocator* locator = creation::Locator())
             service = locator->GetTemplateConfigService();
+    }
     for (int i = 0; i < row->GetChildCount(); ++i) {
         ICostTableRecord* child = row->GetChild(i);
         if (!child)
