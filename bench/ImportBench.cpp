@@ -2,12 +2,15 @@
 // creation by import runs it) on a generated project of 20,000 bill items (each with a
 // content record and a sub-entry) and 10,000 cost rows (measures in groups, the other
 // items with totals and groups of kinds 16 and 32), against a working copy with fee
-// tables, a cost template and parameters, with the host services and 2,000 rules.
+// tables, a cost template and parameters, with the host services and 2,000 rules. Two
+// shapes of the same items: 100 bill items under each of 200 division nodes, and all
+// 10,000 of a layer under one node (a flat list, where a walk that counts or looks up
+// by index in every round would take the square of the length).
 // Beside it, in the same run, the floor: opening both projects, saving the imported one
 // and closing both, which any conversion has to do once.
-// `import_bench --prepare DIR` writes the installation and both projects;
-// `import_bench --child floor|convert DIR` does one of each (for peak memory and
-// callgrind).
+// `import_bench --prepare DIR` writes the installation and the projects;
+// `import_bench --child floor|convert ITEMS DIR` does one of each with ITEMS bill items
+// under a node (100 or 10000; for peak memory and callgrind).
 
 #include "BenchProcess.h"
 #include "TemplateSet.h"
@@ -37,8 +40,8 @@
 
 namespace {
 
-constexpr int kNodes = 200;          // in two layers
-constexpr int kItemsPerNode = 100;   // 20,000 bill items
+constexpr int kLayerItems = 10000;   // in each of two layers: 20,000 bill items
+constexpr int kShapes[] = {100, 10000}; // bill items under one division node
 constexpr int kMeasureRows = 4000;   // in each of two measure tables
 constexpr int kOtherRows = 2000;     // other items: 10,000 cost rows in all
 
@@ -46,7 +49,7 @@ std::string g_folder;
 
 std::string Home() { return g_folder + "/home"; }
 std::string User() { return g_folder + "/user"; }
-std::string Imported() { return g_folder + "/清单.xmd"; }
+std::string Imported(int perNode) { return g_folder + "/清单-" + std::to_string(perNode) + ".xmd"; }
 std::string Target() { return g_folder + "/招标控制价.xmd"; }
 std::string Copy() { return g_folder + "/清单副本.trpt"; }
 std::string TemplateFolder() { return Home() + "/Template/工程模板/标准工程/变电工程/"; }
@@ -67,14 +70,14 @@ const wchar_t* const kInfo = LR"(		<ProjectInfo>
 
 std::wstring N(int value) { return std::to_wstring(value); }
 
-std::wstring Layer(unsigned kind, const wchar_t* name, int firstNode)
+std::wstring Layer(unsigned kind, const wchar_t* name, int firstNode, int perNode)
 {
     std::wstring text = L"\t\t<ItemLayer Kind=\"" + N(static_cast<int>(kind)) + L"\" Name=\"" + name + L"\">\n";
-    for (int n = firstNode; n < firstNode + kNodes / 2; ++n) {
+    for (int n = firstNode; n < firstNode + kLayerItems / perNode; ++n) {
         text += L"\t\t\t<LayerNode Code=\"" + N(n) + L"\" Serial=\"" + N(n + 1) + L"\" Name=\"分部" + N(n) +
                 L"\" Color=\"#FF0000\">\n";
-        for (int i = 0; i < kItemsPerNode; ++i) {
-            const std::wstring code = L"BT" + N(100000 + n * kItemsPerNode + i);
+        for (int i = 0; i < perNode; ++i) {
+            const std::wstring code = L"BT" + N(100000 + n * perNode + i);
             text += L"\t\t\t\t<BillItem Code=\"" + code + L"\" Name=\"钢筋混凝土基础\" Unit=\"m³\" Quantity=\"" + N(i + 1) +
                     L".5\" Ref=\"STD-" + N(i) + L"\" Color=\"#00FF00\">\n"
                     L"\t\t\t\t\t<ContRecord Code=\"1\" Name=\"混凝土浇筑、养护\" Unit=\"m³\" Quantity=\"" + N(i + 1) + L".5\"/>\n"
@@ -118,7 +121,7 @@ std::wstring OtherItems()
     return text + L"\t\t\t</Row>\n\t\t</CostTable>\n";
 }
 
-void WriteImported()
+void WriteImported(int perNode)
 {
     std::wstring text = LR"(<?xml version="1.0" encoding="UTF-8"?>
 <BillProject FormatVersion="1" ItemTpye="工程量清单">
@@ -128,13 +131,13 @@ void WriteImported()
 	</CommonPart>
 	<Tables>
 )";
-    text += Layer(64, L"建筑", 0) + Layer(256, L"安装", kNodes / 2);
+    text += Layer(64, L"建筑", 0, perNode) + Layer(256, L"安装", kLayerItems / perNode, perNode);
     text += MeasureTable(1, L"措施建筑") + MeasureTable(2, L"措施安装") + OtherItems();
     text += L"\t</Tables>\n\t<FreeReports>\n";
     for (int i = 0; i < 10; ++i)
         text += L"\t\t<Report Name=\"报表" + N(i) + L"\" Kind=\"" + N(i % 3 + 1) + L"\"/>\n";
     text += L"\t</FreeReports>\n\t<DataEntries><Entry Name=\"XMLDATA_组件库数据\"><组件库/></Entry></DataEntries>\n</BillProject>\n";
-    benchset::WriteText(Imported(), text);
+    benchset::WriteText(Imported(perNode), text);
 }
 
 std::wstring ReckonRows()
@@ -199,7 +202,8 @@ void Prepare()
 	<TcXsItem ProName="人工调差系数" ValueName="人工海拔调整系数"/>
 </工程属性>
 )");
-    WriteImported();
+    for (int perNode : kShapes)
+        WriteImported(perNode);
     WriteTarget();
     std::filesystem::create_directories(User());
 }
@@ -235,9 +239,9 @@ std::shared_ptr<rcp::wizard::DialogSettings> Settings()
     return settings;
 }
 
-void FreshCopy()
+void FreshCopy(int perNode)
 {
-    std::filesystem::copy_file(Imported(), Copy(), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Imported(perNode), Copy(), std::filesystem::copy_options::overwrite_existing);
 }
 
 bool Convert()
@@ -290,27 +294,28 @@ bool Converted()
 
 void BM_Run(benchmark::State& state, bool convert)
 {
+    const int perNode = static_cast<int>(state.range(0));
     Host host;
-    FreshCopy();
+    FreshCopy(perNode);
     if (!(convert ? Convert() && Converted() : Floor()))
         state.SkipWithError("the run did not do what it should");
     for (auto _ : state) {
         state.PauseTiming();
-        FreshCopy();
+        FreshCopy(perNode);
         state.ResumeTiming();
         benchmark::DoNotOptimize(convert ? Convert() : Floor());
     }
-    state.counters["billItems"] = kNodes * kItemsPerNode;
+    state.counters["billItems"] = 2 * kLayerItems;
     state.counters["costRows"] = 2 * kMeasureRows + kOtherRows;
 }
 
 void BM_Floor(benchmark::State& state) { BM_Run(state, false); }
 void BM_Conversion(benchmark::State& state) { BM_Run(state, true); }
 
-int RunChild(const char* mode)
+int RunChild(const char* mode, int perNode)
 {
     Host host;
-    FreshCopy();
+    FreshCopy(perNode);
     const long before = benchproc::OwnPeakKiB();
     const bool done = std::strcmp(mode, "convert") == 0 ? Convert() : Floor();
     std::printf("%s: peak %ld KiB (%ld KiB before)\n", mode, benchproc::OwnPeakKiB(), before);
@@ -319,8 +324,8 @@ int RunChild(const char* mode)
 
 } // namespace
 
-BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->ArgName("perNode")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Conversion)->ArgName("perNode")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -329,9 +334,9 @@ int main(int argc, char** argv)
         Prepare();
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-        g_folder = argv[3];
-        return RunChild(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        g_folder = argv[4];
+        return RunChild(argv[2], std::atoi(argv[3]));
     }
     char pattern[] = "/tmp/qx-import-bench-XXXXXX";
     if (!::mkdtemp(pattern))
@@ -340,7 +345,7 @@ int main(int argc, char** argv)
     Prepare();
     std::fflush(stdout);
     for (const char* mode : {"floor", "convert"})
-        if (!benchproc::RunSelf({"--child", mode, g_folder}))
+        if (!benchproc::RunSelf({"--child", mode, "100", g_folder}))
             std::fprintf(stderr, "the %s run failed\n", mode);
     std::fflush(stdout);
 
