@@ -238,6 +238,10 @@ TEST_F(ImportTest, BadImportsEndWithTheirMessageBeforeAnyTargetAndLeaveNothing)
     const Row rows[] = {
         {"not a project", "这不是工程文件", false, L"新建工程: 打开清单工程失败。"},
         {"truncated", "<BillProject FormatVersion=\"1\"><Com", false, L"新建工程: 打开清单工程失败。"},
+        {"another document", "<?xml version=\"1.0\"?><BudgetProject FormatVersion=\"1\"/>", false,
+         L"新建工程: 打开清单工程失败。"},
+        {"a newer format", "<BillProject FormatVersion=\"2\" ItemTpye=\"工程量清单\"/>", false,
+         L"新建工程: 打开清单工程失败。"},
         {"no option list", "", true, L"新建工程: 加载工程量清单工程属性配置失败。"},
     };
     for (const Row& row : rows) {
@@ -317,6 +321,16 @@ TEST_F(ImportTest, ImportOptionsCopyTheListedAttributesAndTheBaseName)
     ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
     EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
     EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+
+    // A name the imported project does not know copies its empty value, as any other.
+    qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml",
+                      "<Options><Option OptionName=\"无此属性\"/><Option/><Option OptionName=\"建设单位\"/></Options>");
+    settings.put(L"无此属性", L"请求中的值");
+    settings.put(L"建设单位", L"");
+    ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
+    EXPECT_EQ(settings.get(L"无此属性"), L"");
+    EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
     EXPECT_TRUE(WorkingCopiesLeft().empty());
 
     // An empty list still sets the base name.
