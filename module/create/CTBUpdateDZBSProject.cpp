@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <functional>
+#include <vector>
 
 using namespace VemoProjectLib;
 using tessel::commkit::CBLog;
@@ -66,6 +67,21 @@ bool CopyComponent(const IXmdxComponent* source, IXmdxComponent* destination)
     }
     stream->Destroy();
     return done;
+}
+
+// The entries of a list, read in one pass before they are changed. The model counts and
+// finds the children of a layer or a node by their name, scanning the children, and
+// resumes a scan only while nothing else is looked up or changed: a count and a lookup
+// in every round of a walk that changes the entries would take the square of the
+// list's length.
+template <class Get>
+auto Listed(int count, Get get) -> std::vector<decltype(get(0))>
+{
+    std::vector<decltype(get(0))> entries;
+    entries.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
+    for (int i = 0; i < count; ++i)
+        entries.push_back(get(i));
+    return entries;
 }
 
 void ReleaseProject(IBillProject*& project)
@@ -278,8 +294,8 @@ bool CTBUpdateDZBSProject::MarkItemDivision()
             IItemLayerManager* layer = m_imported->GetTableContainer()->GetItemLayer(kind);
             if (!layer)
                 continue;
-            for (int i = 0; i < layer->GetItemCount(); ++i)
-                MarkItemNode(kind, layer->GetItem(i));
+            for (IItemLayerNode* node : Listed(layer->GetItemCount(), [&](int i) { return layer->GetItem(i); }))
+                MarkItemNode(kind, node);
         }
         if (m_bid)
             AddBidderItems(m_imported);
@@ -301,8 +317,8 @@ void CTBUpdateDZBSProject::MarkItemNode(unsigned kind, IItemLayerNode* node)
         node->SetTypeText(typeText);
     ResetResources(analysisType, node->GetResources(), typeText);
 
-    for (int i = 0; i < node->GetBillItemCount(); ++i) {
-        IBillItem* item = node->GetBillItem(i);
+    const std::vector<IBillItem*> items = Listed(node->GetBillItemCount(), [&](int i) { return node->GetBillItem(i); });
+    for (IBillItem* item : items) {
         if (!item)
             continue;
         item->SetBidImportFlag(m_bidImport);
@@ -322,9 +338,9 @@ void CTBUpdateDZBSProject::MarkItemNode(unsigned kind, IItemLayerNode* node)
         item->SetTypeText(typeText);
         ResetResources(analysisType, item->GetResources(), typeText);
     }
-    m_billItemCount += node->GetBillItemCount();
-    for (int i = 0; i < node->GetSubNodeCount(); ++i)
-        MarkItemNode(kind, node->GetSubNode(i));
+    m_billItemCount += static_cast<int>(items.size());
+    for (IItemLayerNode* child : Listed(node->GetSubNodeCount(), [&](int i) { return node->GetSubNode(i); }))
+        MarkItemNode(kind, child);
 }
 
 void CTBUpdateDZBSProject::ResetResources(int analysisType, IResourceCollection* resources, const std::wstring&)
@@ -374,8 +390,8 @@ bool CTBUpdateDZBSProject::MarkConversionFlags()
         for (unsigned kind : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u}) {
             ITableContainer* tables = m_imported->GetTableContainer();
             if (IItemLayerManager* layer = tables->GetItemLayer(kind))
-                for (int i = 0; i < layer->GetItemCount(); ++i)
-                    mark(layer->GetItem(i));
+                for (IItemLayerNode* node : Listed(layer->GetItemCount(), [&](int i) { return layer->GetItem(i); }))
+                    mark(node);
             if (ICostTable* table = tables->GetCostTable(kind))
                 mark(table->GetRootRecord());
         }
@@ -447,22 +463,23 @@ void CTBUpdateDZBSProject::MatchCostRows(ICostTableRecord* row)
         return;
     LoadOtherTenderRates();
 
-    IBillProjectInfo* info = m_importedCommon->GetProjectInfo();
-    Bill_Rcp::Service_Rcp::ConditionMap conditions;
-    conditions[L"项目类型"] = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
-    conditions[L"电压等级"] = bpProjectVoltageEnumToText(info->GetVoltageLevel());
-    conditions[L"记录类型"] = L"费用记录";
-    const std::pair<const wchar_t*, int> items[] = {{L"组价方式", 81}, {L"本期容量", 11}, {L"本期台数", 12},
-                                                     {L"本期单台容量", 13}, {L"计税方式", 161}, {L"清单规范", 4}};
-    for (const auto& [key, item] : items)
-        conditions[key] = info->GetInfo(ProjectInfoEnumToText(item), L"");
-    conditions[L"插件名称"] = m_importedCommon->GetPluginName();
-
+    // Only the children of grouped rows are looked up, so only those rows need the map.
     const bool grouped = row->GetRecordKind() == 16 || row->GetRecordKind() == 32;
+    Bill_Rcp::Service_Rcp::ConditionMap conditions;
     tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService> service;
-    if (grouped)
+    if (grouped) {
+        IBillProjectInfo* info = m_importedCommon->GetProjectInfo();
+        conditions[L"项目类型"] = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
+        conditions[L"电压等级"] = bpProjectVoltageEnumToText(info->GetVoltageLevel());
+        conditions[L"记录类型"] = L"费用记录";
+        const std::pair<const wchar_t*, int> items[] = {{L"组价方式", 81}, {L"本期容量", 11}, {L"本期台数", 12},
+                                                         {L"本期单台容量", 13}, {L"计税方式", 161}, {L"清单规范", 4}};
+        for (const auto& [key, item] : items)
+            conditions[key] = info->GetInfo(ProjectInfoEnumToText(item), L"");
+        conditions[L"插件名称"] = m_importedCommon->GetPluginName();
         if (CServiceLocator* locator = creation::Locator())
             service = locator->GetTemplateConfigService();
+    }
     for (int i = 0; i < row->GetChildCount(); ++i) {
         ICostTableRecord* child = row->GetChild(i);
         if (!child)

@@ -2,6 +2,7 @@
 // copy of the imported project against the working copy, and the cost row matching.
 
 #include "CreationTestSupport.h"
+#include "../templates/TemplateTestSupport.h"
 
 #include "create/CCreateBillProject.h"
 #include "create/CTBUpdateDZBSProject.h"
@@ -14,6 +15,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -235,6 +238,10 @@ TEST_F(ImportTest, BadImportsEndWithTheirMessageBeforeAnyTargetAndLeaveNothing)
     const Row rows[] = {
         {"not a project", "这不是工程文件", false, L"新建工程: 打开清单工程失败。"},
         {"truncated", "<BillProject FormatVersion=\"1\"><Com", false, L"新建工程: 打开清单工程失败。"},
+        {"another document", "<?xml version=\"1.0\"?><BudgetProject FormatVersion=\"1\"/>", false,
+         L"新建工程: 打开清单工程失败。"},
+        {"a newer format", "<BillProject FormatVersion=\"2\" ItemTpye=\"工程量清单\"/>", false,
+         L"新建工程: 打开清单工程失败。"},
         {"no option list", "", true, L"新建工程: 加载工程量清单工程属性配置失败。"},
     };
     for (const Row& row : rows) {
@@ -316,6 +323,16 @@ TEST_F(ImportTest, ImportOptionsCopyTheListedAttributesAndTheBaseName)
     EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
     EXPECT_TRUE(WorkingCopiesLeft().empty());
 
+    // A name the imported project does not know copies its empty value, as any other.
+    qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml",
+                      "<Options><Option OptionName=\"无此属性\"/><Option/><Option OptionName=\"建设单位\"/></Options>");
+    settings.put(L"无此属性", L"请求中的值");
+    settings.put(L"建设单位", L"");
+    ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
+    EXPECT_EQ(settings.get(L"无此属性"), L"");
+    EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+
     // An empty list still sets the base name.
     qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml", "<Options/>");
     settings.put(L"建设单位", L"");
@@ -323,6 +340,56 @@ TEST_F(ImportTest, ImportOptionsCopyTheListedAttributesAndTheBaseName)
     ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
     EXPECT_EQ(settings.get(L"建设单位"), L"");
     EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
+}
+
+// The stage decides both flags: a file converted once for a tender control price and
+// imported again for a bid quotation loses its tender marks, and the reverse.
+TEST_F(ImportTest, TheStageSetsItsImportFlagAndClearsTheOther)
+{
+    for (const bool bid : {false, true}) {
+        CraftImported(m_installation, Boq());
+        {
+            ProjectPtr project(BILLAPI_NewBillProject());
+            ASSERT_TRUE(project->LoadProject(Host(Boq()), L"", 1));
+            IItemLayerNode* node = project->GetTableContainer()->GetItemLayer(1)->GetItem(0);
+            node->SetBidImportFlag(!bid);
+            node->SetTenderImportFlag(bid);
+            node->GetBillItem(0)->SetBidImportFlag(!bid);
+            node->GetBillItem(0)->SetTenderImportFlag(bid);
+            ICostTableRecord* row = project->GetTableContainer()->GetCostTable(1)->GetRootRecord()->GetChild(0);
+            row->SetBidImportFlag(!bid);
+            row->SetTenderImportFlag(bid);
+            ASSERT_TRUE(project->SaveAs(L""));
+        }
+        ASSERT_EQ(Create(ImportItems(bid ? L"工程量清单导投标" : L"工程量清单导招标")), Host(Target())) << bid;
+        ProjectPtr project = OpenProject(Target());
+        ASSERT_NE(project, nullptr);
+        IItemLayerNode* node = project->GetTableContainer()->GetItemLayer(1)->GetItem(0);
+        ICostTableRecord* row = project->GetTableContainer()->GetCostTable(1)->GetRootRecord()->GetChild(0);
+        for (const auto& [what, bidFlag, tenderFlag] :
+             {std::tuple{"node", node->GetBidImportFlag(), node->GetTenderImportFlag()},
+              std::tuple{"item", node->GetBillItem(0)->GetBidImportFlag(), node->GetBillItem(0)->GetTenderImportFlag()},
+              std::tuple{"row", row->GetBidImportFlag(), row->GetTenderImportFlag()}}) {
+            EXPECT_EQ(bidFlag, bid) << what << " " << bid;
+            EXPECT_EQ(tenderFlag, !bid) << what << " " << bid;
+        }
+    }
+}
+
+// A bill of quantities that is open as a project elsewhere (its lock held) is read as
+// it lies on disk, and stays open and unchanged.
+TEST_F(ImportTest, AnImportedFileOpenElsewhereIsReadAsItStands)
+{
+    ProjectPtr open(BILLAPI_NewBillProject());
+    ASSERT_TRUE(open->LoadProject(Host(Boq()), L"", 1)) << open->GetLastError();
+    const std::string before = qxtest::ReadFile(Boq());
+    StderrCapture err;
+    ASSERT_EQ(Create(ImportItems(L"工程量清单导招标")), Host(Target()));
+    EXPECT_TRUE(Messages(err.lines()).empty());
+    EXPECT_EQ(qxtest::ReadFile(Boq()), before);
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+    EXPECT_EQ(OpenProject(Target())->GetTableContainer()->GetItemLayer(1)->GetItem(0)->GetName(), L"主变压器系统");
+    EXPECT_TRUE(open->IsOpen());
 }
 
 TEST(ImportConvert, MissingFilesGiveTheirTexts)
@@ -416,26 +483,124 @@ TEST_F(MatchTest, RowsUnderATotalAndChildrenOfGroupsTakeTheirValues)
     converter.CloseBoth();
 }
 
+// The service's answers for the children of kind-16 and kind-32 rows, and nothing asked
+// for other rows; a "0" second value cleared below such rows only.
+TEST_F(MatchTest, TheServiceFormulaOfGroupChildrenAndZeroSecondValues)
+{
+    WriteRates("<Root><Row 代码=\"JRG1\" 计算式=\"RGF\" CostRate=\"3\"/></Root>");
+    auto service = std::make_shared<templatetest::CRecordingTemplateConfigService>();
+    using Answer = templatetest::CRecordingTemplateConfigService::Answer;
+    service->answers[L"JRG1"] = Answer::Formula(L"", L"工日单价");
+    service->answers[L"ZCBF"] = Answer::Formula(L"ZYGC*1.5");
+    service->answers[L"CS01"] = Answer::Formula(L"不应问到");
+    m_host.context().registerService(L"QD_配置模板服务", service, sof::framework::Properties());
+
+    auto settings = std::make_shared<rcp::wizard::DialogSettings>(L"");
+    CTBUpdateDZBSProject converter(settings, false);
+    std::wstring error;
+    ASSERT_TRUE(converter.OpenImported(Host(m_path), error)) << error;
+    IBillProject* project = converter.GetImported();
+    project->GetCommonPart()->GetProjectInfo()->SetInfo(L"插件名称", L"变电", L"");
+    ICostTableRecord* root = project->GetTableContainer()->AddCostTable(16)->GetRootRecord();
+    root->SetRecordType(-1);
+    ICostTableRecord* plain = root->InsertChild(0);
+    plain->SetCode(L"CS01");
+    ICostTableRecord* daywork = root->InsertChild(1);
+    daywork->SetRecordKind(16);
+    ICostTableRecord* labour = daywork->InsertChild(0);
+    labour->SetCode(L"JRG1");
+    labour->SetNumber(50);
+    // A kind-32 row that is itself a total: its child's amount 0 becomes "0", then "".
+    ICostTableRecord* service32 = root->InsertChild(2);
+    service32->SetRecordKind(32);
+    service32->SetCode(L"ZLJE");
+    ICostTableRecord* fee = service32->InsertChild(0);
+    fee->SetCode(L"ZCBF");
+    // The same under a total without a kind: the "0" stays.
+    ICostTableRecord* total = root->InsertChild(3);
+    total->SetCode(L"ZGJ");
+    ICostTableRecord* zero = total->InsertChild(0);
+    zero->SetCode(L"ZG1");
+
+    converter.MatchImportedCostRecords();
+    EXPECT_EQ(labour->GetSecondValue(), L"RGF");
+    EXPECT_EQ(labour->GetFormula(), L"50*工日单价") << "an empty answer: the number, \"*\" and the suffix";
+    EXPECT_EQ(fee->GetFormula(), L"100") << "under a total the service is not asked";
+    EXPECT_EQ(fee->GetSecondValue(), L"");
+    EXPECT_EQ(zero->GetFormula(), L"100");
+    EXPECT_EQ(zero->GetSecondValue(), L"0");
+    EXPECT_EQ(plain->GetFormula(), L"");
+    EXPECT_EQ(service->Lookups(), std::vector<std::wstring>{L"FindFormula JRG1"});
+    ASSERT_EQ(service->calls.size(), 1u);
+    const auto& conditions = service->calls[0].conditions;
+    EXPECT_EQ(conditions.at(L"记录类型"), L"费用记录");
+    EXPECT_EQ(conditions.at(L"清单规范"), L"2017版");
+    EXPECT_EQ(conditions.at(L"插件名称"), L"变电");
+    EXPECT_EQ(service->calls[0].reserved, L"");
+    converter.CloseBoth();
+}
+
+// A word of the template name that would bring a separator into the path gives no
+// rates (logged); the rows are matched as unknown codes.
+TEST_F(MatchTest, AWordWithASeparatorReadsNoRates)
+{
+    std::filesystem::create_directories(m_installation.file("Template/其他招标/[2017版"));
+    qxtest::WriteFile(m_installation.file("Template/其他招标/[2017版/子][其他招标]项目划分.xml"),
+                      "<Root><Row 代码=\"JRG1\" 计算式=\"RGF\" CostRate=\"3\"/></Root>");
+    auto settings = std::make_shared<rcp::wizard::DialogSettings>(L"");
+    CTBUpdateDZBSProject converter(settings, false);
+    std::wstring error;
+    ASSERT_TRUE(converter.OpenImported(Host(m_path), error)) << error;
+    IBillProject* project = converter.GetImported();
+    project->GetCommonPart()->GetProjectInfo()->SetInfo(ProjectInfoEnumToText(4), L"2017版\\子", L"");
+    ICostTableRecord* group = project->GetTableContainer()->AddCostTable(16)->GetRootRecord()->InsertChild(0);
+    group->SetRecordKind(16);
+    ICostTableRecord* labour = group->InsertChild(0);
+    labour->SetCode(L"JRG1");
+    qxtest::LogCapture log;
+    converter.MatchImportedCostRecords();
+    EXPECT_EQ(labour->GetSecondValue(), L"");
+    EXPECT_EQ(labour->GetFormula(), L"100");
+    bool logged = false;
+    for (const std::wstring& line : log.lines())
+        logged = logged || line.find(L"2017版\\子") != std::wstring::npos;
+    EXPECT_TRUE(logged);
+    converter.CloseBoth();
+}
+
 TEST_F(MatchTest, ARateTemplateWithoutRootFailsTheConversionAndLeavesNothing)
 {
     WriteRates("");
-    {
-        ProjectPtr project(BILLAPI_NewBillProject());
-        ASSERT_TRUE(project->LoadProject(Host(m_path), L"", 1));
-        project->GetTableContainer()->AddCostTable(1)->GetRootRecord()->InsertChild(0);
-        ASSERT_TRUE(project->SaveAs(L""));
-    }
     CCreateBillProject creation;
     auto& settings = *creation.GetSettings();
     settings.put(L"应用程序根目录", Host(m_installation.home()));
     settings.put(L"工程模板", L"a.xmd");
     settings.put(L"新建工程阶段", L"工程量清单导招标");
     creation.PrepareFolders();
+    // The working copy with its cost template, which the conversion copies.
     const std::string working = m_installation.scratch().file("working.trpt");
-    std::filesystem::copy_file(m_installation.templateFolder() + "/" + TemplateName, working);
+    const auto writeWorking = [&] {
+        std::filesystem::copy_file(m_installation.templateFolder() + "/" + TemplateName, working,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ProjectPtr project(BILLAPI_NewBillProject());
+        ASSERT_TRUE(project->LoadProject(Host(working), L"", 1));
+        project->GetTableContainer()->AddCostTable(1024)->GetRootRecord()->InsertChild(0)->SetCode(L"HJ");
+        ASSERT_TRUE(project->SaveAs(L""));
+    };
+    writeWorking();
+    std::wstring error;
+    // Without cost rows the rate file is never read.
+    ASSERT_TRUE(creation.ConvertImportedBoq(Host(m_path), Host(working), error)) << error;
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+    writeWorking();
+    {
+        ProjectPtr project(BILLAPI_NewBillProject());
+        ASSERT_TRUE(project->LoadProject(Host(m_path), L"", 1));
+        project->GetTableContainer()->AddCostTable(1)->GetRootRecord()->InsertChild(0);
+        ASSERT_TRUE(project->SaveAs(L""));
+    }
     const std::string before = qxtest::ReadFile(m_path);
     const std::string workingBefore = qxtest::ReadFile(working);
-    std::wstring error;
     EXPECT_FALSE(creation.ConvertImportedBoq(Host(m_path), Host(working), error));
     EXPECT_EQ(error, L"无法解析的文件");
     EXPECT_TRUE(WorkingCopiesLeft().empty());

@@ -171,9 +171,24 @@ TEST(ProductImport, TheImportRequestsAreThePricedRequestsWithTheSampleToImport)
 
 struct Case {
     const char* request;
+    const char* priced; // the request of the same project created from the template
     const char* stage;
     bool bid;
 };
+
+// Rows without their import flags, for comparing with a project created from the template.
+QJsonArray WithoutImportFlags(QJsonArray rows)
+{
+    for (QJsonValueRef value : rows) {
+        QJsonObject row = value.toObject();
+        row.remove(QStringLiteral("bidImport"));
+        row.remove(QStringLiteral("tenderImport"));
+        if (row.contains(QStringLiteral("rows")))
+            row[QStringLiteral("rows")] = WithoutImportFlags(row[QStringLiteral("rows")].toArray());
+        value = row;
+    }
+    return rows;
+}
 
 void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
 
@@ -230,12 +245,20 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     for (int table : {0x1, 0x2, 0x10})
         EXPECT_EQ(CostRow(project, table, "ZLXM").isEmpty(), !c.bid) << table;
 
-    // The priced template's fee tables and summary; the imported rows matched.
-    std::set<QString> feeTables;
-    for (const QJsonValue& table : project["feeTables"].toArray())
-        feeTables.insert(table["name"].toString());
-    EXPECT_GE(feeTables.size(), 3u);
+    // The priced template's fee tables (with the formulas and rates their rows were
+    // matched to), fee rate tables, parameters and summary, as a creation of the same
+    // project from the template has them; the imported rows matched.
+    const std::string plainTarget = folder.file("从模板.xmd");
+    const qxtest::ProcessResult plainResult =
+        qxtest::RunHost(folder.file("user"), {"create", Requests() + c.priced, "--target", plainTarget});
+    ASSERT_EQ(plainResult.exitCode, 0) << plainResult.err;
+    const QJsonObject plain = Inspect(plainTarget);
+    EXPECT_GE(project["feeTables"].toArray().size(), 3);
     EXPECT_TRUE(sample["feeTables"].toArray().isEmpty()) << "a bill of quantities has none of its own";
+    for (const char* part : {"feeTables", "feeRateTables", "parameters"})
+        EXPECT_EQ(project[part], plain[part]) << part;
+    EXPECT_EQ(WithoutImportFlags(ByKind(project, "costTables", 0x400)["rows"].toArray()),
+              ByKind(plain, "costTables", 0x400)["rows"].toArray());
     EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+SJ"));
     for (const char* code : {"ZL1", "ZL2", "ZG1", "ZG2"}) {
         const QJsonObject row = CostRow(project, 0x10, code);
@@ -255,8 +278,10 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,
-                         testing::Values(Case{"某220kV变电站新建工程-工程量清单导招标.xml", "招标控制价", false},
-                                         Case{"某220kV变电站新建工程-工程量清单导投标.xml", "投标报价", true}),
+                         testing::Values(Case{"某220kV变电站新建工程-工程量清单导招标.xml",
+                                              "某220kV变电站新建工程-招标控制价.xml", "招标控制价", false},
+                                         Case{"某220kV变电站新建工程-工程量清单导投标.xml",
+                                              "某220kV变电站新建工程-投标报价.xml", "投标报价", true}),
                          [](const testing::TestParamInfo<Case>& info) { return info.index == 0 ? "tender" : "bid"; });
 
 } // namespace
