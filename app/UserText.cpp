@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include <termios.h>
+#include <unistd.h>
+
 namespace qxhost {
 
 namespace {
@@ -122,6 +125,25 @@ bool AsksForHelp(const std::vector<std::string>& words)
             return true;
     }
     return false;
+}
+
+bool ReadSecretLine(const std::wstring& what, std::string& line)
+{
+    if (!::isatty(STDIN_FILENO))
+        return static_cast<bool>(std::getline(std::cin, line));
+    std::cerr << "请输入" << tessel::text::ToUtf8(what) << "：" << std::flush;
+    termios saved {};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    }
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (quiet)
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << "\n";
+    return read;
 }
 
 } // namespace qxhost

@@ -41,4 +41,8 @@ std::wstring ProjectPathProblem(const std::string& path);
 // True when the words ask for help ("--help" or "-h" before any "--").
 bool AsksForHelp(const std::vector<std::string>& words);
 
+// One line of standard input (a password); on a terminal, asked for as "请输入<what>：" on
+// standard error and read without echo. False at the end of the input.
+bool ReadSecretLine(const std::wstring& what, std::string& line);
+
 } // namespace qxhost

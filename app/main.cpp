@@ -2,6 +2,7 @@
 // scripted, headless use. See docs/cli.md.
 
 #include "Command.h"
+#include "GuiApplication.h"
 #include "HostSession.h"
 #include "UserText.h"
 
@@ -17,7 +18,6 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qxhost {
@@ -71,30 +71,6 @@ const CommandInfo* FindCommand(const std::string& name)
         if (name == command.name)
             return &command;
     return nullptr;
-}
-
-bool NeedsOffscreen()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform)
-        return false;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(display && *display) && !(wayland && *wayland);
-}
-
-// Qt wants a private runtime folder; give it one when the session has none.
-void EnsureRuntimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        return;
-    std::string folder = "/tmp/qxhost-runtime-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-        (st.st_mode & 0077) == 0)
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
 } // namespace

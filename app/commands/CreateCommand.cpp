@@ -3,11 +3,11 @@
 // --progress creates on the service's worker thread behind its progress dialog.
 
 #include "../Command.h"
+#include "../GuiApplication.h"
 #include "../HostSession.h"
 #include "../UserText.h"
 
 #include "corvid/BundleContext.h"
-#include "corvid/GuiEnvironment.h"
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
@@ -19,7 +19,6 @@
 #include <QProgressBar>
 #include <QTimer>
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -27,8 +26,6 @@
 #include <sstream>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qxhost {
 
@@ -152,36 +149,6 @@ std::string Native(const std::wstring& hostPath)
     return posix.empty() ? tessel::text::ToUtf8(hostPath) : posix;
 }
 
-// The application the progress dialog needs, made here because a plain create needs
-// none (its message boxes then print on standard error). Without a window system the
-// dialog is drawn offscreen.
-std::unique_ptr<QApplication> MakeApplication()
-{
-    if (qApp)
-        return nullptr;
-    const auto unset = [](const char* name) {
-        const char* value = std::getenv(name);
-        return !value || !*value;
-    };
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (unset("XDG_RUNTIME_DIR")) {
-        // Qt wants a private runtime folder.
-        const std::string folder = "/tmp/qxhost-runtime-" + std::to_string(::getuid());
-        ::mkdir(folder.c_str(), 0700);
-        struct stat st {};
-        if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-            (st.st_mode & 0077) == 0)
-            ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    }
-    static int argc = 1;
-    static char name[] = "qxhost";
-    static char* argv[] = {name, nullptr};
-    auto application = std::make_unique<QApplication>(argc, argv);
-    corvid::PinGuiLook();
-    return application;
-}
-
 // Where nobody sees the dialog (offscreen), its text and the bar's position go to
 // standard error as they change: "进度：正在新建工程，请稍候...（12/30）". On the
 // user-interface thread, while the dialog runs.
@@ -251,7 +218,7 @@ int RunCreate(CommandArgs& args)
     std::wstring created;
     try {
         if (request.progress) {
-            std::unique_ptr<QApplication> application = MakeApplication();
+            std::unique_ptr<QApplication> application = MakeApplication(false);
             ProgressEcho echo;
             created = service->CreateProjectWithProgress(text);
         } else {

@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace qxhost {
@@ -221,26 +220,6 @@ int Save(IBillProject& project, const std::wstring& path, const std::string& typ
     return ExitOk;
 }
 
-// One line of standard input; on a terminal, asked for and read without echo.
-bool ReadLine(const std::wstring& what, std::string& line)
-{
-    if (!::isatty(STDIN_FILENO))
-        return static_cast<bool>(std::getline(std::cin, line));
-    std::cerr << "请输入" << tessel::text::ToUtf8(what) << "：" << std::flush;
-    termios saved {};
-    const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (quiet) {
-        termios silent = saved;
-        silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
-    }
-    const bool read = static_cast<bool>(std::getline(std::cin, line));
-    if (quiet)
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    std::cerr << "\n";
-    return read;
-}
-
 // The passwords to set, read from standard input where the word is "-" (a password
 // on the command line is visible to every user of the machine); one line each.
 int ReadPasswords(Request& request)
@@ -248,7 +227,7 @@ int ReadPasswords(Request& request)
     for (auto& [item, password] : request.passwords) {
         if (password != "-")
             continue;
-        if (!ReadLine(ProjectInfoEnumToText(item), password))
+        if (!ReadSecretLine(ProjectInfoEnumToText(item), password))
             return Fail(L"没有从标准输入读到" + ProjectInfoEnumToText(item));
         if (password.empty())
             return Fail(L"从标准输入读到的" + ProjectInfoEnumToText(item) +
