@@ -63,8 +63,13 @@ bool CCreateUserProjectWizard::finishWizard()
     auto settings = getDialogSettings();
     if (!settings)
         return false;
-    return CreateFromUserTemplate(settings->get(L"RealProPath") + settings->get(L"ProName") + L"." +
-                                  settings->get(L"extension"));
+    const std::wstring target =
+        settings->get(L"RealProPath") + settings->get(L"ProName") + L"." + settings->get(L"extension");
+    if (!CreateFromUserTemplate(target))
+        return false;
+    // Where the host finds the new project, as after the standard wizard.
+    settings->put(L"工程文件路径", target);
+    return true;
 }
 
 bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target)

@@ -21,7 +21,8 @@ public:
 
     // Builds nothing: the wizard has no pages.
     void createPageControls(rcp::widgets::Composite* pageContainer) override;
-    // True when the project was created; false keeps the wizard open.
+    // True when the project was created (its path then in "工程文件路径"); false keeps
+    // the wizard open.
     bool finishWizard() override;
 
     // Makes target a stamped copy of the template; false after telling the user why.
