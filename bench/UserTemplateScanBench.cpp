@@ -2,7 +2,9 @@
 // folder of 100 and of 200 templates of about 200 KB each, beside the floor in the same
 // run: opening each of those 100 projects once and closing it, which a scan cannot do
 // without. The scan adds a working copy per template, the summary and the registry's
-// entries. Reported: the times and the peak memory of this process.
+// entries. Reported: the times, the scan over the floor measured beside each scan
+// ("ratio", steadier than two separate rows on a busy machine) and the peak memory of
+// this process.
 // Usage: user_template_scan_bench [google benchmark options].
 
 #include "BenchProcess.h"
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,21 +115,33 @@ void Use(int count)
     corvid::HostPaths::Configure(Home(), User(count));
 }
 
+// Opens each template of the folder once, reads one item and closes it: the floor.
+bool OpenEachTemplateOnce(int count)
+{
+    bool opened = true;
+    for (int i = 0; i < count; ++i) {
+        IBillProject* project = BILLAPI_NewBillProject();
+        const std::string path = Templates(count) + "/变电站模板" + std::to_string(i) + ".xmd";
+        opened = project->Open(tessel::path::FromPosix(path), L"", 0) && opened;
+        benchmark::DoNotOptimize(project->GetCommonPart()->GetProjectInfo()->GetProjectType());
+        project->Close();
+        project->Release();
+    }
+    return opened;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_OpenEachTemplateOnce(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Use(count);
-    for (auto _ : state) {
-        for (int i = 0; i < count; ++i) {
-            IBillProject* project = BILLAPI_NewBillProject();
-            const std::string path = Templates(count) + "/变电站模板" + std::to_string(i) + ".xmd";
-            if (!project->Open(tessel::path::FromPosix(path), L"", 0))
-                state.SkipWithError("a template does not open");
-            benchmark::DoNotOptimize(project->GetCommonPart()->GetProjectInfo()->GetProjectType());
-            project->Close();
-            project->Release();
-        }
-    }
+    for (auto _ : state)
+        if (!OpenEachTemplateOnce(count))
+            state.SkipWithError("a template does not open");
     state.counters["templates"] = count;
 }
 
@@ -139,8 +154,26 @@ void BM_ScanUserTemplates(benchmark::State& state)
     plugin.start(&context);
     auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ILoadNewWizardService>(
         context.getService(L"QD_导入新建向导服务"));
-    for (auto _ : state)
+    // The floor is measured again before each scan, outside the scan's time, so both
+    // see the same machine: "floor_ms" and "scan_ms" are their means, "ratio" the
+    // scan's time over the floor's.
+    double floorMs = 0;
+    double scanMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto floorStart = std::chrono::steady_clock::now();
+        if (!OpenEachTemplateOnce(count))
+            state.SkipWithError("a template does not open");
+        floorMs += MillisecondsSince(floorStart);
+        state.ResumeTiming();
+        const auto scanStart = std::chrono::steady_clock::now();
         service->LoadNewWizards();
+        scanMs += MillisecondsSince(scanStart);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorMs / iterations;
+    state.counters["scan_ms"] = scanMs / iterations;
+    state.counters["ratio"] = floorMs > 0 ? scanMs / floorMs : 0;
     std::size_t entries = 0;
     for (const auto& descriptor : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
         entries += descriptor->getCategory() == L"00corvid.category.UserProject";

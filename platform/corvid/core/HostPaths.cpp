@@ -1,6 +1,7 @@
 #include "corvid/HostPaths.h"
 
 #include "tessel/AppPath.h"
+#include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/LogSink.h"
 
@@ -91,6 +92,8 @@ void ApplyLocked(State& state)
         // The installation may be read-only: the user's templates live in the user's data.
         if (!state.mappedTemplates.empty())
             tessel::path::MapFolder(state.mappedTemplates, std::string());
+        // Working copies in the temporary folder are scratch: not flushed to disk.
+        tessel::file::SetScratchFolder(state.user + "/temp");
         state.mappedTemplates = state.home + "/" + UserTemplateFolderName;
         tessel::path::MapFolder(state.mappedTemplates, state.user + "/" + UserTemplateFolderName);
         state.applied = true;
