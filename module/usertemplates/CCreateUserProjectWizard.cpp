@@ -5,6 +5,7 @@
 #include "plugin/HostFolders.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
+#include "usertemplates/Warning.h"
 #include "vemo/common/FileMonopolize.h"
 #include "vemo/model/Enums.h"
 
@@ -78,11 +79,11 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     const std::wstring templatePath =
         settings ? settings->get(L"TemplatePath") + settings->get(L"templatename") : std::wstring();
     if (!CFileToolkit::FileExist(templatePath)) {
-        creation::ShowMessage(Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
+        usertemplates::Warn(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
         return false;
     }
     if (SamePathText(target, templatePath)) {
-        creation::ShowMessage(Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
+        usertemplates::Warn(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
         return false;
     }
     const std::wstring copyFailed = L"新建时拷贝用户工程模板发生错误。";
@@ -105,7 +106,7 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     creation::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(templatePath, workingCopy, true)) {
         CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed);
-        creation::ShowMessage(copyFailed);
+        usertemplates::Warn(L"新建工程", copyFailed);
         return false;
     }
     if (!StampNewProject(workingCopy, NameKey, CFileToolkit::GetFileBaseName(target)))
@@ -117,7 +118,7 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     // is open (its lock held) is refused.
     if (!CFileToolkit::CopyFile(workingCopy, target, true)) {
         CBLog::WriteLog(0, workingCopy + L" -> " + target + L"：" + copyFailed);
-        creation::ShowMessage(copyFailed);
+        usertemplates::Warn(L"新建工程", copyFailed);
         return false;
     }
     return true;
@@ -131,7 +132,7 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
         creation::ProjectHandle project =
             creation::OpenProject(&VemoProjectLib::IBillProject::LoadProject, projectPath, 1);
         if (!project) {
-            creation::ShowMessage(failed);
+            usertemplates::Warn(L"新建工程", failed);
             return false;
         }
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
@@ -140,7 +141,7 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
         // A stamp that was not saved is no stamp: the copy would carry the template's name.
         if (!project->SaveAs(L"")) {
             CBLog::WriteLog(0, projectPath + L"：" + project->GetLastError());
-            creation::ShowMessage(failed);
+            usertemplates::Warn(L"新建工程", failed);
             return false;
         }
         return true;

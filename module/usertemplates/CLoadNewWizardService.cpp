@@ -3,14 +3,12 @@
 #include "create/CreationSupport.h"
 #include "create/WorkingCopyPath.h"
 #include "plugin/HostFolders.h"
-#include "rcp/widgets/Display.h"
-#include "rcp/widgets/MessageBoxW.h"
-#include "rcp/widgets/Style.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/Xml.h"
 #include "usertemplates/CNewUserProjectWizardDescriptor.h"
+#include "usertemplates/Warning.h"
 #include "vemo/model/Enums.h"
 #include "vemo/toolkit/CommonToolkit.h"
 
@@ -24,16 +22,6 @@ const std::wstring UserProjectCategory = L"00corvid.category.UserProject";
 constexpr int BillStandardItem = 4;
 constexpr int PhaseCode = 3;
 const std::vector<int> SummaryCodes = {6, 5, 3, 7, 8, 88};
-
-void ShowScanWarning(const std::wstring& text)
-{
-    using namespace rcp::widgets;
-    Display* display = Display::getCurrent();
-    MessageBoxW box(display ? display->getActiveShell() : nullptr, ICON_WARNING | OK);
-    box.setTitle(L"用户工程模板");
-    box.setMessage(text);
-    box.open();
-}
 
 std::wstring SummaryText(VemoProjectLib::IBillProjectInfo& info, int code)
 {
@@ -103,7 +91,7 @@ void CLoadNewWizardService::ScanUserTemplates(const std::wstring& extension, con
         const std::wstring templatePath = folder + entry.name;
         std::vector<std::wstring> texts;
         if (!ReadTemplateSummary(templatePath, m_codes, texts) || texts.size() != m_codes.size()) {
-            ShowScanWarning(L"获取用户模板基本属性失败");
+            usertemplates::Warn(L"用户工程模板", L"获取用户模板基本属性失败");
             continue;
         }
         const std::wstring profession = texts.back();
@@ -165,7 +153,7 @@ bool CLoadNewWizardService::ReadTemplateSummary(const std::wstring& templatePath
     {
         creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::Open, copy, 0);
         if (!project) {
-            creation::ShowMessage(L"打开工程工程失败！");
+            usertemplates::Warn(L"新建工程", L"打开工程工程失败！");
             return false;
         }
         try {
