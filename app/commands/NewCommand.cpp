@@ -369,7 +369,7 @@ std::string PictureName(int number, const std::wstring& pageName)
     }
     while (!name.empty() && name.front() == '_')
         name.erase(name.begin());
-    char prefix[8];
+    char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d-", number);
     return prefix + (name.empty() ? std::string("page") : name) + ".png";
 }
