@@ -5,6 +5,9 @@
 #include "corvid/BundleContext.h"
 #include "corvid/HostPaths.h"
 #include "qxservices/HostServices.h"
+#include "qxservices/UserTemplates.h"
+#include "services/ILoadNewWizardService.h"
+#include "tessel/Log.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
@@ -72,6 +75,10 @@ bool HostSession::StartHostServices(std::wstring& error)
         const std::string file = corvid::HostPaths::UserConfigFile();
         error = L"无法读取用户配置 " + tessel::text::FromUtf8(file) + L"（" + NativePaths(reason, {file}) + L"）";
     }
+    // Without its templates the user still has the standard entries; the reason is logged.
+    std::wstring seedError;
+    if (!qxservices::SeedUserTemplates(seedError))
+        tessel::commkit::CBLog::WriteLog(0, seedError);
     return m_servicesStarted;
 }
 
@@ -108,6 +115,17 @@ bool HostSession::StartPlugins(std::wstring& error)
         activator->start(&corvid::BundleContext::Host());
         m_started.push_back(Started{plugin.id, object, activator});
     }
+    LoadUserTemplates();
+    return true;
+}
+
+bool HostSession::LoadUserTemplates()
+{
+    auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ILoadNewWizardService>(
+        corvid::BundleContext::Host().getService(L"QD_导入新建向导服务"));
+    if (!service)
+        return false;
+    service->LoadNewWizards();
     return true;
 }
 

@@ -20,7 +20,8 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Registers the host services (user configuration). False with a one-line message
+    // Registers the host services (user configuration, ...) and gives a user without a
+    // user template folder the installation's shipped templates. False with a one-line message
     // when the user's configuration file cannot be read; it is then never written.
     bool StartHostServices(std::wstring& error);
 
@@ -29,9 +30,16 @@ public:
     // when there is none.
     bool LoadPlugins(std::wstring& error);
 
-    // Creates each loaded plug-in's activator and starts it. False with a reason when
-    // an activator key answers no activator.
+    // Creates each loaded plug-in's activator and starts it, then has the user-template
+    // entries loaded (LoadUserTemplates). False with a reason when an activator key
+    // answers no activator.
     bool StartPlugins(std::wstring& error);
+
+    // Calls the user-template wizard loading service "QD_导入新建向导服务" when one is
+    // registered, as the host does after the start and each time the user asks for the
+    // new-project dialog: the registry's user-template entries then match the user's
+    // template folder. False when no such service is registered.
+    bool LoadUserTemplates();
 
     // Stops and destroys the activators in reverse order and saves the host services.
     // False, after printing one line, when the user's configuration cannot be written.

@@ -384,6 +384,15 @@ public:
     // Goes from the first page to Finish; false after printing why.
     bool Run(const ModalAnswerer& answerer)
     {
+        // A wizard without pages (a user template's) needs only the host's name and
+        // folder: it is finished at once.
+        if (!m_dialog.currentPage()) {
+            if (!AllUsed())
+                return false;
+            if (!m_dialog.pressFinish() || !m_dialog.isFinished())
+                return Failed(L"未能新建工程（原因见上面的消息）");
+            return true;
+        }
         for (int picture = 1; picture < 100; ++picture) {
             IWizardPage* page = m_dialog.currentPage();
             QWidget* widget = ShownPage();

@@ -49,11 +49,11 @@ int RunWizards(CommandArgs& args)
         report.Set("wizards", std::move(list));
         std::cout << inspect::ToJson(report) << "\n";
     } else {
-        // One entry a line: id, category, title and the subtitle where there is one,
-        // separated by tabs.
+        // One entry a line: id, category, title, extension and the subtitle where there
+        // is one, separated by tabs.
         for (const auto& descriptor : descriptors) {
             std::cout << U8(descriptor->getId()) << "\t" << U8(descriptor->getCategory()) << "\t"
-                      << U8(descriptor->getTitle());
+                      << U8(descriptor->getTitle()) << "\t" << U8(descriptor->getExtension());
             if (!descriptor->getSubtitle().empty())
                 std::cout << "\t" << U8(descriptor->getSubtitle());
             std::cout << "\n";
@@ -68,7 +68,7 @@ int RunWizards(CommandArgs& args)
 } // namespace
 
 QX_COMMAND("wizards", "[--json]", "列出新建工程对话框的每个条目（标准向导与用户模板）",
-           "每行一个条目：标识、类别、标题，有副标题时再加副标题，以制表符分隔。\n"
+           "每行一个条目：标识、类别、标题、扩展名，有副标题时再加副标题，以制表符分隔。\n"
            "--json 输出一个 JSON 文档：{\"wizards\": [{\"id\", \"category\", \"title\", \"subtitle\",\n"
            "\"extension\", \"default\"}]}，顺序与注册顺序相同。\n",
            false, true, CheckWizards, RunWizards);

@@ -38,6 +38,7 @@ CQxBillNewZBTBProjectRCPPlugin::CQxBillNewZBTBProjectRCPPlugin()
 
 CQxBillNewZBTBProjectRCPPlugin::~CQxBillNewZBTBProjectRCPPlugin()
 {
+    m_loadNewWizardService.reset();
     // A destroyed activator must not stay the default plug-in.
     if (g_defaultPlugin == this)
         g_defaultPlugin = nullptr;
@@ -48,7 +49,8 @@ void CQxBillNewZBTBProjectRCPPlugin::startPlugin(sof::framework::IBundleContext*
     if (context == nullptr)
         return;
     m_serviceLocator = std::make_unique<CServiceLocator>(context);
-    // The user-template wizard loading service is registered first, once it exists.
+    m_loadNewWizardService = std::make_shared<CLoadNewWizardService>();
+    context->registerService(keys::LoadNewWizardServiceName, m_loadNewWizardService, sof::framework::Properties());
     // The creation service: after this the registry holds its only reference.
     tessel::share_ptr<sof::framework::IService> creationService = std::make_shared<CCreateBillProjectService>();
     context->registerService(keys::CreateBillProjectServiceName, creationService, sof::framework::Properties());
@@ -56,6 +58,8 @@ void CQxBillNewZBTBProjectRCPPlugin::startPlugin(sof::framework::IBundleContext*
 
 void CQxBillNewZBTBProjectRCPPlugin::stopPlugin(sof::framework::IBundleContext*)
 {
+    // Neither service is unregistered: the registry keeps its own references.
+    m_loadNewWizardService.reset();
     m_serviceLocator.reset();
 }
 

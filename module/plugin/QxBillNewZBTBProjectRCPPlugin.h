@@ -5,12 +5,15 @@
 // Lifecycle: the host creates the activator by the key
 // "rcp::core::plugin::qxbillnewtbproject", starts it with its bundle context and stops
 // it at shutdown. Created (becomes the default plug-in) -> started (the service
-// locator exists, the creation service "QD_新建清单工程服务" is registered and stays so
-// until the host ends) -> stopped (the locator is gone; stopping again is harmless) ->
-// destroyed. Start with a null context does nothing. Everything runs on the host's
-// user-interface thread.
+// locator exists; the user-template wizard loading service "QD_导入新建向导服务",
+// which the activator keeps a reference to, and the creation service
+// "QD_新建清单工程服务" are registered, and stay so until the host ends) -> stopped
+// (the locator and the activator's reference to the loading service are gone;
+// stopping again is harmless) -> destroyed. Start with a null context does nothing.
+// Everything runs on the host's user-interface thread.
 
 #include "plugin/ServiceLocator.h"
+#include "usertemplates/CLoadNewWizardService.h"
 #include "rcp/core/AbstractUIPlugin.h"
 #include "rcp/workbench/ImageDescriptor.h"
 
@@ -38,6 +41,7 @@ private:
     void LoadPageTitleImages();
 
     std::unique_ptr<CServiceLocator> m_serviceLocator;
+    tessel::share_ptr<CLoadNewWizardService> m_loadNewWizardService;
     std::unordered_map<std::wstring, std::wstring> m_pageTitleImages;
 };
 

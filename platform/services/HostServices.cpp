@@ -3,6 +3,7 @@
 #include "qxservices/MainModuleService.h"
 #include "qxservices/TemplateConfigService.h"
 #include "qxservices/CreationServices.h"
+#include "qxservices/SoftwareListenerService.h"
 #include "qxservices/UserConfigFile.h"
 
 #include "corvid/BundleContext.h"
@@ -84,6 +85,8 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     context.registerService(L"QD_主程序模块服务", std::make_shared<MainModuleService>(), sof::framework::Properties());
     RegisterCreationServices(context);
     context.registerService(L"qxfiledialogservicename", std::make_shared<CQxFileDialogService>(),
+                            sof::framework::Properties());
+    context.registerService(L"QD_软件监听服务", std::make_shared<SoftwareListenerService>(),
                             sof::framework::Properties());
     return ok;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,20 +19,49 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// The standard entries, then the installation's user template, which a new user gets.
 TEST(QxhostWizards, ListsTheNewProjectEntriesOneALine)
 {
     qxtest::TempDir user;
-    const auto result = qxtest::RunHost(user.path(), {"wizards"});
+    const std::string home = qxtest::SourceDir() + "/product";
+    const auto result = qxtest::RunHost(user.path(), {"--home", home, "wizards"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::string hostHome = home;
+    std::replace(hostHome.begin(), hostHome.end(), '/', '\\');
     const std::vector<std::string> expected = {
-        "qd.newwizard.tb\tcorvid.category.BillProject\t新建变电清单计价工程\t工程量清单、招标控制价、投标报价",
-        "qd.newwizard.tb.zb\tcorvid.category.BillProject\t新建变电招标工程\t工程量清单、招标控制价",
-        "qd.newwizard.tb.tb\tcorvid.category.BillProject\t新建变电投标工程\t投标报价",
-        "qd.newwizard.xl\tcorvid.category.BillProject\t新建线路清单计价工程\t工程量清单、招标控制价、投标报价",
-        "qd.newwizard.xl.zb\tcorvid.category.BillProject\t新建线路招标工程\t工程量清单、招标控制价",
-        "qd.newwizard.xl.tb\tcorvid.category.BillProject\t新建线路投标工程\t投标报价",
-        "qd.newwizard.xl.gy\tcorvid.category.BillProject\t新建高海拔线路清单计价工程\t工程量清单、招标控制价、投标报价（按海拔高度）"};
+        "qd.newwizard.tb\tcorvid.category.BillProject\t新建变电清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
+        "qd.newwizard.tb.zb\tcorvid.category.BillProject\t新建变电招标工程\txmd\t工程量清单、招标控制价",
+        "qd.newwizard.tb.tb\tcorvid.category.BillProject\t新建变电投标工程\txmd\t投标报价",
+        "qd.newwizard.xl\tcorvid.category.BillProject\t新建线路清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
+        "qd.newwizard.xl.zb\tcorvid.category.BillProject\t新建线路招标工程\txmd\t工程量清单、招标控制价",
+        "qd.newwizard.xl.tb\tcorvid.category.BillProject\t新建线路投标工程\txmd\t投标报价",
+        "qd.newwizard.xl.gy\tcorvid.category.BillProject\t新建高海拔线路清单计价工程\txmd\t工程量清单、招标控制价、投标报价（按海拔高度）",
+        hostHome + "\\Template\\用户模板\\工程模板\\某220kV变电站新建工程.xmd\t00corvid.category.UserProject\t"
+                   "某220kV变电站新建工程\txmd\t新建 变电站工程 招标控制价（2014版） 220kV Ⅰ类地区"};
     EXPECT_EQ(Lines(result.out), expected);
+    EXPECT_TRUE(qxtest::Exists(user.file("Template/用户模板/工程模板/某220kV变电站新建工程.xmd")));
+}
+
+// A template the user saved is listed; a file that is not a project is told about and
+// left out, and the listing goes on.
+TEST(QxhostWizards, ListsTheUsersOwnTemplatesAndSkipsFilesThatAreNoProject)
+{
+    qxtest::TempDir user;
+    const std::string home = qxtest::SourceDir() + "/product";
+    const std::string folder = user.file("Template/用户模板/工程模板");
+    qxtest::WriteFile(folder + "/坏模板.xmd", "这不是工程");
+    qxtest::WriteFile(folder + "/城西站.xmd",
+                      qxtest::ReadFile(home + "/Template/用户模板/工程模板/某220kV变电站新建工程.xmd"));
+    const auto result = qxtest::RunHost(user.path(), {"--home", home, "wizards", "--json"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\"title\": \"城西站\""), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\"category\": \"00corvid.category.UserProject\""), std::string::npos);
+    EXPECT_EQ(result.out.find("坏模板"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("某220kV变电站新建工程"), std::string::npos) << "a user who has the folder keeps it as it is";
+    EXPECT_NE(result.err.find("打开工程工程失败！"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("获取用户模板基本属性失败"), std::string::npos) << result.err;
+    EXPECT_FALSE(qxtest::Exists(folder + "/坏模板")) << "no copy beside the templates";
+    EXPECT_FALSE(qxtest::Exists(folder + "/城西站"));
 }
 
 TEST(QxhostWizards, JsonIsOneDocumentWithTypedValues)

@@ -127,3 +127,37 @@ TEST(AtomicFile, CopyWithoutOverwriteNeverReplaces)
 }
 
 } // namespace
+
+namespace {
+
+// Files below the scratch folder are not flushed (a failing flush cannot fail them);
+// everywhere else, also in a folder whose name only begins like it, a flush failure is
+// still final.
+TEST(AtomicFile, ScratchFilesAreNotFlushedOthersStillAre)
+{
+    TempDir dir;
+    WriteBytes(dir.Posix("source"), "working copy");
+    ASSERT_EQ(::mkdir(dir.Posix("temp").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.Posix("temp2").c_str(), 0755), 0);
+    tessel::file::SetScratchFolder(dir.Posix("temp/"));
+    const std::pair<std::string, bool> rows[] = {
+        {dir.Posix("temp/a.trpt"), true}, {dir.Posix("temp2/a.trpt"), false}, {dir.Posix("a.trpt"), false}};
+    for (const auto& [target, scratch] : rows) {
+        SCOPED_TRACE(target);
+        tessel::fault::ScopedFaults faults;
+        faults.FailNth(Operation::Fsync, 1, EIO);
+        std::wstring error;
+        EXPECT_EQ(tessel::file::CopyFileAtomically(dir.Posix("source"), target, true, error), scratch) << U8(error);
+        faults.FailNth(Operation::Fsync, 1, EIO);
+        EXPECT_EQ(WriteFileAtomically(target + ".w", "bytes", error), scratch) << U8(error);
+        struct stat st{};
+        EXPECT_EQ(::stat(target.c_str(), &st) == 0, scratch);
+    }
+    tessel::file::SetScratchFolder("");
+    tessel::fault::ScopedFaults faults;
+    faults.FailNth(Operation::Fsync, 1, EIO);
+    std::wstring error;
+    EXPECT_FALSE(WriteFileAtomically(dir.Posix("temp/b.trpt"), "bytes", error)) << "no scratch folder once cleared";
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "corvid/HostPaths.h"
 
 #include "tessel/AppPath.h"
+#include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/LogSink.h"
 
@@ -12,6 +13,9 @@
 namespace corvid {
 
 namespace {
+
+// Below the installation's template folder in the host's view, below the user's data on disk.
+const std::string UserTemplateFolderName = "Template/用户模板";
 
 std::string StripTrailingSlash(std::string path)
 {
@@ -65,6 +69,7 @@ struct State {
     std::mutex mutex;
     std::string home;
     std::string user;
+    std::string mappedTemplates; // the installation's user template folder now mapped
     bool applied = false;
 };
 
@@ -84,6 +89,13 @@ void ApplyLocked(State& state)
     if (!state.applied) {
         tessel::log::SetLogFile(state.user + "/log/qxhost.log");
         tessel::app::SetAppModulePath(state.home);
+        // The installation may be read-only: the user's templates live in the user's data.
+        if (!state.mappedTemplates.empty())
+            tessel::path::MapFolder(state.mappedTemplates, std::string());
+        // Working copies in the temporary folder are scratch: not flushed to disk.
+        tessel::file::SetScratchFolder(state.user + "/temp");
+        state.mappedTemplates = state.home + "/" + UserTemplateFolderName;
+        tessel::path::MapFolder(state.mappedTemplates, state.user + "/" + UserTemplateFolderName);
         state.applied = true;
     }
 }
@@ -144,6 +156,16 @@ std::wstring HostPaths::Get(const std::wstring& name)
 std::string HostPaths::UserConfigFile()
 {
     return User() + "/config/userconfig.xml";
+}
+
+std::string HostPaths::UserTemplateFolder()
+{
+    return User() + "/" + UserTemplateFolderName;
+}
+
+std::string HostPaths::ShippedUserTemplateFolder()
+{
+    return Home() + "/" + UserTemplateFolderName;
 }
 
 std::string HostPaths::LogFile()

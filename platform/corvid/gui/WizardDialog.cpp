@@ -124,7 +124,7 @@ public:
 
     bool Create()
     {
-        if (m_created || !m_wizard || m_wizard->getPageCount() == 0)
+        if (m_created || !m_wizard)
             return false;
         m_created = true;
         m_wizard->setContainer(this);
@@ -151,9 +151,11 @@ public:
         adjustSize();
         gui::ApplyFrameStyle(this);
 
-        IWizardPage* start = m_wizard->getStartingPage();
-        Switch(start);
-        start->pageChanged(nullptr, start);
+        // A wizard without pages (a user template's) shows the buttons only.
+        if (IWizardPage* start = m_wizard->getStartingPage()) {
+            Switch(start);
+            start->pageChanged(nullptr, start);
+        }
         Refresh();
         return true;
     }
@@ -169,11 +171,11 @@ public:
     }
     void updateButtons() override
     {
-        if (!m_current)
+        if (!m_current && m_wizard->getPageCount() > 0)
             return;
         bool backVisible = m_wizard->setButtonVisiable();
-        bool backEnabled = m_current->getPreviousPage() != nullptr;
-        bool nextEnabled = m_current->canFlipToNextPage();
+        bool backEnabled = m_current && m_current->getPreviousPage() != nullptr;
+        bool nextEnabled = m_current && m_current->canFlipToNextPage();
         bool finishVisible = m_wizard->needsFinishButton();
         bool finishEnabled = m_wizard->canFinish();
         m_back->setVisible(backVisible);
@@ -212,7 +214,7 @@ public:
     // Buttons.
     bool Back()
     {
-        if (!Usable(m_back))
+        if (!m_current || !Usable(m_back))
             return false;
         IWizardPage* left = m_current;
         IWizardPage* shown = left->getPreviousPage();
@@ -226,7 +228,7 @@ public:
     }
     bool Next()
     {
-        if (!Usable(m_next))
+        if (!m_current || !Usable(m_next))
             return false;
         IWizardPage* left = m_current;
         IWizardPage* shown = left->getNextPage();
@@ -278,6 +280,8 @@ public:
         QDialog::done(result);
     }
 
+    bool IsCreated() const { return m_created; }
+
     bool m_finished = false;
     bool m_cancelled = false;
     bool m_shown = false;
@@ -314,7 +318,8 @@ private:
 
     bool Usable(QPushButton* button) const
     {
-        return m_created && m_current && !button->isHidden() && button->isEnabled() && !m_ended;
+        return m_created && (m_current || m_wizard->getPageCount() == 0) && !button->isHidden() &&
+               button->isEnabled() && !m_ended;
     }
 
     static QWidget* PageWidget(IWizardPage* page)
@@ -377,7 +382,7 @@ WizardDialog::~WizardDialog()
 
 bool WizardDialog::create()
 {
-    if (!gui::IsGuiThread() || !m_impl->wizard || m_impl->wizard->getPageCount() == 0)
+    if (!gui::IsGuiThread() || !m_impl->wizard)
         return false;
     WizardWindow* window = m_impl->Window();
     return window && window->Create();
@@ -388,7 +393,7 @@ bool WizardDialog::exec()
     WizardWindow* window = m_impl->Window();
     if (!window)
         return false;
-    if (!window->getCurrentPage() && !window->Create())
+    if (!window->IsCreated() && !window->Create())
         return false;
     window->setWindowModality(Qt::ApplicationModal);
     // Hiding a dialog ends its modal loop; a wizard shown again after a failed finish
@@ -402,7 +407,7 @@ bool WizardDialog::exec()
 void WizardDialog::show()
 {
     if (WizardWindow* window = m_impl->Window()) {
-        if (!window->getCurrentPage())
+        if (!window->IsCreated())
             window->Create();
         window->show();
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include <dirent.h>
@@ -25,6 +26,27 @@
 namespace tessel::file {
 
 namespace {
+
+struct Scratch {
+    std::mutex mutex;
+    std::string folder; // no trailing '/'; "" for none
+};
+
+Scratch& ScratchState()
+{
+    static Scratch scratch;
+    return scratch;
+}
+
+// True for a path at or below the scratch folder (whole names only).
+bool IsScratch(const std::string& path)
+{
+    Scratch& scratch = ScratchState();
+    std::lock_guard lock(scratch.mutex);
+    const std::string& folder = scratch.folder;
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
 
 constexpr std::size_t kNameBytes = 96;  // of the target's name kept in a temporary name
 constexpr std::size_t kSuffixDigits = 16;
@@ -346,7 +368,9 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
         return Outcome::Failed;
     }
     // A failed flush is final: the data may never reach the disk, so keep the old file.
-    if (io::Fsync(temp.fd()) != 0) {
+    // A scratch file has nothing to keep over a crash and is not flushed.
+    const bool durable = !IsScratch(path);
+    if (durable && io::Fsync(temp.fd()) != 0) {
         error = L"flushing the new content failed: " + io::ErrnoText(errno);
         return Outcome::Failed;
     }
@@ -364,6 +388,10 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
     temp.Renamed();
     if (lockedFd) *lockedFd = temp.Release();
 
+    if (!durable) {
+        error.clear();
+        return Outcome::Done;
+    }
     const int dirFd = io::Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     const bool dirFlushed = dirFd >= 0 && (io::Fsync(dirFd) == 0 || errno == EINVAL);
     const int flushErrno = errno;
@@ -386,6 +414,16 @@ auto WriteBytes(std::string_view bytes)
 }
 
 } // namespace
+
+void SetScratchFolder(const std::string& posixFolder)
+{
+    std::string folder = posixFolder;
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    Scratch& scratch = ScratchState();
+    std::lock_guard lock(scratch.mutex);
+    scratch.folder = std::move(folder);
+}
 
 bool WriteFileReason(const std::string& posixPath, std::string_view bytes, std::wstring& reason)
 {

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
+#include <utility>
+#include <vector>
 
 namespace tessel::path {
 
@@ -12,7 +16,54 @@ namespace {
 
 constexpr wchar_t kMarkedByte = 0xDC00;
 
+struct FolderMap {
+    std::shared_mutex mutex;
+    std::vector<std::pair<std::string, std::string>> folders; // from, to; no trailing '/'
+};
+
+FolderMap& Folders()
+{
+    static FolderMap map;
+    return map;
+}
+
+std::string WithoutTrailingSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+// The path below a mapped folder, moved below its target; the path itself otherwise.
+// Only whole names match: "/a/b" maps "/a/b" and "/a/b/c", never "/a/bc".
+std::string ApplyFolderMap(std::string path)
+{
+    FolderMap& map = Folders();
+    std::shared_lock lock(map.mutex);
+    for (const auto& [from, to] : map.folders) {
+        if (path.compare(0, from.size(), from) != 0)
+            continue;
+        if (path.size() == from.size() || path[from.size()] == '/')
+            return to + path.substr(from.size());
+    }
+    return path;
+}
+
 } // namespace
+
+void MapFolder(const std::string& folder, const std::string& target)
+{
+    const std::string from = WithoutTrailingSlash(folder);
+    if (from.empty())
+        return;
+    FolderMap& map = Folders();
+    std::unique_lock lock(map.mutex);
+    auto& folders = map.folders;
+    folders.erase(std::remove_if(folders.begin(), folders.end(), [&](const auto& entry) { return entry.first == from; }),
+                  folders.end());
+    if (!target.empty())
+        folders.emplace_back(from, WithoutTrailingSlash(target));
+}
 
 bool IsRepresentable(std::wstring_view hostPath)
 {
@@ -27,7 +78,7 @@ std::string ToPosix(std::wstring_view hostPath)
     if (!IsRepresentable(hostPath)) return {};
     std::string out = text::ToUtf8(hostPath);
     std::replace(out.begin(), out.end(), '\\', '/');
-    return out;
+    return ApplyFolderMap(std::move(out));
 }
 
 std::wstring FromPosix(std::string_view posixPath)

@@ -30,6 +30,14 @@ public:
     // POSIX file paths below the user folder.
     static std::string UserConfigFile();
     static std::string LogFile();
+
+    // The installation's "Template\用户模板\" (user templates, below it "工程模板\") is
+    // the user's: every host path below it names the same place below
+    // UserTemplateFolder() (user "Template/用户模板"). ShippedUserTemplateFolder() is the
+    // installation's own copy on disk, which the host copies from once
+    // (docs/host-folders.md). POSIX, without trailing '/'.
+    static std::string UserTemplateFolder();
+    static std::string ShippedUserTemplateFolder();
 };
 
 } // namespace corvid

@@ -26,8 +26,9 @@ public:
     WizardDialog& operator=(const WizardDialog&) = delete;
 
     // Builds the window: container set, page controls built, size chosen, starting
-    // page shown (the window itself stays hidden). False, doing nothing, when the
-    // wizard has no pages or this is not the user-interface thread. Once only.
+    // page shown (the window itself stays hidden). A wizard without pages gets the
+    // banner and the buttons only (Finish calls its finishWizard). False, doing
+    // nothing, when this is not the user-interface thread. Once only.
     bool create();
     // Shows the window modally over the active window until Finish or Cancel ends it
     // (creating it first when needed). True when the wizard finished.

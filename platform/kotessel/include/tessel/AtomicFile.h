@@ -19,6 +19,12 @@
 
 namespace tessel::file {
 
+// The folder of scratch files (the host's temporary folder: working copies, deleted on
+// every path). A file written or copied at or below it is replaced atomically as
+// above but not flushed, file or folder: nothing in it has to survive a crash, and a
+// flush costs more than the copy. Whole names only; "" sets none. Thread-safe.
+TESSEL_API void SetScratchFolder(const std::string& posixFolder);
+
 TESSEL_API bool WriteFileAtomically(const std::string& posixPath, std::string_view bytes, std::wstring& error);
 
 enum class LockedWrite { Written, TargetExists, Failed };

@@ -18,12 +18,18 @@
 
 namespace tessel::path {
 
-// Host path -> POSIX path in UTF-8 ('\' becomes '/'); "" when the host path holds a
-// surrogate or a value above U+10FFFF (see IsRepresentable).
+// Host path -> POSIX path in UTF-8 ('\' becomes '/'), moved below the target of a
+// mapped folder it lies in (MapFolder); "" when the host path holds a surrogate or a
+// value above U+10FFFF (see IsRepresentable).
 TESSEL_API std::string ToPosix(std::wstring_view hostPath);
 // POSIX path -> host path ('/' becomes '\'); bytes without a host form are marked as
 // above.
 TESSEL_API std::wstring FromPosix(std::string_view posixPath);
+// Makes every host path at or below folder (POSIX, UTF-8) name the same place below
+// target instead: the host's view of a folder of the installation that lives in the
+// user's data. Whole names only; a folder mapped again gets the new target; an empty
+// target removes the mapping. FromPosix does not map back. Safe from any thread.
+TESSEL_API void MapFolder(const std::string& folder, const std::string& target);
 // True when every code point of the host path has a UTF-8 form, so that ToPosix can
 // name the file.
 TESSEL_API bool IsRepresentable(std::wstring_view hostPath);

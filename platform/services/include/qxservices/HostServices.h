@@ -15,8 +15,9 @@ namespace qxservices {
 
 // Registers "QD_用户配置服务" and "service_userconfigservice", filled from the user's
 // configuration file, the template configuration service "QD_配置模板服务", the main
-// program module service "QD_主程序模块服务" and the file
-// dialog service "qxfiledialogservicename". False with a reason when the file exists but is unreadable (the
+// program module service "QD_主程序模块服务", the file dialog service
+// "qxfiledialogservicename", the software listener service "QD_软件监听服务" and the
+// creation services (docs/host-services.md). False with a reason when the file exists but is unreadable (the
 // services are then registered empty, and the file is not overwritten at exit).
 CORVID_API bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error);
 

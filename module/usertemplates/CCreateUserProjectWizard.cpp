@@ -1,0 +1,166 @@
+#include "usertemplates/CCreateUserProjectWizard.h"
+
+#include "create/CreationSupport.h"
+#include "create/WorkingCopyPath.h"
+#include "plugin/HostFolders.h"
+#include "tessel/FileToolkit.h"
+#include "tessel/Log.h"
+#include "usertemplates/Warning.h"
+#include "vemo/common/FileMonopolize.h"
+#include "vemo/model/Enums.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+using tessel::commkit::CBLog;
+using tessel::commkit::CFileToolkit;
+
+const std::wstring NameKey = L"工程名称";
+// Creation date item of the project information set.
+constexpr int CreationDateItem = 22;
+
+std::wstring Property(const std::map<std::wstring, std::wstring>* properties, const std::wstring& key)
+{
+    if (!properties)
+        return {};
+    auto it = properties->find(key);
+    return it == properties->end() ? std::wstring() : it->second;
+}
+
+// The message with its one "%s" replaced by the value.
+std::wstring Fill(const std::wstring& message, const std::wstring& value)
+{
+    std::wstring out = message;
+    if (auto at = out.find(L"%s"); at != std::wstring::npos)
+        out.replace(at, 2, value);
+    return out;
+}
+
+// Host paths compare by their text, with either separator.
+bool SamePathText(std::wstring a, std::wstring b)
+{
+    std::replace(a.begin(), a.end(), L'/', L'\\');
+    std::replace(b.begin(), b.end(), L'/', L'\\');
+    return a == b;
+}
+
+} // namespace
+
+CCreateUserProjectWizard::CCreateUserProjectWizard(const std::map<std::wstring, std::wstring>* properties)
+{
+    if (auto settings = getDialogSettings())
+        for (const wchar_t* key : {L"TemplatePath", L"templatename", L"extension"})
+            settings->put(key, Property(properties, key));
+}
+
+void CCreateUserProjectWizard::createPageControls(rcp::widgets::Composite*)
+{
+}
+
+bool CCreateUserProjectWizard::finishWizard()
+{
+    auto settings = getDialogSettings();
+    if (!settings)
+        return false;
+    const std::wstring target =
+        settings->get(L"RealProPath") + settings->get(L"ProName") + L"." + settings->get(L"extension");
+    if (!CreateFromUserTemplate(target))
+        return false;
+    // Where the host finds the new project, as after the standard wizard.
+    settings->put(L"工程文件路径", target);
+    return true;
+}
+
+bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target)
+{
+    auto settings = getDialogSettings();
+    const std::wstring templatePath =
+        settings ? settings->get(L"TemplatePath") + settings->get(L"templatename") : std::wstring();
+    if (!CFileToolkit::FileExist(templatePath)) {
+        usertemplates::Warn(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
+        return false;
+    }
+    if (SamePathText(target, templatePath)) {
+        usertemplates::Warn(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
+        return false;
+    }
+    const std::wstring copyFailed = L"新建时拷贝用户工程模板发生错误。";
+    // Held while the copy goes over the target, so a target that names the template by
+    // another path (a link, the user folder the installation's is mapped to) is refused
+    // as a file in use. A template someone else holds is still copied.
+    CFileMonopolize heldTemplate;
+    heldTemplate.reset(templatePath);
+
+    std::wstring workingCopy;
+    try {
+        const std::wstring tempFolder = CFileToolkit::FormatDirectory(GetTempFolder());
+        if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
+            CFileToolkit::CreateDirectory(tempFolder);
+        if (!tempFolder.empty())
+            workingCopy = MakeWorkingCopyPath(tempFolder);
+    } catch (...) {
+        workingCopy.clear();
+    }
+    creation::FileRemover removeWorkingCopy(workingCopy);
+    if (workingCopy.empty() || !CFileToolkit::CopyFile(templatePath, workingCopy, true)) {
+        CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed);
+        usertemplates::Warn(L"新建工程", copyFailed);
+        return false;
+    }
+    if (!StampNewProject(workingCopy, NameKey, CFileToolkit::GetFileBaseName(target)))
+        return false;
+    const std::wstring targetFolder = CFileToolkit::GetFileDirectory(target);
+    if (!targetFolder.empty() && !CFileToolkit::DirectoryExist(targetFolder))
+        CFileToolkit::CreateDirectory(targetFolder);
+    // Atomic: an existing project at the target stays whole when this fails, and one that
+    // is open (its lock held) is refused.
+    if (!CFileToolkit::CopyFile(workingCopy, target, true)) {
+        CBLog::WriteLog(0, workingCopy + L" -> " + target + L"：" + copyFailed);
+        usertemplates::Warn(L"新建工程", copyFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, const std::wstring& nameKey,
+                                               const std::wstring& nameValue)
+{
+    const std::wstring failed = Fill(L"\n警告：新建工程：%s 失败。", nameValue);
+    try {
+        creation::ProjectHandle project =
+            creation::OpenProject(&VemoProjectLib::IBillProject::LoadProject, projectPath, 1);
+        if (!project) {
+            usertemplates::Warn(L"新建工程", failed);
+            return false;
+        }
+        VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
+        info->SetInfo(nameKey, nameValue, L"");
+        info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(CreationDateItem), FormatDate(Today()), L"");
+        // A stamp that was not saved is no stamp: the copy would carry the template's name.
+        if (!project->SaveAs(L"")) {
+            CBLog::WriteLog(0, projectPath + L"：" + project->GetLastError());
+            usertemplates::Warn(L"新建工程", failed);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::wstring CCreateUserProjectWizard::FormatDate(const Date& date)
+{
+    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
+}
+
+CCreateUserProjectWizard::Date CCreateUserProjectWizard::Today() const
+{
+    const std::time_t now = std::time(nullptr);
+    // The wizard runs on the user-interface thread only.
+    const std::tm* local = std::localtime(&now);
+    if (!local)
+        return Date{1970, 1, 1};
+    return Date{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+}
