@@ -7,10 +7,13 @@
 #include "TestEnv.h"
 
 #include "check/CCheckDZBSProjectFile.h"
+#include "qxservices/ProjectCalcService.h"
 #include "tessel/HostPath.h"
 #include "tessel/Xml.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/BillProject.h"
+#include "vemo/model/CostTable.h"
+#include "vemo/model/TableContainer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using namespace VemoProjectLib;
 
 std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::FileName; }
 std::string Requests() { return qxtest::SourceDir() + "/examples/requests/"; }
@@ -190,6 +195,16 @@ QJsonArray WithoutImportFlags(QJsonArray rows)
     return rows;
 }
 
+ICostTableRecord* Find(ICostTableRecord* row, const std::wstring& code)
+{
+    if (!row || row->GetCode() == code)
+        return row;
+    for (int i = 0; i < row->GetChildCount(); ++i)
+        if (ICostTableRecord* found = Find(row->GetChild(i), code))
+            return found;
+    return nullptr;
+}
+
 void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
 
 class ProductImportStage : public testing::TestWithParam<Case> {};
@@ -288,6 +303,24 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_EQ(row["second"].toString(), QString::fromUtf8(m.second)) << m.code;
         EXPECT_EQ(row["formula"].toString(), QString::fromUtf8(m.formula)) << m.code;
         EXPECT_EQ(CostRow(sample, 0x10, m.code)["formula"].toString(), QString()) << m.code << " is unpriced in the bill";
+    }
+    // Priced, they come to the bill's quantities at the unit prices and to the rates of
+    // their bases: 专业工程暂估价 750,000 元 (below "ZGJ") and the owner-supplied materials,
+    // 1,800,000 元 in the priced template's parameters.
+    {
+        IBillProject* converted = BILLAPI_NewBillProject();
+        ASSERT_TRUE(converted->LoadProject(tessel::path::FromPosix(target), L"", 1));
+        std::wstring error;
+        EXPECT_TRUE(qxservices::RecalculateProject(converted, error)) << tessel::path::ToPosix(error);
+        ICostTable* others = converted->GetTableContainer()->GetCostTable(0x10);
+        for (const auto& [code, amount] : {std::pair{L"QT3.1.1", 6000.0}, std::pair{L"QT3.1.2", 5400.0}, std::pair{L"QT3.2.1", 9600.0},
+                                           std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 18000.0}}) {
+            ICostTableRecord* row = others ? Find(others->GetRootRecord(), code) : nullptr;
+            ASSERT_NE(row, nullptr) << tessel::path::ToPosix(code);
+            EXPECT_DOUBLE_EQ(row->GetAmount(), amount) << tessel::path::ToPosix(code);
+        }
+        converted->Close();
+        converted->Release();
     }
     // The groups themselves and the rows outside them keep what they had.
     for (const char* code : {"QT3.1", "QT3.2", "QT3.3", "QT4", "QT5"})
