@@ -279,7 +279,7 @@ TEST_P(LineProductImport, TheProductsOwnBillOfQuantitiesBecomesThePricedStage)
     EXPECT_EQ(Rate(summary, L"CSXL"), c.measureSum);
 
     // The line's other-tender template and rules: 12 m³ at the line's 520 元 (a rule of
-    // 插件名称 线路), the attendance at 1.5 % of the specialist works (the template).
+    // 插件名称 线路), the attendance at 1.5 % of 专业工程暂估价 (the template).
     ICostTable* others = tables->GetCostTable(0x10);
     ASSERT_NE(others, nullptr);
     for (const auto& [code, second, formula] : {std::tuple{L"QT3.2.1", L"", L"12*520"}, std::tuple{L"QT4.1", L"QT2.2", L"1.5"},

@@ -293,7 +293,7 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     };
     for (const Matched& m : {Matched{"QT3.1.1", "50*120", "100"},   // template: 50 工日 × 120 元, at 100 %
                              Matched{"QT3.1.2", "30*180", "100"},   // template: 30 工日 × 180 元
-                             Matched{"QT4.1", "QT2.2", "1.5"},      // template: 1.5 % of the specialist works
+                             Matched{"QT4.1", "QT2.2", "1.5"},      // template: 1.5 % of 专业工程暂估价
                              Matched{"QT4.2", "JGCL", "1"},         // template: 1 % of the owner-supplied materials
                              Matched{"QT3.2.1", "", "20*480"},      // rule: 20 m³ × 480 元
                              Matched{"QT3.3.1", "", "10*1350"},     // rule: 10 台班 × 1,350 元
