@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -308,10 +309,13 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     // their bases: 专业工程暂估价 750,000 元 (below "ZGJ") and the owner-supplied materials,
     // 1,800,000 元 in the priced template's parameters.
     {
-        IBillProject* converted = BILLAPI_NewBillProject();
+        const std::unique_ptr<IBillProject, void (*)(IBillProject*)> converted(BILLAPI_NewBillProject(), [](IBillProject* p) {
+            p->Close();
+            p->Release();
+        });
         ASSERT_TRUE(converted->LoadProject(tessel::path::FromPosix(target), L"", 1));
         std::wstring error;
-        EXPECT_TRUE(qxservices::RecalculateProject(converted, error)) << tessel::path::ToPosix(error);
+        EXPECT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
         ICostTable* others = converted->GetTableContainer()->GetCostTable(0x10);
         for (const auto& [code, amount] : {std::pair{L"QT3.1.1", 6000.0}, std::pair{L"QT3.1.2", 5400.0}, std::pair{L"QT3.2.1", 9600.0},
                                            std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 18000.0}}) {
@@ -319,8 +323,6 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
             ASSERT_NE(row, nullptr) << tessel::path::ToPosix(code);
             EXPECT_DOUBLE_EQ(row->GetAmount(), amount) << tessel::path::ToPosix(code);
         }
-        converted->Close();
-        converted->Release();
     }
     // The groups themselves and the rows outside them keep what they had.
     for (const char* code : {"QT3.1", "QT3.2", "QT3.3", "QT4", "QT5"})
