@@ -226,6 +226,24 @@ TEST_P(LineProductImport, TheProductsOwnBillOfQuantitiesBecomesThePricedStage)
     const std::string boq = folder + "/清单.xmd";
     const qxtest::ProcessResult made = qxtest::RunHost(folder + "/user", {"create", folder + "/清单.xml", "--target", boq});
     ASSERT_EQ(made.exitCode, 0) << made.err;
+    {
+        // The estimator's daywork material (a group of the tenderer) and the attendance
+        // (a group of the bidder), as in the substation's sample.
+        Created bill;
+        ASSERT_TRUE(bill.project->LoadProject(tessel::path::FromPosix(boq), L"", 1));
+        ICostTable* others = bill.project->GetTableContainer()->GetCostTable(0x10);
+        ASSERT_NE(others, nullptr);
+        ICostTableRecord* material = Find(others->GetRootRecord(), L"QT3.2");
+        ICostTableRecord* attendance = Find(others->GetRootRecord(), L"QT4");
+        ASSERT_TRUE(material && attendance);
+        material->SetRecordKind(16);
+        ICostTableRecord* concrete = material->InsertChild(0);
+        concrete->SetCode(L"QT3.2.1");
+        concrete->SetName(L"商品混凝土 C30（暂定 12 m³）");
+        concrete->SetNumber(12);
+        attendance->SetRecordKind(32);
+        ASSERT_TRUE(bill.project->SaveAs(L""));
+    }
     const std::string before = qxtest::ReadFile(boq);
 
     const bool bid = std::wstring(c.createdStage) == L"投标报价";
@@ -259,6 +277,18 @@ TEST_P(LineProductImport, TheProductsOwnBillOfQuantitiesBecomesThePricedStage)
     ICostTable* summary = tables->GetCostTable(0x400);
     ASSERT_NE(summary, nullptr) << "the template's summary table";
     EXPECT_EQ(Rate(summary, L"CSXL"), c.measureSum);
+
+    // The line's other-tender template and rules: 12 m³ at the line's 520 元 (a rule of
+    // 插件名称 线路), the attendance at 1.5 % of 专业工程暂估价 (the template).
+    ICostTable* others = tables->GetCostTable(0x10);
+    ASSERT_NE(others, nullptr);
+    for (const auto& [code, second, formula] : {std::tuple{L"QT3.2.1", L"", L"12*520"}, std::tuple{L"QT4.1", L"QT2.2", L"1.5"},
+                                                std::tuple{L"QT4.2", L"JGCL", L"1"}}) {
+        ICostTableRecord* row = Find(others->GetRootRecord(), code);
+        ASSERT_NE(row, nullptr) << tessel::text::ToUtf8(code);
+        EXPECT_EQ(row->GetSecondValue(), second) << tessel::text::ToUtf8(code);
+        EXPECT_EQ(row->GetFormula(), formula) << tessel::text::ToUtf8(code);
+    }
 
     tessel::access::CXmlDocument features;
     const auto items = EntryContent(created.project, L"XMLDATA_线路特征设置", features).GetChildElements(L"Item");

@@ -7,10 +7,13 @@
 #include "TestEnv.h"
 
 #include "check/CCheckDZBSProjectFile.h"
+#include "qxservices/ProjectCalcService.h"
 #include "tessel/HostPath.h"
 #include "tessel/Xml.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/BillProject.h"
+#include "vemo/model/CostTable.h"
+#include "vemo/model/TableContainer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,12 +23,15 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+using namespace VemoProjectLib;
 
 std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::FileName; }
 std::string Requests() { return qxtest::SourceDir() + "/examples/requests/"; }
@@ -190,6 +196,16 @@ QJsonArray WithoutImportFlags(QJsonArray rows)
     return rows;
 }
 
+ICostTableRecord* Find(ICostTableRecord* row, const std::wstring& code)
+{
+    if (!row || row->GetCode() == code)
+        return row;
+    for (int i = 0; i < row->GetChildCount(); ++i)
+        if (ICostTableRecord* found = Find(row->GetChild(i), code))
+            return found;
+    return nullptr;
+}
+
 void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
 
 class ProductImportStage : public testing::TestWithParam<Case> {};
@@ -266,8 +282,51 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_EQ(row["second"].toString().toDouble(), row["amount"].toDouble()) << code;
         EXPECT_GT(row["amount"].toDouble(), 0) << code;
     }
-    for (const char* code : {"QT4.1", "QT4.2", "QT3.3.1"})
-        EXPECT_EQ(CostRow(project, 0x10, code)["second"].toString(), QString()) << code << ": a group's \"0\" is cleared";
+    // The children of the daywork and attendance groups: the other-tender template's
+    // expression (second value) and rate (formula) by code, then the rule the service finds
+    // for the import's conditions (记录类型, 插件名称) as formula, the bill's quantity times
+    // the rule's unit price; a row of neither has no rate and the formula "100". The
+    // bill's "0" second values are gone either way.
+    struct Matched {
+        const char* code;
+        const char* second;
+        const char* formula;
+    };
+    for (const Matched& m : {Matched{"QT3.1.1", "50*120", "100"},   // template: 50 工日 × 120 元, at 100 %
+                             Matched{"QT3.1.2", "30*180", "100"},   // template: 30 工日 × 180 元
+                             Matched{"QT4.1", "QT2.2", "1.5"},      // template: 1.5 % of 专业工程暂估价
+                             Matched{"QT4.2", "JGCL", "1"},         // template: 1 % of the owner-supplied materials
+                             Matched{"QT3.2.1", "", "20*480"},      // rule: 20 m³ × 480 元
+                             Matched{"QT3.3.1", "", "10*1350"},     // rule: 10 台班 × 1,350 元
+                             Matched{"QT4.3", "", "100"}}) {        // neither
+        const QJsonObject row = CostRow(project, 0x10, m.code);
+        ASSERT_FALSE(row.isEmpty()) << m.code;
+        EXPECT_EQ(row["second"].toString(), QString::fromUtf8(m.second)) << m.code;
+        EXPECT_EQ(row["formula"].toString(), QString::fromUtf8(m.formula)) << m.code;
+        EXPECT_EQ(CostRow(sample, 0x10, m.code)["formula"].toString(), QString()) << m.code << " is unpriced in the bill";
+    }
+    // Priced, they come to the bill's quantities at the unit prices and to the rates of
+    // their bases: 专业工程暂估价 750,000 元 (below "ZGJ") and the owner-supplied materials,
+    // 1,800,000 元 in the priced template's parameters.
+    {
+        const std::unique_ptr<IBillProject, void (*)(IBillProject*)> converted(BILLAPI_NewBillProject(), [](IBillProject* p) {
+            p->Close();
+            p->Release();
+        });
+        ASSERT_TRUE(converted->LoadProject(tessel::path::FromPosix(target), L"", 1));
+        std::wstring error;
+        EXPECT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
+        ICostTable* others = converted->GetTableContainer()->GetCostTable(0x10);
+        for (const auto& [code, amount] : {std::pair{L"QT3.1.1", 6000.0}, std::pair{L"QT3.1.2", 5400.0}, std::pair{L"QT3.2.1", 9600.0},
+                                           std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 18000.0}}) {
+            ICostTableRecord* row = others ? Find(others->GetRootRecord(), code) : nullptr;
+            ASSERT_NE(row, nullptr) << tessel::path::ToPosix(code);
+            EXPECT_DOUBLE_EQ(row->GetAmount(), amount) << tessel::path::ToPosix(code);
+        }
+    }
+    // The groups themselves and the rows outside them keep what they had.
+    for (const char* code : {"QT3.1", "QT3.2", "QT3.3", "QT4", "QT5"})
+        EXPECT_EQ(CostRow(project, 0x10, code)["formula"], CostRow(sample, 0x10, code)["formula"]) << code;
 
     // Only the general reports; no component library.
     for (const QJsonValue& report : project["freeReports"].toArray())

@@ -212,8 +212,10 @@ ICostTableRecord* Add(ICostTableRecord* parent, const wchar_t* code, const wchar
 }
 
 // The tenderer's other items: the provisional sum and the prime cost listed below their
-// totals, the daywork quantities (a group of the tenderer, kind 16) and the attendance
-// the bidder prices (a group of the bidder, kind 32).
+// totals, the daywork (groups of the tenderer, kind 16: the template's labour with its
+// quantities, a material and a machine of this bill) and the attendance the bidder
+// prices (a group of the bidder, kind 32: the template's two items and one of this bill).
+// The second values "0" are what the bill's own editor leaves in an unpriced rate.
 void OtherItems(ITableContainer* tables)
 {
     ICostTable* table = tables->GetCostTable(0x10);
@@ -233,11 +235,15 @@ void OtherItems(ITableContainer* tables)
          {std::tuple{L"ZG1", L"2.2.1.1", L"站区消防系统专业工程", 600000.0}, std::tuple{L"ZG2", L"2.2.1.2", L"站区绿化专业工程", 150000.0}})
         Add(primeCost, code, serial, name)->SetAmount(amount);
 
-    ICostTableRecord* labour = Existing(Existing(root, L"QT3"), L"QT3.1");
+    ICostTableRecord* daywork = Existing(root, L"QT3");
+    ICostTableRecord* labour = Existing(daywork, L"QT3.1");
     labour->SetRecordKind(16);
     Existing(labour, L"QT3.1.1")->SetNumber(50);
     Existing(labour, L"QT3.1.2")->SetNumber(30);
-    ICostTableRecord* machinery = Existing(Existing(root, L"QT3"), L"QT3.3");
+    ICostTableRecord* material = Existing(daywork, L"QT3.2");
+    material->SetRecordKind(16);
+    Add(material, L"QT3.2.1", L"3.2.1", L"商品混凝土 C30（暂定 20 m³）")->SetNumber(20);
+    ICostTableRecord* machinery = Existing(daywork, L"QT3.3");
     machinery->SetRecordKind(16);
     ICostTableRecord* crane = Add(machinery, L"QT3.3.1", L"3.3.1", L"汽车式起重机 25t（暂定 10 台班）");
     crane->SetNumber(10);
@@ -245,9 +251,9 @@ void OtherItems(ITableContainer* tables)
 
     ICostTableRecord* attendance = Existing(root, L"QT4");
     attendance->SetRecordKind(32);
-    ICostTableRecord* management = Add(attendance, L"QT4.1", L"4.1", L"发包人发包专业工程管理协调");
-    management->SetSecondValue(L"0");
-    Add(attendance, L"QT4.2", L"4.2", L"发包人提供材料保管")->SetSecondValue(L"0");
+    Existing(attendance, L"QT4.1")->SetSecondValue(L"0");
+    Existing(attendance, L"QT4.2")->SetSecondValue(L"0");
+    Add(attendance, L"QT4.3", L"4.3", L"发包人发包专业工程配合服务")->SetSecondValue(L"0");
 }
 
 const wchar_t* const kCreated = L"2026-3-2";
