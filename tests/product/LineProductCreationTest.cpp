@@ -4,6 +4,7 @@
 // with the project's voltage.
 
 #include "../e2e/HostProcess.h"
+#include "ProjectReading.h"
 #include "TestEnv.h"
 
 #include "tessel/HostPath.h"
@@ -27,52 +28,13 @@
 namespace {
 
 using namespace VemoProjectLib;
+using namespace producttest;
 using Strings = std::vector<std::wstring>;
-
-struct Created {
-    IBillProject* project = BILLAPI_NewBillProject();
-    ~Created()
-    {
-        project->Close();
-        project->Release();
-    }
-};
-
-ICostTableRecord* Find(ICostTableRecord* row, const std::wstring& code)
-{
-    if (!row)
-        return nullptr;
-    if (row->GetCode() == code)
-        return row;
-    for (int i = 0; i < row->GetChildCount(); ++i)
-        if (ICostTableRecord* found = Find(row->GetChild(i), code))
-            return found;
-    return nullptr;
-}
 
 std::wstring Rate(ICostTable* table, const std::wstring& code)
 {
     ICostTableRecord* row = table ? Find(table->GetRootRecord(), code) : nullptr;
     return row ? row->GetSecondValue() : L"<no row>";
-}
-
-double Sum(ICostTable* table, const Strings& codes)
-{
-    double sum = 0;
-    for (const std::wstring& code : codes) {
-        ICostTableRecord* row = table ? Find(table->GetRootRecord(), code) : nullptr;
-        EXPECT_NE(row, nullptr) << tessel::path::ToPosix(code);
-        sum += row ? row->GetAmount() : 0;
-    }
-    return sum;
-}
-
-Strings TopNodes(IItemLayerManager* layer)
-{
-    Strings names;
-    for (int i = 0; layer && i < layer->GetItemCount(); ++i)
-        names.push_back(layer->GetItem(i)->GetName());
-    return names;
 }
 
 // The content of a data entry, as the children of an element.

@@ -3,6 +3,7 @@
 // a 220 kV substation in a class Ⅰ region.
 
 #include "../e2e/HostProcess.h"
+#include "ProjectReading.h"
 #include "TestEnv.h"
 
 #include "tessel/HostPath.h"
@@ -25,35 +26,7 @@
 namespace {
 
 using namespace VemoProjectLib;
-
-struct Created {
-    IBillProject* project = BILLAPI_NewBillProject();
-    ~Created()
-    {
-        project->Close();
-        project->Release();
-    }
-};
-
-ICostTableRecord* Find(ICostTableRecord* row, const std::wstring& code)
-{
-    if (!row)
-        return nullptr;
-    if (row->GetCode() == code)
-        return row;
-    for (int i = 0; i < row->GetChildCount(); ++i)
-        if (ICostTableRecord* found = Find(row->GetChild(i), code))
-            return found;
-    return nullptr;
-}
-
-std::vector<std::wstring> TopNodes(IItemLayerManager* layer)
-{
-    std::vector<std::wstring> names;
-    for (int i = 0; layer && i < layer->GetItemCount(); ++i)
-        names.push_back(layer->GetItem(i)->GetName());
-    return names;
-}
+using namespace producttest;
 
 struct Case {
     const char* request;
@@ -125,17 +98,6 @@ TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
         EXPECT_EQ(tax->GetSecondValue(), L"9.00");
         EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+SJ");
     }
-}
-
-double Sum(ICostTable* table, const std::vector<std::wstring>& codes)
-{
-    double sum = 0;
-    for (const std::wstring& code : codes) {
-        ICostTableRecord* row = Find(table->GetRootRecord(), code);
-        EXPECT_NE(row, nullptr) << tessel::path::ToPosix(table->GetName() + L" " + code);
-        sum += row ? row->GetAmount() : 0;
-    }
-    return sum;
 }
 
 // The amounts a person checks: each row is its base times its rate, and the summary's

@@ -3,6 +3,7 @@
 // through `qxhost create`, converts it into a tender control price or a bid quotation.
 
 #include "../e2e/HostProcess.h"
+#include "ProjectReading.h"
 #include "SampleBoq.h"
 #include "TestEnv.h"
 
@@ -32,6 +33,7 @@
 namespace {
 
 using namespace VemoProjectLib;
+using producttest::Find;
 
 std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::FileName; }
 std::string Requests() { return qxtest::SourceDir() + "/examples/requests/"; }
@@ -194,16 +196,6 @@ QJsonArray WithoutImportFlags(QJsonArray rows)
         value = row;
     }
     return rows;
-}
-
-ICostTableRecord* Find(ICostTableRecord* row, const std::wstring& code)
-{
-    if (!row || row->GetCode() == code)
-        return row;
-    for (int i = 0; i < row->GetChildCount(); ++i)
-        if (ICostTableRecord* found = Find(row->GetChild(i), code))
-            return found;
-    return nullptr;
 }
 
 void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
