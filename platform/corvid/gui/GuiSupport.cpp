@@ -73,11 +73,12 @@ namespace {
 
 QtMessageHandler g_nextHandler = nullptr;
 
-// The offscreen platform cannot raise a window and says so on every raise; that is
-// how it is meant to work and tells a user nothing.
+// The offscreen platform cannot raise a window or pass on size hints, and says so each
+// time; that is how it is meant to work and tells a user nothing.
 void QuietOffscreenRaise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+    if (type == QtWarningMsg && (message == QLatin1String("This plugin does not support raise()") ||
+                                 message == QLatin1String("This plugin does not support propagateSizeHints()")))
         return;
     if (g_nextHandler)
         g_nextHandler(type, context, message);
