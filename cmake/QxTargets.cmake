@@ -42,4 +42,34 @@ function(qx_test target)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${target} PROPERTIES ENVIRONMENT "${_env}" DISCOVERY_TIMEOUT 60)
+  # The suite's folder names its libraries after this call: choose its precompiled
+  # header once the folder is read.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qx_test_build_speedups ${target})")
+endfunction()
+
+# Build time of the suites. Their files are compiled in batches (one translation unit
+# for up to QX_TEST_UNITY_BATCH files: the test framework's headers are parsed once a
+# batch), and every suite reuses one of two precompiled headers that tests/support
+# builds: the test framework and the standard library, and Qt Widgets on top for the
+# suites that link Qt. A file that cannot share a batch (a file-local name another file
+# of its suite also defines) is better renamed; else mark it with the source property
+# SKIP_UNITY_BUILD_INCLUSION.
+set(QX_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one translation unit (0: all files of a suite)")
+set(QX_TEST_PCH_HEADERS
+  <gtest/gtest.h>
+  <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+  <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
+  <utility> <vector>)
+set(QX_TEST_GUI_PCH_HEADERS ${QX_TEST_PCH_HEADERS}
+  <QAbstractButton> <QApplication> <QComboBox> <QLabel> <QLineEdit> <QMessageBox> <QPushButton>
+  <QStringList> <QTimer> <QWidget>)
+
+function(qx_test_build_speedups target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_TEST_UNITY_BATCH})
+  get_target_property(_libs ${target} LINK_LIBRARIES)
+  if("Qt6::Widgets" IN_LIST _libs)
+    target_precompile_headers(${target} REUSE_FROM qxtest_gui_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM qxtest_pch)
+  endif()
 endfunction()
