@@ -58,7 +58,7 @@ endfunction()
 #   still fails to build.
 # - Precompiled headers: every suite reuses one of two that tests/support builds, the
 #   test framework and the standard library, with Qt Widgets on top for the suites that
-#   link Qt6::Widgets. A suite must compile with the flags of its header: when it adds
+#   link Qt. A suite must compile with the flags of its header: when it adds
 #   its own options, GCC refuses the header and -Winvalid-pch stops the build.
 # - Optimisation: the suites' own code is compiled with QX_TEST_OPTIMIZE (-Og: half the
 #   compile time of -O2, and sanitizer reports stay exact); the code under test keeps the
@@ -85,10 +85,14 @@ endfunction()
 function(qx_test_build_speedups target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_TEST_UNITY_BATCH})
   qx_test_options(${target})
+  # A suite that links Qt directly compiles with Qt's definitions and -fPIC: it takes
+  # the header built with them.
   get_target_property(_libs ${target} LINK_LIBRARIES)
-  if("Qt6::Widgets" IN_LIST _libs)
-    target_precompile_headers(${target} REUSE_FROM qxtest_gui_pch)
-  else()
-    target_precompile_headers(${target} REUSE_FROM qxtest_pch)
-  endif()
+  set(_pch qxtest_pch)
+  foreach(_qt Qt6::Widgets Qt6::Gui Qt6::Core Qt6::Test)
+    if(_qt IN_LIST _libs)
+      set(_pch qxtest_gui_pch)
+    endif()
+  endforeach()
+  target_precompile_headers(${target} REUSE_FROM ${_pch})
 endfunction()
