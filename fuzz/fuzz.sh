@@ -145,7 +145,7 @@ cmd=${1:-}
 shift
 case "$cmd" in
   build)
-    jobs=$(nproc 2>/dev/null || echo 2)
+    jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
     # Line tables only: findings keep file and line, the build takes far less time.
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_FUZZ=ON \
           -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null

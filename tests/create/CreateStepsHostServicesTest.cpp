@@ -21,12 +21,12 @@ using namespace VemoProjectLib;
 using tessel::access::CXmlDocument;
 using tessel::access::CXmlElement;
 
-const char FeatureFile[] =
+const char HostFeatureFile[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<线路特征设置>"
     "<Item 电压等级=\"\" 名称=\"导线型号\" 类别=\"架线\" 类型=\"1\" 值=\"0\" 工程序号=\"0\" 启用=\"1\" 顺序=\"1\"/>"
     "<Item 电压等级=\"\" 名称=\"地形比例\" 类别=\"地形\" 单位=\"%\" 类型=\"2\" 值=\"35\" 工程序号=\"0\" 启用=\"1\" 顺序=\"2\"/>"
     "</线路特征设置>";
-const char LibraryFile[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+const char HostLibraryFile[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<组件库 名称=\"架空线路清单组件\"><组件 名称=\"铁塔组立\"/><组件 名称=\"导线架设\"/></组件库>";
 // First rate file: labour and material by voltage, the generation layer by row name.
 const char FirstRates[] =
@@ -50,8 +50,8 @@ protected:
     {
         qxtest::WriteFile(home.file("Template/工程方案模板/费率配置/调整系数2018.xmd"), FirstRates);
         qxtest::WriteFile(home.file("Template/工程方案模板/费率配置/价差系数2018.xmd"), SecondRates);
-        qxtest::WriteFile(home.file("Template/工程辅助文件/线路特征设置.xml"), FeatureFile);
-        qxtest::WriteFile(home.file("Template/组件库/架空线路组件库.xml"), LibraryFile);
+        qxtest::WriteFile(home.file("Template/工程辅助文件/线路特征设置.xml"), HostFeatureFile);
+        qxtest::WriteFile(home.file("Template/组件库/架空线路组件库.xml"), HostLibraryFile);
         corvid::HostPaths::Configure(home.path(), std::string());
         qxservices::CTemplateConfigService::Options options;
         options.home = [] { return corvid::HostPaths::Home(); };

@@ -4,6 +4,7 @@
 // registry holds the given services, and projects opened from small inline documents.
 
 #include "../templates/TemplateTestSupport.h"
+#include "CreationTestSupport.h"
 
 #include "TestEnv.h"
 #include "corvid/BundleContext.h"
@@ -20,7 +21,6 @@
 namespace createtest {
 
 using templatetest::Info;
-using templatetest::ProjectPtr;
 
 // The module started in a host whose registry holds these services under these
 // display names; the steps find them through the plug-in's service locator.

@@ -31,7 +31,7 @@ std::wstring RuleFile(const std::wstring& name)
     return CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\" + name + L".xmd";
 }
 
-tessel::share_ptr<rcp::wizard::DialogSettings> Settings()
+tessel::share_ptr<rcp::wizard::DialogSettings> CoefficientSettings()
 {
     return NewSettings({
         {L"专业类型", L"变电"}, {L"工程所在地", L"云南"}, {L"新建工程阶段", L"招标控制价"},
@@ -78,7 +78,7 @@ protected:
 TEST_F(CoefficientTest, TheConditionMapHoldsTheRateRuleAttributesOnly)
 {
     conditions[L"旧条件"] = L"留下";
-    BuildConditionMap(conditions, *Settings());
+    BuildConditionMap(conditions, *CoefficientSettings());
     const ConditionMap expected = {
         {L"专业类型", L"变电"}, {L"工程所在地", L"云南"}, {L"阶段类型", L"招标控制价"}, {L"工程性质", L"新建"},
         {L"项目类型", L"变电站工程"}, {L"地区类型", L"Ⅱ类地区"}, {L"电压等级", L"220kV"},
@@ -138,7 +138,7 @@ TEST_F(CoefficientTest, EachProjectKindIsAskedItsCodesInOrder)
         Info(project.get())->SetBillProjectStyle(c.style);
         Info(project.get())->SetProfession(c.profession);
         Info(project.get())->SetInfo(L"电压等级", bpProjectVoltageEnumToText(c.voltage), L"");
-        UpdateCoefficients(project.get(), conditions, *Settings());
+        UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
         EXPECT_EQ(Questions(), c.expected);
         for (const auto& call : service->calls) {
             EXPECT_EQ(call.reserved, L"");
@@ -171,7 +171,7 @@ TEST_F(CoefficientTest, AFoundValueIsStoredAsItsLeadingNumber)
         service->answers[Key(c.code)] = Answer::Formula(c.value, L"不用的后缀");
     Info(project.get())->SetInfo(Key(136), L"1.3", L"调差系数");
 
-    UpdateCoefficients(project.get(), conditions, *Settings());
+    UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
     ASSERT_EQ(service->calls.size(), 10u);
     for (const auto& c : cases)
         EXPECT_EQ(Info(project.get())->GetInfo(Key(c.code), L"<missing>"), c.stored) << c.code;
@@ -185,7 +185,7 @@ TEST_F(CoefficientTest, EmptyRateFileItemsStillAsk)
     Info(project.get())->RemoveInfo(Key(172));
     Info(project.get())->SetBillProjectStyle(0);
     Info(project.get())->SetProfession(1);
-    UpdateCoefficients(project.get(), conditions, *Settings());
+    UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
     ASSERT_EQ(service->calls.size(), 10u);
     const std::wstring bare = CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\.xmd";
     for (const auto& [question, file] : Questions())
@@ -199,7 +199,7 @@ TEST_F(CoefficientTest, WithoutTheServiceNothingChanges)
     Info(project.get())->SetBillProjectStyle(0);
     Info(project.get())->SetInfo(Key(65), L"1.2", L"调差系数");
     const std::vector<std::wstring> before = Info(project.get())->GetInfoKeys();
-    UpdateCoefficients(project.get(), conditions, *Settings());
+    UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
     EXPECT_EQ(Info(project.get())->GetInfoKeys(), before);
     EXPECT_EQ(Info(project.get())->GetInfo(Key(65), L""), L"1.2");
 }
@@ -208,7 +208,7 @@ TEST_F(CoefficientTest, AServiceFailurePassesToTheCaller)
 {
     Info(project.get())->SetBillProjectStyle(0);
     service->answers[Key(29)].throws = true;
-    EXPECT_THROW(UpdateCoefficients(project.get(), conditions, *Settings()), tessel::Exception);
+    EXPECT_THROW(UpdateCoefficients(project.get(), conditions, *CoefficientSettings()), tessel::Exception);
     EXPECT_EQ(service->calls.size(), 3u) << "nothing is asked after the failure";
 }
 
@@ -253,7 +253,7 @@ protected:
 TEST_F(GenerationTest, TheLayerWalkAsksDepthThreeByNameAndPushesAnswersDown)
 {
     service->answers[Key(176)] = Answer::Formula(L"1.08");
-    UpdateCoefficients(project.get(), conditions, *Settings());
+    UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
 
     std::vector<std::wstring> asked;
     std::vector<std::wstring> names;
@@ -285,7 +285,7 @@ TEST_F(GenerationTest, UnitCapacityFallsBackToTheCapacity)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service->calls.clear();
-        auto settings = Settings();
+        auto settings = CoefficientSettings();
         settings->put(L"本期单台容量", c.unit);
         settings->put(L"本期容量", L"600");
         UpdateCoefficients(project.get(), conditions, *settings);
@@ -312,14 +312,14 @@ TEST_F(GenerationTest, AnAnswerNotFoundLeavesTheRowAndTheNameIsRemovedAfterEachR
     only->answers = service->answers;
     host.reset();
     CModuleHost other(CModuleHost::Services{{TemplateServiceName, only}});
-    UpdateCoefficients(project.get(), conditions, *Settings());
+    UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
     EXPECT_EQ(fan->GetNumField(3), 0.9);
     EXPECT_EQ(steam->GetNumField(3), 1.5);
     EXPECT_EQ(belt->GetNumField(4), 1.5);
     EXPECT_EQ(conditions.count(L"项目名称"), 0u);
 
     only->answers[Key(176)].throws = true;
-    EXPECT_THROW(UpdateCoefficients(project.get(), conditions, *Settings()), tessel::Exception);
+    EXPECT_THROW(UpdateCoefficients(project.get(), conditions, *CoefficientSettings()), tessel::Exception);
     EXPECT_EQ(conditions.count(L"项目名称"), 0u);
 }
 
@@ -331,7 +331,7 @@ TEST_F(GenerationTest, AProjectWithoutTheLayerGetsItsResourceCoefficientsOnly)
     ASSERT_TRUE(fixture.loaded);
     ASSERT_EQ(Info(fixture.project.get())->GetProfession(), 2);
     service->answers[Key(65)] = Answer::Formula(L"1.1");
-    UpdateCoefficients(fixture.project.get(), conditions, *Settings());
+    UpdateCoefficients(fixture.project.get(), conditions, *CoefficientSettings());
     EXPECT_EQ(service->Lookups(), (std::vector<std::wstring>{L"FindFormula " + Key(63), L"FindFormula " + Key(65)}));
     EXPECT_EQ(Info(fixture.project.get())->GetInfo(Key(65), L""), L"1.1");
 }

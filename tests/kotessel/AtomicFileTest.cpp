@@ -19,7 +19,7 @@ using kotessel_test::WriteBytes;
 using tessel::fault::Operation;
 using tessel::file::WriteFileAtomically;
 
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+bool WriteErrorHas(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
 TEST(AtomicFile, WritesANewFileAndReplacesAnOldOne)
 {
@@ -80,7 +80,7 @@ TEST(AtomicFile, FolderFlushFailureIsReportedAfterTheReplace)
     faults.FailNth(Operation::Fsync, 2, EIO);
     std::wstring error;
     EXPECT_FALSE(WriteFileAtomically(path, "new", error));
-    EXPECT_TRUE(Contains(error, L"written, but flushing the folder failed")) << U8(error);
+    EXPECT_TRUE(WriteErrorHas(error, L"written, but flushing the folder failed")) << U8(error);
     EXPECT_EQ(ReadBytes(path), "new");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"});
 }
@@ -106,7 +106,7 @@ TEST(AtomicFile, RefusesTargetsItMustNotWriteThrough)
     for (const auto& [path, reason] : rows) {
         std::wstring error;
         EXPECT_FALSE(WriteFileAtomically(path, "new", error));
-        EXPECT_TRUE(Contains(error, reason)) << U8(error);
+        EXPECT_TRUE(WriteErrorHas(error, reason)) << U8(error);
     }
     EXPECT_EQ(ReadBytes(dir.Posix("real")), "kept");
     EXPECT_EQ(ReadBytes(dir.Posix("ro")), "kept");
@@ -120,10 +120,10 @@ TEST(AtomicFile, CopyWithoutOverwriteNeverReplaces)
     WriteBytes(dir.Posix("dst"), "old");
     std::wstring error;
     EXPECT_FALSE(tessel::file::CopyFileAtomically(dir.Posix("src"), dir.Posix("dst"), false, error));
-    EXPECT_TRUE(Contains(error, L"the target already exists")) << U8(error);
+    EXPECT_TRUE(WriteErrorHas(error, L"the target already exists")) << U8(error);
     EXPECT_EQ(ReadBytes(dir.Posix("dst")), "old");
     EXPECT_FALSE(tessel::file::CopyFileAtomically(dir.Posix("none"), dir.Posix("x"), false, error));
-    EXPECT_TRUE(Contains(error, L"does not exist")) << U8(error);
+    EXPECT_TRUE(WriteErrorHas(error, L"does not exist")) << U8(error);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ using kotessel_test::WriteBytes;
 using tessel::file::FileKind;
 using tessel::file::OpenedFile;
 
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+bool RefusalHas(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
 struct stat StatOf(const std::string& path)
 {
@@ -95,7 +95,7 @@ TEST_F(SpecialFiles, AreRefusedWithoutBeingReadOrWritten)
 
         std::wstring error;
         EXPECT_FALSE(tessel::file::CopyFileAtomically(row.path, dir.Posix("copy"), true, error));
-        EXPECT_TRUE(Contains(error, L" is " + row.reason + L", not a regular file")) << U8(error);
+        EXPECT_TRUE(RefusalHas(error, L" is " + row.reason + L", not a regular file")) << U8(error);
         EXPECT_FALSE(tessel::commkit::CFileToolkit::CopyFile(tessel::text::FromUtf8(row.path), dir.Host(L"copy"), true));
 
         tessel::access::CXmlDocument document;
@@ -109,7 +109,7 @@ TEST_F(SpecialFiles, AreRefusedWithoutBeingReadOrWritten)
         SCOPED_TRACE(row.path);
         std::wstring error;
         EXPECT_FALSE(tessel::file::WriteFileAtomically(row.path, "new", error));
-        EXPECT_TRUE(Contains(error, L"the target is " + row.reason + L", not a regular file")) << U8(error);
+        EXPECT_TRUE(RefusalHas(error, L"the target is " + row.reason + L", not a regular file")) << U8(error);
     }
     EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
     EXPECT_TRUE(S_ISFIFO(StatOf(dir.Posix("fifo")).st_mode));
@@ -298,7 +298,7 @@ TEST(AtomicFileOwnership, AFileWithSeveralNamesIsNotReplaced)
     ASSERT_EQ(::link(target.c_str(), dir.Posix("b.xml").c_str()), 0);
     std::wstring error;
     EXPECT_FALSE(tessel::file::WriteFileAtomically(target, "new", error));
-    EXPECT_TRUE(Contains(error, L"the target has 2 hard links")) << U8(error);
+    EXPECT_TRUE(RefusalHas(error, L"the target has 2 hard links")) << U8(error);
     WriteBytes(dir.Posix("src"), "copied");
     EXPECT_FALSE(tessel::file::CopyFileAtomically(dir.Posix("src"), target, true, error));
     EXPECT_EQ(ReadBytes(target), "old");
@@ -318,9 +318,9 @@ TEST(AtomicFileLocked, ATargetInUseIsNotReplaced)
     ASSERT_EQ(::flock(holder, LOCK_SH), 0);
     std::wstring error;
     EXPECT_FALSE(tessel::file::WriteFileAtomically(target, "new", error));
-    EXPECT_TRUE(Contains(error, L"the target is in use")) << U8(error);
+    EXPECT_TRUE(RefusalHas(error, L"the target is in use")) << U8(error);
     EXPECT_FALSE(tessel::file::CopyFileAtomically(dir.Posix("src"), target, true, error));
-    EXPECT_TRUE(Contains(error, L"the target is in use")) << U8(error);
+    EXPECT_TRUE(RefusalHas(error, L"the target is in use")) << U8(error);
     EXPECT_FALSE(tessel::commkit::CFileToolkit::CopyFile(dir.Host(L"src"), dir.Host(L"p.xmd"), true));
     EXPECT_EQ(ReadBytes(target), "open elsewhere");
     ::close(holder);

@@ -14,7 +14,7 @@ using kotessel_test::U8;
 using tessel::access::CXmlDocument;
 using tessel::access::CXmlElement;
 
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+bool DocErrorHas(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
 const wchar_t* kProject = L"<Project ItemTpye='1' 名称='工程'>\n"
                           L"  <TemplateFile>a.xml</TemplateFile>\n"
@@ -177,10 +177,10 @@ TEST(XmlDocument, LoadErrorsAreKeptAndClearedBySuccess)
 {
     CXmlDocument doc;
     EXPECT_FALSE(doc.LoadString(L""));
-    EXPECT_TRUE(Contains(doc.GetLastError(), L"no document element"));
+    EXPECT_TRUE(DocErrorHas(doc.GetLastError(), L"no document element"));
     EXPECT_TRUE(doc.GetElementRoot().IsNull());
     EXPECT_FALSE(doc.LoadString(L"<a x='1' x='2'/>"));
-    EXPECT_TRUE(Contains(doc.GetLastError(), L"duplicate attribute"));
+    EXPECT_TRUE(DocErrorHas(doc.GetLastError(), L"duplicate attribute"));
     EXPECT_FALSE(doc.LoadFile(L"\\nonexistent-folder-kotessel\\x.xml"));
     EXPECT_EQ(doc.GetLastError(), L"\\nonexistent-folder-kotessel\\x.xml: file not found");
     EXPECT_FALSE(doc.LoadFile(L"", 0));
@@ -206,7 +206,7 @@ TEST(XmlDocument, SavesAndLoadsFilesByHostPath)
     }
     CXmlDocument read;
     EXPECT_FALSE(read.LoadFile(path, 7));
-    EXPECT_TRUE(Contains(read.GetLastError(), L"unknown document format 7"));
+    EXPECT_TRUE(DocErrorHas(read.GetLastError(), L"unknown document format 7"));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"系统.xmd"});
 }
 
@@ -223,7 +223,7 @@ TEST(XmlDocument, FailedSaveKeepsTheOldFile)
     tessel::fault::ScopedFaults faults;
     faults.FailNth(tessel::fault::Operation::Fsync, 1, EIO);
     EXPECT_FALSE(doc.SaveFile(path));
-    EXPECT_TRUE(Contains(doc.GetLastError(), path + L": flushing the new content failed: Input/output error"))
+    EXPECT_TRUE(DocErrorHas(doc.GetLastError(), path + L": flushing the new content failed: Input/output error"))
         << U8(doc.GetLastError());
     EXPECT_EQ(kotessel_test::ReadBytes(dir.Posix("a.xml")), before);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.xml"});

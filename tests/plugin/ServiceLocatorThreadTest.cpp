@@ -14,7 +14,7 @@
 
 namespace {
 
-class PlainService : public sof::framework::IService {};
+class LookedUpService : public sof::framework::IService {};
 
 // Answers a new service object on every request and counts the requests per name;
 // each answer takes a little time, so that requests of several threads overlap.
@@ -31,7 +31,7 @@ public:
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         std::lock_guard lock(m_mutex);
         ++m_requests[name];
-        return name.starts_with(L"absent") ? nullptr : std::make_shared<PlainService>();
+        return name.starts_with(L"absent") ? nullptr : std::make_shared<LookedUpService>();
     }
     std::vector<std::wstring> getServiceNames() const override { return {}; }
 

@@ -59,8 +59,11 @@ TEST(ChildWalk, AProjectOpenedAgainIsWalkedAfresh)
     qxtest::TempDir dir;
     for (const char* names : {"ab", "xyz"}) {
         std::string text = "<BillProject><FreeReports>";
-        for (const char* c = names; *c; ++c)
-            text += std::string("<Report Name=\"") + *c + "\"/>";
+        for (const char* c = names; *c; ++c) {
+            text += "<Report Name=\"";
+            text += *c;
+            text += "\"/>";
+        }
         qxtest::WriteFile(dir.file("p.xmd"), text + "</FreeReports></BillProject>");
         vemotest::ProjectPtr project = vemotest::NewProject();
         ASSERT_TRUE(project->LoadProject(dir.hostFile("p.xmd"), L"", 0));

@@ -30,7 +30,7 @@ namespace {
 
 using tessel::fault::Seam;
 
-std::vector<std::string> FolderEntries(const std::string& folder)
+std::vector<std::string> EntriesOfFolder(const std::string& folder)
 {
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
@@ -46,7 +46,7 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 std::string U8(const std::wstring& text) { return tessel::text::ToUtf8(text); }
 
 // Whether a child process can take the file exclusively.
-bool ChildCanMonopolize(const std::wstring& path)
+bool ChildCanHoldTheLock(const std::wstring& path)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -142,7 +142,7 @@ TEST_F(ProjectFileHazards, SpecialFilesAreRefusedWithWhatTheyAre)
     struct stat st {};
     ASSERT_EQ(::lstat(dir.file("管道.xmd").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "never replaced";
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"s.xmd", "文件夹.xmd", "管道.xmd", "链接.xmd"}));
+    EXPECT_EQ(EntriesOfFolder(dir.path()), (std::vector<std::string>{"s.xmd", "文件夹.xmd", "管道.xmd", "链接.xmd"}));
 }
 
 TEST_F(ProjectFileHazards, AFailedOpenGivesTheSystemsOwnReason)
@@ -177,7 +177,7 @@ TEST_F(ProjectFileHazards, NamesThatAreNotUtf8OrHoldABackslashAreRefused)
         EXPECT_EQ(qxtest::ReadFile(dir.file(name)), "<BillProject FormatVersion=\"1\"/>");
         ::unlink(dir.file(name).c_str());
     }
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{}) << "nothing written under another name";
+    EXPECT_EQ(EntriesOfFolder(dir.path()), std::vector<std::string>{}) << "nothing written under another name";
 }
 
 // ---- concurrent writers --------------------------------------------------------------
@@ -218,7 +218,7 @@ TEST_F(ProjectFileHazards, ASaveAsHoldsItsTargetUntilTheNewFileIsInPlace)
         vemotest::ProjectPtr other = vemotest::NewProject();
         EXPECT_FALSE(other->LoadProject(path, L"", 1));
         EXPECT_EQ(other->GetLastError(), L"工程文件正被占用：" + path);
-        EXPECT_FALSE(ChildCanMonopolize(path));
+        EXPECT_FALSE(ChildCanHoldTheLock(path));
         EXPECT_EQ(qxtest::ReadFile(file), before) << "the old file is whole until the rename";
     });
     vemotest::ProjectPtr mine = vemotest::NewProject();
@@ -226,9 +226,9 @@ TEST_F(ProjectFileHazards, ASaveAsHoldsItsTargetUntilTheNewFileIsInPlace)
     ASSERT_TRUE(mine->SaveAs(path)) << U8(mine->GetLastError());
     tessel::fault::SetSeam(Seam::BeforeRename, nullptr);
     EXPECT_EQ(reached, 1);
-    EXPECT_FALSE(ChildCanMonopolize(path)) << "held after the save";
+    EXPECT_FALSE(ChildCanHoldTheLock(path)) << "held after the save";
     mine->Close();
-    EXPECT_TRUE(ChildCanMonopolize(path));
+    EXPECT_TRUE(ChildCanHoldTheLock(path));
     EXPECT_EQ(ReadInfo(L"工程名称"), L"新");
 }
 
@@ -248,7 +248,7 @@ TEST_F(ProjectFileHazards, ASaveAsNeverReplacesATargetThatAppearedMeanwhile)
     EXPECT_EQ(mine->GetLastError(), L"目标文件正被占用：" + path);
     other->Close();
     EXPECT_EQ(ReadInfo(L"工程名称"), L"别人的");
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"工程.xmd"});
+    EXPECT_EQ(EntriesOfFolder(dir.path()), std::vector<std::string>{"工程.xmd"});
     // Named another way, the own file is still the own file.
     ASSERT_TRUE(mine->SaveAs(path));
     EXPECT_TRUE(mine->SaveAs(dir.hostFile("./工程.xmd"))) << U8(mine->GetLastError());
@@ -302,7 +302,7 @@ TEST_F(ProjectFileHazards, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
     ASSERT_TRUE(WIFSIGNALED(status));
 
     EXPECT_EQ(qxtest::ReadFile(file), before) << "the old file is whole";
-    std::vector<std::string> names = FolderEntries(dir.path());
+    std::vector<std::string> names = EntriesOfFolder(dir.path());
     ASSERT_EQ(names.size(), 2u);
     const std::string leftover = names[0];
     EXPECT_EQ(leftover.rfind(".工程.xmd.", 0), 0u) << leftover;
@@ -316,7 +316,7 @@ TEST_F(ProjectFileHazards, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
 
     ASSERT_TRUE(SetAndSave(L"工程名称", L"新"));
     EXPECT_EQ(ReadInfo(L"工程名称"), L"新");
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{live, "工程.xmd"}));
+    EXPECT_EQ(EntriesOfFolder(dir.path()), (std::vector<std::string>{live, "工程.xmd"}));
     ::close(liveFd);
 }
 
