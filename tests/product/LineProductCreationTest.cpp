@@ -46,7 +46,7 @@ tessel::access::CXmlElement EntryContent(IBillProject* project, const std::wstri
     return root;
 }
 
-struct Case {
+struct LineCase {
     const char* request;
     const wchar_t* stage;
     const wchar_t* voltage;
@@ -57,13 +57,13 @@ struct Case {
     double machinery;
 };
 
-void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
+void PrintTo(const LineCase& value, std::ostream* os) { *os << value.request; }
 
-class LineProductCreation : public testing::TestWithParam<Case> {};
+class LineProductCreation : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LineProductCreation, TheExampleRequestCreatesTheStagesLineProject)
 {
-    const Case c = GetParam();
+    const LineCase c = GetParam();
     const std::wstring stage = c.stage;
     const bool priced = stage != L"工程量清单";
     const std::string folder = qxtest::IsolatedUserFolder() + "/line-" + std::string(c.request);
@@ -139,15 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
     Stages, LineProductCreation,
     testing::Values(
         // 220 kV in Jiangsu, a class Ⅰ region: 15 + 3.0 + 0.5 + 3.0 + 7 + 4.
-        Case{"某220kV架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
-        Case{"某220kV架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
-        Case{"某220kV架空输电线路新建工程-投标报价.xml", L"投标报价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
+        LineCase{"某220kV架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
+        LineCase{"某220kV架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
+        LineCase{"某220kV架空输电线路新建工程-投标报价.xml", L"投标报价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
         // 500 kV in Tibet at 4000–4500 m, no region class: 14 + 6.5 + 0.5 + 3.0 + 9 + 4; the
         // labour and machinery coefficients are the altitude band's.
-        Case{"某500kV高海拔架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
-        Case{"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
-        Case{"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60}),
-    [](const testing::TestParamInfo<Case>& info) { return "stage" + std::to_string(info.index); });
+        LineCase{"某500kV高海拔架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
+        LineCase{"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
+        LineCase{"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60}),
+    [](const testing::TestParamInfo<LineCase>& info) { return "stage" + std::to_string(info.index); });
 
 // Each line product's import stages: a bill of quantities the product made, at another
 // voltage than the priced request names, becomes a tender control price or a bid

@@ -28,19 +28,19 @@ namespace {
 using namespace VemoProjectLib;
 using namespace producttest;
 
-struct Case {
+struct StageCase {
     const char* request;
     const wchar_t* stage;
 };
 
 // Names the case by its request file in test output.
-void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
+void PrintTo(const StageCase& value, std::ostream* os) { *os << value.request; }
 
-class ProductCreation : public testing::TestWithParam<Case> {};
+class ProductCreation : public testing::TestWithParam<StageCase> {};
 
 TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
 {
-    const Case c = GetParam();
+    const StageCase c = GetParam();
     const std::string folder = qxtest::IsolatedUserFolder() + "/creation-" + tessel::path::ToPosix(c.stage);
     std::filesystem::create_directories(folder);
     const std::string target = folder + "/新工程/某220kV变电站.xmd";
@@ -156,10 +156,10 @@ TEST(ProductCreation, TheReformNatureNeverBecomesTheEntrysNature)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductCreation,
-                         testing::Values(Case{"某220kV变电站新建工程-工程量清单.xml", L"工程量清单"},
-                                         Case{"某220kV变电站新建工程-招标控制价.xml", L"招标控制价"},
-                                         Case{"某220kV变电站新建工程-投标报价.xml", L"投标报价"}),
-                         [](const testing::TestParamInfo<Case>& info) { return "stage" + std::to_string(info.index); });
+                         testing::Values(StageCase{"某220kV变电站新建工程-工程量清单.xml", L"工程量清单"},
+                                         StageCase{"某220kV变电站新建工程-招标控制价.xml", L"招标控制价"},
+                                         StageCase{"某220kV变电站新建工程-投标报价.xml", L"投标报价"}),
+                         [](const testing::TestParamInfo<StageCase>& info) { return "stage" + std::to_string(info.index); });
 
 } // namespace
 

@@ -177,7 +177,7 @@ TEST(ProductImport, TheImportRequestsAreThePricedRequestsWithTheSampleToImport)
     }
 }
 
-struct Case {
+struct ImportStageCase {
     const char* request;
     const char* priced; // the request of the same project created from the template
     const char* stage;
@@ -198,15 +198,15 @@ QJsonArray WithoutImportFlags(QJsonArray rows)
     return rows;
 }
 
-void PrintTo(const Case& value, std::ostream* os) { *os << value.request; }
+void PrintTo(const ImportStageCase& value, std::ostream* os) { *os << value.request; }
 
-class ProductImportStage : public testing::TestWithParam<Case> {};
+class ProductImportStage : public testing::TestWithParam<ImportStageCase> {};
 
 // The request and the sample copied as they lie in examples/, the request naming the
 // sample relative to itself.
 TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
 {
-    const Case c = GetParam();
+    const ImportStageCase c = GetParam();
     qxtest::TempDir folder;
     std::filesystem::create_directories(folder.file("requests"));
     std::filesystem::copy_file(Requests() + c.request, folder.file("requests/") + c.request);
@@ -329,10 +329,10 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,
-                         testing::Values(Case{"某220kV变电站新建工程-工程量清单导招标.xml",
+                         testing::Values(ImportStageCase{"某220kV变电站新建工程-工程量清单导招标.xml",
                                               "某220kV变电站新建工程-招标控制价.xml", "招标控制价", false},
-                                         Case{"某220kV变电站新建工程-工程量清单导投标.xml",
+                                         ImportStageCase{"某220kV变电站新建工程-工程量清单导投标.xml",
                                               "某220kV变电站新建工程-投标报价.xml", "投标报价", true}),
-                         [](const testing::TestParamInfo<Case>& info) { return info.index == 0 ? "tender" : "bid"; });
+                         [](const testing::TestParamInfo<ImportStageCase>& info) { return info.index == 0 ? "tender" : "bid"; });
 
 } // namespace
