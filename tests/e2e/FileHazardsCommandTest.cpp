@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -23,19 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // qxhost under a watchdog: a command that hangs ends with 124 instead of stopping the suite.
 qxtest::ProcessResult Host(const std::string& user, std::vector<std::string> args)
@@ -112,7 +98,7 @@ TEST_F(QxhostFileHazards, SpecialFilesEndWithOneLineAndExit1)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(::stat("/dev/zero", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
-    EXPECT_EQ(FolderEntries(work), (std::vector<std::string>{"文件夹.xmd", "管道.xmd"}));
+    EXPECT_EQ(qxtest::FolderNames(work), (std::vector<std::string>{"文件夹.xmd", "管道.xmd"}));
 }
 
 // Many `project set` at once on one file: each either lands or says the file is in use.
@@ -158,7 +144,7 @@ wait)";
         EXPECT_EQ(InfoOf(project, wide), expected) << "reported as set: " << key;
     }
     EXPECT_EQ(InfoOf(project, L"工程名称"), L"线路工程");
-    EXPECT_EQ(FolderEntries(work), std::vector<std::string>{"工程.xmd"}) << "no temporary file stays";
+    EXPECT_EQ(qxtest::FolderNames(work), std::vector<std::string>{"工程.xmd"}) << "no temporary file stays";
     RecordProperty("landed", static_cast<int>(reported.size()));
     RecordProperty("in_use", inUse);
 }
@@ -178,7 +164,7 @@ TEST_F(QxhostFileHazards, ASaveRemovesLeftoversOfKilledSavesButNotOfLiveOnes)
     EXPECT_EQ(set.exitCode, 0) << set.err;
     EXPECT_EQ(set.err, "");
     EXPECT_EQ(InfoOf(project, L"地点"), L"北京");
-    EXPECT_EQ(FolderEntries(work),
+    EXPECT_EQ(qxtest::FolderNames(work),
               (std::vector<std::string>{".其它.xmd.0123456789abcdef.tmp", ".工程.xmd.fedcba9876543210.tmp", "工程.xmd"}));
     ::close(liveFd);
 }
@@ -211,7 +197,7 @@ TEST_F(QxhostFileHazards, AHardLinkedProjectIsRefusedAndBothNamesStay)
     EXPECT_TRUE(OneLine(set.err) && Contains(set.err, "工程文件另有硬链接（共 2 个名称）")) << set.err;
     EXPECT_EQ(qxtest::ReadFile(project), before);
     EXPECT_EQ(qxtest::ReadFile(second), before);
-    EXPECT_EQ(FolderEntries(work), (std::vector<std::string>{"备份.xmd", "工程.xmd"}));
+    EXPECT_EQ(qxtest::FolderNames(work), (std::vector<std::string>{"备份.xmd", "工程.xmd"}));
 }
 
 TEST_F(QxhostFileHazards, NamesWithoutAHostFormAreRefusedNotRenamed)
@@ -234,14 +220,14 @@ TEST_F(QxhostFileHazards, NamesWithoutAHostFormAreRefusedNotRenamed)
         const qxtest::ProcessResult made = Host(user, {"project", "new", work + "/" + c.name});
         EXPECT_EQ(made.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(made.err, c.newLine)) << made.err;
-        EXPECT_EQ(FolderEntries(work), std::vector<std::string>{}) << "nothing under another name";
+        EXPECT_EQ(qxtest::FolderNames(work), std::vector<std::string>{}) << "nothing under another name";
 
         qxtest::WriteFile(work + "/" + c.name, "<BillProject FormatVersion=\"1\"/>");
         const qxtest::ProcessResult set = Host(user, {"project", "set", work + "/" + c.name, "a=1"});
         EXPECT_EQ(set.exitCode, c.exitCode);
         EXPECT_TRUE(Contains(set.err, c.setLine)) << set.err;
         EXPECT_EQ(qxtest::ReadFile(work + "/" + c.name), "<BillProject FormatVersion=\"1\"/>");
-        EXPECT_EQ(FolderEntries(work), std::vector<std::string>{c.name});
+        EXPECT_EQ(qxtest::FolderNames(work), std::vector<std::string>{c.name});
         ::unlink((work + "/" + c.name).c_str());
     }
 }

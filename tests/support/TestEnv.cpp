@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <mutex>
@@ -91,6 +93,19 @@ bool Exists(const std::string& posixPath)
 {
     struct stat st {};
     return ::stat(posixPath.c_str(), &st) == 0;
+}
+
+std::vector<std::string> FolderNames(const std::string& posixFolder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(posixFolder.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string SourceDir()

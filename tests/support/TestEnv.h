@@ -31,6 +31,8 @@ private:
 void WriteFile(const std::string& posixPath, const std::string& bytes);
 std::string ReadFile(const std::string& posixPath);
 bool Exists(const std::string& posixPath);
+// The names in a folder, sorted, without "." and ".."; none for a missing folder.
+std::vector<std::string> FolderNames(const std::string& posixFolder);
 
 // Points the host's installation at the source tree's product folder and its user data
 // at a temporary folder, removed at exit. Called by the test mains before any test.

@@ -81,7 +81,7 @@ TEST_F(CreateUserProjectWizardTest, TheTargetIsFolderNameAndExtensionAndIsStampe
         EXPECT_EQ(info[L"创建日期"], L"2024-3-7") << row.file;
         EXPECT_EQ(wizard->getDialogSettings()->get(L"工程文件路径"), tessel::path::FromPosix(folder + "/" + row.file));
     }
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{"A.", "A.abc"}));
+    EXPECT_EQ(qxtest::FolderNames(folder), (std::vector<std::string>{"A.", "A.abc"}));
     EXPECT_TRUE(host.TempFiles().empty());
 }
 

@@ -62,7 +62,7 @@ TEST_F(LoadNewWizardServiceTest, EachTemplateBecomesAnEntryWithItsTitleAndSummar
     }
     EXPECT_EQ(host.listener->Events(), (std::vector<std::pair<std::wstring, int>>{{L"加载向导前", 0}}));
     EXPECT_TRUE(host.TempFiles().empty()) << "every working copy is deleted";
-    EXPECT_EQ(Names(host.Folder()).size(), rows.size()) << "nothing is written into the template folder";
+    EXPECT_EQ(qxtest::FolderNames(host.Folder()).size(), rows.size()) << "nothing is written into the template folder";
 }
 
 TEST_F(LoadNewWizardServiceTest, LoadingAgainReplacesTheUserEntriesOnly)
@@ -107,7 +107,7 @@ TEST_F(LoadNewWizardServiceTest, ATemplateThatDoesNotOpenGivesTwoBoxesAndTheScan
     ASSERT_EQ(UserEntries().size(), 1u);
     EXPECT_EQ(UserEntries()[0]->getTitle(), L"好");
     EXPECT_TRUE(host.TempFiles().empty());
-    EXPECT_EQ(Names(host.Folder()), (std::vector<std::string>{"坏.xmd", "好.xmd"})) << "no copy without extension";
+    EXPECT_EQ(qxtest::FolderNames(host.Folder()), (std::vector<std::string>{"坏.xmd", "好.xmd"})) << "no copy without extension";
 }
 
 TEST_F(LoadNewWizardServiceTest, AMissingOrEmptyFolderGivesNoEntryAndNoMessage)

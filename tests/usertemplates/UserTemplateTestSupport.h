@@ -20,7 +20,6 @@
 #include "vemo/model/BillApi.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <map>
 #include <memory>
@@ -52,19 +51,6 @@ inline void RemoveUserEntries()
 }
 
 // Names in a POSIX folder, sorted; none for a missing folder.
-inline std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The project information of a project file; empty when it does not open.
 inline std::map<std::wstring, std::wstring> ReadInfo(const std::string& posixPath)
 {
@@ -140,7 +126,7 @@ public:
     }
 
     // Files left in the user's temporary folder.
-    std::vector<std::string> TempFiles() const { return Names(user + "/temp"); }
+    std::vector<std::string> TempFiles() const { return qxtest::FolderNames(user + "/temp"); }
 
     corvid::BundleContext context;
     CQxBillNewZBTBProjectRCPPlugin plugin;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -29,19 +28,6 @@ using namespace VemoProjectLib;
 namespace {
 
 using tessel::fault::Seam;
-
-std::vector<std::string> EntriesOfFolder(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string U8(const std::wstring& text) { return tessel::text::ToUtf8(text); }
 
@@ -142,7 +128,7 @@ TEST_F(ProjectFileHazards, SpecialFilesAreRefusedWithWhatTheyAre)
     struct stat st {};
     ASSERT_EQ(::lstat(dir.file("管道.xmd").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "never replaced";
-    EXPECT_EQ(EntriesOfFolder(dir.path()), (std::vector<std::string>{"s.xmd", "文件夹.xmd", "管道.xmd", "链接.xmd"}));
+    EXPECT_EQ(qxtest::FolderNames(dir.path()), (std::vector<std::string>{"s.xmd", "文件夹.xmd", "管道.xmd", "链接.xmd"}));
 }
 
 TEST_F(ProjectFileHazards, AFailedOpenGivesTheSystemsOwnReason)
@@ -177,7 +163,7 @@ TEST_F(ProjectFileHazards, NamesThatAreNotUtf8OrHoldABackslashAreRefused)
         EXPECT_EQ(qxtest::ReadFile(dir.file(name)), "<BillProject FormatVersion=\"1\"/>");
         ::unlink(dir.file(name).c_str());
     }
-    EXPECT_EQ(EntriesOfFolder(dir.path()), std::vector<std::string>{}) << "nothing written under another name";
+    EXPECT_EQ(qxtest::FolderNames(dir.path()), std::vector<std::string>{}) << "nothing written under another name";
 }
 
 // ---- concurrent writers --------------------------------------------------------------
@@ -248,7 +234,7 @@ TEST_F(ProjectFileHazards, ASaveAsNeverReplacesATargetThatAppearedMeanwhile)
     EXPECT_EQ(mine->GetLastError(), L"目标文件正被占用：" + path);
     other->Close();
     EXPECT_EQ(ReadInfo(L"工程名称"), L"别人的");
-    EXPECT_EQ(EntriesOfFolder(dir.path()), std::vector<std::string>{"工程.xmd"});
+    EXPECT_EQ(qxtest::FolderNames(dir.path()), std::vector<std::string>{"工程.xmd"});
     // Named another way, the own file is still the own file.
     ASSERT_TRUE(mine->SaveAs(path));
     EXPECT_TRUE(mine->SaveAs(dir.hostFile("./工程.xmd"))) << U8(mine->GetLastError());
@@ -302,7 +288,7 @@ TEST_F(ProjectFileHazards, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
     ASSERT_TRUE(WIFSIGNALED(status));
 
     EXPECT_EQ(qxtest::ReadFile(file), before) << "the old file is whole";
-    std::vector<std::string> names = EntriesOfFolder(dir.path());
+    std::vector<std::string> names = qxtest::FolderNames(dir.path());
     ASSERT_EQ(names.size(), 2u);
     const std::string leftover = names[0];
     EXPECT_EQ(leftover.rfind(".工程.xmd.", 0), 0u) << leftover;
@@ -316,7 +302,7 @@ TEST_F(ProjectFileHazards, TheNextSaveRemovesWhatAKilledSaveLeftBehind)
 
     ASSERT_TRUE(SetAndSave(L"工程名称", L"新"));
     EXPECT_EQ(ReadInfo(L"工程名称"), L"新");
-    EXPECT_EQ(EntriesOfFolder(dir.path()), (std::vector<std::string>{live, "工程.xmd"}));
+    EXPECT_EQ(qxtest::FolderNames(dir.path()), (std::vector<std::string>{live, "工程.xmd"}));
     ::close(liveFd);
 }
 

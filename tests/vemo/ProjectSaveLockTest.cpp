@@ -10,25 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace VemoProjectLib;
 
 namespace {
-
-std::vector<std::string> FolderEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
-}
 
 // Whether a child process can take the file exclusively (exit 0 yes, 1 no).
 bool ChildCanMonopolize(const std::wstring& path)
@@ -73,7 +60,7 @@ TEST_F(ProjectSaveLock, AFailedWriteLeavesTheOldFileWhole)
         }
         EXPECT_NE(project->GetLastError().find(L"保存工程失败"), std::wstring::npos);
         EXPECT_EQ(qxtest::ReadFile(dir.file("工程.xmd")), before);
-        EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"工程.xmd"}) << "no temporary file stays";
+        EXPECT_EQ(qxtest::FolderNames(dir.path()), std::vector<std::string>{"工程.xmd"}) << "no temporary file stays";
     }
 }
 
