@@ -9,6 +9,7 @@
 // floor|full ROWS DIR` does one creation (for peak memory and callgrind).
 
 #include "BenchProcess.h"
+#include "ChildBenchMain.h"
 #include "TemplateSet.h"
 
 #include "create/CCreateBillProject.h"
@@ -181,29 +182,5 @@ BENCHMARK(BM_Creation)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) {
-        g_folder = argv[2];
-        Prepare();
-        return 0;
-    }
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
-        g_folder = argv[4];
-        return RunChild(argv[2], std::atoi(argv[3]));
-    }
-    char pattern[] = "/tmp/qx-creation-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    g_folder = pattern;
-    Prepare();
-    std::fflush(stdout);
-    for (const char* mode : {"idle", "floor", "full"})
-        if (!benchproc::RunSelf({"--child", mode, "50000", g_folder}))
-            std::fprintf(stderr, "the %s run failed\n", mode);
-    std::fflush(stdout);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(g_folder);
-    return 0;
+    return benchproc::RunChildBenchMain(argc, argv, {"creation-bench", g_folder, Prepare, RunChild, {"idle", "floor", "full"}, 50000});
 }

@@ -13,6 +13,7 @@
 // under a node (100 or 10000; for peak memory and callgrind).
 
 #include "BenchProcess.h"
+#include "ChildBenchMain.h"
 #include "TemplateSet.h"
 
 #include "create/CTBUpdateDZBSProject.h"
@@ -329,29 +330,5 @@ BENCHMARK(BM_Conversion)->ArgName("perNode")->Arg(100)->Arg(10000)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) {
-        g_folder = argv[2];
-        Prepare();
-        return 0;
-    }
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
-        g_folder = argv[4];
-        return RunChild(argv[2], std::atoi(argv[3]));
-    }
-    char pattern[] = "/tmp/qx-import-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    g_folder = pattern;
-    Prepare();
-    std::fflush(stdout);
-    for (const char* mode : {"floor", "convert"})
-        if (!benchproc::RunSelf({"--child", mode, "100", g_folder}))
-            std::fprintf(stderr, "the %s run failed\n", mode);
-    std::fflush(stdout);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(g_folder);
-    return 0;
+    return benchproc::RunChildBenchMain(argc, argv, {"import-bench", g_folder, Prepare, RunChild, {"floor", "convert"}, 100});
 }

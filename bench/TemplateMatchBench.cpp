@@ -9,6 +9,7 @@
 // memory and for counting instructions with callgrind).
 
 #include "BenchProcess.h"
+#include "ChildBenchMain.h"
 #include "TemplateSet.h"
 
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
@@ -154,34 +155,10 @@ BENCHMARK(BM_LoadAndMatch)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
-        g_folder = argv[4];
-        return RunChild(argv[2], std::atoi(argv[3]));
-    }
-    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) {
-        g_folder = argv[2];
+    const auto prepare = [] {
         WriteRules();
         WriteTemplates(25000);
         WriteTemplates(50000);
-        return 0;
-    }
-    char pattern[] = "/tmp/qx-template-match-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    g_folder = pattern;
-    WriteRules();
-    WriteTemplates(25000);
-    WriteTemplates(50000);
-
-    std::fflush(stdout);
-    for (const char* mode : {"idle", "load", "match"})
-        if (!benchproc::RunSelf({"--child", mode, "50000", g_folder}))
-            std::fprintf(stderr, "the %s run failed\n", mode);
-    std::fflush(stdout);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(g_folder);
-    return 0;
+    };
+    return benchproc::RunChildBenchMain(argc, argv, {"template-match", g_folder, prepare, RunChild, {"idle", "load", "match"}, 50000});
 }

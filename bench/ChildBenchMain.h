@@ -1,0 +1,27 @@
+#pragma once
+
+// The main of the benchmarks that measure in child processes.
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+namespace benchproc {
+
+// The main of a benchmark whose figures come from child processes. `--prepare DIR` writes
+// the data into DIR and ends (for a profiler's run of one child), `--child MODE ROWS DIR`
+// runs one child. Without them the data goes to a fresh folder below /tmp (`name`
+// names it), each of `modes` runs once in a child with `rows`, then the registered
+// benchmarks run, and the folder is removed. `folder` is set before `prepare` or
+// `runChild` is called.
+struct ChildBench {
+    const char* name;
+    std::string& folder;
+    std::function<void()> prepare;
+    std::function<int(const char* mode, int rows)> runChild;
+    std::initializer_list<const char*> modes;
+    int rows;
+};
+int RunChildBenchMain(int argc, char** argv, const ChildBench& bench);
+
+} // namespace benchproc
