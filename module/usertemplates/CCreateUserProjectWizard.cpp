@@ -146,6 +146,8 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
         }
         return true;
     } catch (...) {
+        CBLog::WriteLog(0, projectPath + L"：盖章时发生异常");
+        usertemplates::Warn(L"新建工程", failed);
         return false;
     }
 }
