@@ -622,11 +622,13 @@ int RunNew(CommandArgs& args)
         return misuse;
 
     bool known = false;
+    bool userTemplate = false;
     std::wstring extension;
     for (const auto& entry : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
         if (entry->getId() == W(request.wizardId)) {
             known = true;
             extension = entry->getExtension();
+            userTemplate = entry->getCategory() == L"00corvid.category.UserProject";
         }
     if (!known)
         return Fail(L"没有标识为 " + W(request.wizardId) + L" 的新建向导（见 qxhost wizards）");
@@ -634,7 +636,8 @@ int RunNew(CommandArgs& args)
         extension.erase(extension.begin());
     const std::string folder = Absolute(request.dir);
     std::string typedTarget = request.dir + (request.dir.back() == '/' ? "" : "/") + request.name;
-    if (!extension.empty())
+    // A user template's wizard names its file NAME.EXTENSION even with no extension ("NAME.").
+    if (!extension.empty() || userTemplate)
         typedTarget += "." + tessel::text::ToUtf8(extension);
     struct stat st {};
     if (!request.force && ::lstat(typedTarget.c_str(), &st) == 0)

@@ -103,3 +103,43 @@ TEST(QxhostNewFromUserTemplate, OptionsForPagesAreRefusedAndNothingIsCreated)
 }
 
 } // namespace
+
+namespace {
+
+// An installation whose System.xmd names no extension for user templates: every file of
+// the folder is a template, and one saved without extension makes a name that ends in a dot. An existing file of
+// that name is replaced only with --force.
+TEST(QxhostNewFromUserTemplate, WithoutAnExtensionTheExistingTargetStillNeedsForce)
+{
+    qxtest::TempDir dir;
+    const std::string home = dir.file("home");
+    std::filesystem::copy(Home(), home, std::filesystem::copy_options::recursive);
+    std::string system = qxtest::ReadFile(home + "/System.xmd");
+    const std::string extension = "<用户工程模板>.xmd</用户工程模板>";
+    ASSERT_NE(system.find(extension), std::string::npos);
+    system.replace(system.find(extension), extension.size(), "<用户工程模板></用户工程模板>");
+    qxtest::WriteFile(home + "/System.xmd", system);
+    const auto run = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"--home", home});
+        return qxtest::RunHost(dir.file("user"), words);
+    };
+    // A template saved without extension.
+    qxtest::WriteFile(dir.file("user/Template/用户模板/工程模板/城西站"),
+                      qxtest::ReadFile(Home() + "/Template/用户模板/工程模板/" + TemplateName));
+    std::string id = home + "/Template/用户模板/工程模板/城西站";
+    std::replace(id.begin(), id.end(), '/', '\\');
+    const std::string target = dir.file("工程/城东站.");
+    qxtest::WriteFile(target, "an earlier project");
+
+    const auto refused = run({"new", "--wizard", id, "--name", "城东站", "--dir", dir.file("工程")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("工程文件已存在"), std::string::npos) << refused.err;
+    EXPECT_EQ(qxtest::ReadFile(target), "an earlier project");
+
+    const auto forced = run({"new", "--wizard", id, "--name", "城东站", "--dir", dir.file("工程"), "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(forced.out, target + "\n");
+    EXPECT_NE(qxtest::ReadFile(target), "an earlier project");
+}
+
+} // namespace
