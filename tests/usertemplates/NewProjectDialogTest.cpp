@@ -114,8 +114,11 @@ TEST_F(NewProjectDialogTest, ListsTheBillEntriesAndTheUserTemplatesUnderTheirHea
     EXPECT_EQ(dialog.name(), L"新建工程");
 
     if (const char* picture = std::getenv("QX_NEW_PROJECT_DIALOG_PNG")) {
+        // The picture of docs/gui.md, with a user's folder rather than the test's.
+        dialog.setFolder("/home/zhang/.local/share/qxhost/projects");
         std::wstring error;
         EXPECT_TRUE(dialog.saveScreenshot(picture, error)) << tessel::text::ToUtf8(error);
+        dialog.setFolder(host.projects);
     }
 
     // A template saved while the host runs is offered at the next opening; a removed

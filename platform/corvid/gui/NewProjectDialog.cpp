@@ -237,6 +237,10 @@ struct NewProjectDialog::Impl {
             }
             heading->setExpanded(true);
         }
+        // The titles fit; the descriptions take the rest (the chosen one is shown in full
+        // below the list).
+        w->m_entries->resizeColumnToContents(0);
+        w->m_entries->setColumnWidth(0, w->m_entries->columnWidth(0) + gui::DluToPixelsX(8));
         QTreeWidgetItem* current = chosen ? chosen : fallback ? fallback : first;
         if (current)
             w->m_entries->setCurrentItem(current);
@@ -404,7 +408,7 @@ NewProjectWindow::NewProjectWindow(NewProjectDialog::Impl& impl, QWidget* parent
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);
 
-    resize(gui::DluToPixelsX(300), gui::DluToPixelsY(230));
+    resize(gui::DluToPixelsX(380), gui::DluToPixelsY(240));
 
     NewProjectDialog::Impl* owner = &impl;
     connect(m_entries, &QTreeWidget::currentItemChanged, this, [owner] {
