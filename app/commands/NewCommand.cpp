@@ -629,6 +629,9 @@ private:
 // user-template entries each time it opens and starts the chosen entry's wizard.
 int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
 {
+    std::unique_ptr<QApplication> application = MakeApplication(false);
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return Fail(L"没有可显示窗口的窗口系统（DISPLAY、WAYLAND_DISPLAY），--gui 不能显示新建工程对话框");
     std::string folder = request.dir;
     if (folder.empty()) {
         // The user's project folder ("用户工程目录", docs/host-folders.md).
@@ -636,9 +639,6 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
         ::mkdir(corvid::HostPaths::User().c_str(), 0755);
         ::mkdir(folder.c_str(), 0755);
     }
-    std::unique_ptr<QApplication> application = MakeApplication(false);
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        return Fail(L"没有可显示窗口的窗口系统（DISPLAY、WAYLAND_DISPLAY），--gui 不能显示新建工程对话框");
     HostSession* session = args.session;
     corvid::NewProjectDialog::Options options;
     options.reload = [session] {
