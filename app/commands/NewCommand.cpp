@@ -1,7 +1,8 @@
 // qxhost new --wizard ID --name NAME --dir DIR [...]: runs the wizard of an entry of the
 // new-project dialog as the host does, in its real container, either headless (the
 // command chooses, presses Next and Finish and answers the windows) or in a window for
-// a person (--gui). Prints the path of the created project.
+// a person (--gui). qxhost new --gui without --wizard opens the new-project dialog
+// itself. Prints the path of the created project.
 
 #include "../Command.h"
 #include "../GuiApplication.h"
@@ -9,6 +10,8 @@
 #include "../UserText.h"
 
 #include "corvid/GuiEnvironment.h"
+#include "corvid/HostPaths.h"
+#include "corvid/NewProjectDialog.h"
 #include "corvid/NewWizards.h"
 #include "corvid/WizardDialog.h"
 #include "qxservices/FileDialogService.h"
@@ -152,24 +155,31 @@ int Parse(const std::vector<std::string>& words, NewRequest& request)
             request.sets.emplace_back(key, W(value.substr(equals + 1)));
         }
     }
-    if (request.wizardId.empty())
-        return Misuse(L"缺少 --wizard（向导的标识见 qxhost wizards）");
-    if (request.name.empty())
+    // --gui without --wizard opens the new-project dialog: --name and --dir only fill
+    // its fields.
+    const bool dialog = request.gui && request.wizardId.empty();
+    if (request.wizardId.empty() && !dialog)
+        return Misuse(L"缺少 --wizard（向导的标识见 qxhost wizards；只给 --gui 时打开新建工程对话框）");
+    if (request.name.empty() && !dialog)
         return Misuse(L"缺少 --name（工程名称）");
-    if (request.dir.empty())
+    if (request.dir.empty() && !dialog)
         return Misuse(L"缺少 --dir（工程所在的目录）");
     if (request.name.find('/') != std::string::npos || request.name == "." || request.name == "..")
         return Misuse(L"工程名称不能含 / 或是 . 与 ..：" + W(request.name));
-    if (std::wstring problem = ProjectPathProblem(request.name); !problem.empty())
-        return Misuse(problem);
-    if (std::wstring problem = ProjectPathProblem(request.dir); !problem.empty())
-        return Misuse(problem);
+    if (!request.name.empty())
+        if (std::wstring problem = ProjectPathProblem(request.name); !problem.empty())
+            return Misuse(problem);
+    if (!request.dir.empty())
+        if (std::wstring problem = ProjectPathProblem(request.dir); !problem.empty())
+            return Misuse(problem);
     if (request.import)
         if (std::wstring problem = ProjectPathProblem(*request.import); !problem.empty())
             return Misuse(problem);
     if (request.gui) {
         if (request.stage || request.import || !request.sets.empty() || request.password || request.screenshots)
             return Misuse(L"--gui 由用户在窗口中选择，不能与 --stage、--import、--set、--password、--screenshots 同用");
+        if (dialog && request.force)
+            return Misuse(L"新建工程对话框在替换已有的工程文件前会询问，不用 --force");
         return ExitOk;
     }
     if (request.stage) {
@@ -615,11 +625,50 @@ private:
     bool m_imported = false;
 };
 
+// qxhost new --gui without --wizard: the host's new-project dialog, which reloads the
+// user-template entries each time it opens and starts the chosen entry's wizard.
+int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
+{
+    std::unique_ptr<QApplication> application = MakeApplication(false);
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        return Fail(L"没有可显示窗口的窗口系统（DISPLAY、WAYLAND_DISPLAY），--gui 不能显示新建工程对话框");
+    std::string folder = request.dir;
+    if (folder.empty()) {
+        // The user's project folder ("用户工程目录", docs/host-folders.md).
+        folder = corvid::HostPaths::User() + "/projects";
+        ::mkdir(corvid::HostPaths::User().c_str(), 0755);
+        ::mkdir(folder.c_str(), 0755);
+    }
+    HostSession* session = args.session;
+    corvid::NewProjectDialog::Options options;
+    options.reload = [session] {
+        if (session)
+            session->LoadUserTemplates();
+    };
+    options.name = W(request.name);
+    options.posixFolder = Absolute(folder);
+    corvid::NewProjectDialog dialog(options);
+    if (!dialog.exec())
+        return Fail(L"已取消，未新建工程");
+    const std::string created = dialog.createdPath();
+    struct stat st {};
+    if (created.empty() || ::stat(created.c_str(), &st) != 0)
+        return Fail(L"向导已完成，但没有新建工程文件：" + W(created));
+    std::cout << Printable(created) << "\n";
+    std::cout.flush();
+    if (!std::cout.good())
+        return Fail(L"无法写出新建工程的路径（标准输出已关闭或已满）");
+    return ExitOk;
+}
+
 int RunNew(CommandArgs& args)
 {
     NewRequest request;
     if (int misuse = Parse(args.words, request); misuse != ExitOk)
         return misuse;
+
+    if (request.gui && request.wizardId.empty())
+        return RunNewProjectDialog(request, args);
 
     bool known = false;
     bool userTemplate = false;
@@ -706,7 +755,7 @@ int RunNew(CommandArgs& args)
 
 QX_COMMAND("new",
            "--wizard ID --name NAME --dir DIR [--stage 阶段] [--import FILE] [--set 名称=值 ...] "
-           "[--password TEXT|-] [--screenshots DIR] [--force] [--gui]",
+           "[--password TEXT|-] [--screenshots DIR] [--force] [--gui] | --gui [--name NAME] [--dir DIR]",
            "运行新建工程对话框中一个条目的向导（无窗口自动完成，或 --gui 在窗口中由用户操作），输出新工程文件的路径",
            "ID 是 qxhost wizards 列出的标识；新工程为 DIR/NAME.<扩展名>，已存在时拒绝，除非加 --force。\n"
            "--stage 在类型页选择新建阶段：工程量清单、招标控制价、工程量清单导招标、投标报价、工程量清单导投标；\n"
@@ -716,7 +765,10 @@ QX_COMMAND("new",
            "--password 在要求输入密码时填入（- 从标准输入读一行）。消息框的“标题: 内容”输出到标准错误。\n"
            "--screenshots DIR 把显示的每一页（含横幅与按钮）存为 DIR/01-….png。\n"
            "向导停在某页（该页拒绝继续）或新建失败时退出码为 1，目标文件不变。\n"
-           "--gui 在窗口中显示向导，由用户选择与完成（需要窗口系统）。\n",
+           "--gui 在窗口中显示向导，由用户选择与完成（需要窗口系统）。\n"
+           "只给 --gui（不给 --wizard）时打开新建工程对话框：列出所有条目（每次打开前重新加载用户工程模板），\n"
+           "--name 与 --dir 可省略，只作对话框中工程名称与保存位置的初值（默认为第一个未用的“新建工程”与用户工程目录）；\n"
+           "确定后运行所选条目的向导。\n",
            false, true, CheckNew, RunNew);
 
 } // namespace qxhost

@@ -339,6 +339,11 @@ TEST(QxhostNew, MisuseIsAUsageErrorThatTouchesNothing)
         {"--wizard", Entry, "--name", "a", "--dir", "d", "--gui", "--stage", "招标控制价"},
         {"--wizard", Entry, "--name", "a", "--dir", "d", "--name", "b"},
         {"--wizard", Entry, "--name", "a", "--dir", "d", "--colour"},
+        // The new-project dialog takes its fields' starting values only.
+        {"--gui", "--force"},
+        {"--gui", "--stage", "招标控制价"},
+        {"--gui", "--name", "a/b"},
+        {"--gui", "--dir", "d\\e"},
     };
     for (const auto& words : cases) {
         qxtest::TempDir dir;
@@ -365,6 +370,13 @@ TEST(QxhostNew, UnknownEntryOrAWindowWithoutAWindowSystemFails)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("--gui 不能显示向导"), std::string::npos) << result.err;
     EXPECT_TRUE(Names(run.projects).empty());
+
+    // The new-project dialog likewise, and it makes no project folder then.
+    qxtest::TempDir other;
+    result = qxtest::RunProgram(QXHOST_PATH, {"--user", other.path(), "new", "--gui"}, {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("--gui 不能显示新建工程对话框"), std::string::npos) << result.err;
+    EXPECT_FALSE(qxtest::Exists(other.file("projects")));
 }
 
 } // namespace
