@@ -391,7 +391,10 @@ NewProjectWindow::NewProjectWindow(NewProjectDialog::Impl& impl, QWidget* parent
     m_browse->setAutoDefault(false);
     folderRow->addWidget(m_folder, 1);
     folderRow->addWidget(m_browse);
-    form->addRow(QStringLiteral("保存位置(&L)："), folderRow);
+    // A row of a layout gets no buddy from the form: the label names the folder field.
+    auto* folderLabel = new QLabel(QStringLiteral("保存位置(&L)："), this);
+    folderLabel->setBuddy(m_folder);
+    form->addRow(folderLabel, folderRow);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout();
