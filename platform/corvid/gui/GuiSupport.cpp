@@ -2,9 +2,11 @@
 
 #include "corvid/GuiEnvironment.h"
 #include "rcp/widgets/WindowStyle.h"
+#include "tessel/AtomicFile.h"
 #include "tessel/Utf8.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
@@ -235,6 +237,22 @@ void ApplyFrameStyle(QWidget* window)
     } else {
         window->setFixedSize(window->size());
     }
+}
+
+} // namespace corvid::gui
+
+namespace corvid::gui {
+
+bool SaveWidgetPicture(QWidget& widget, const std::string& posixPngPath, std::wstring& error)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!widget.grab().save(&buffer, "PNG")) {
+        error = L"the picture could not be encoded";
+        return false;
+    }
+    return tessel::file::WriteFileAtomically(posixPngPath, std::string_view(bytes.constData(), bytes.size()), error);
 }
 
 } // namespace corvid::gui

@@ -34,6 +34,9 @@ void AssertGuiThread(const char* operation);
 // or when there is no QApplication.
 void RunOnGuiThread(const std::function<void()>& fn);
 
+// Draws the widget as it is shown into a PNG file, written atomically.
+bool SaveWidgetPicture(QWidget& widget, const std::string& posixPngPath, std::wstring& error);
+
 // The font of a dialog template (or the default dialog font "MS Shell Dlg" 8), with
 // the font substitutes in place.
 QFont DialogFont(const DialogTemplate* dialog = nullptr);

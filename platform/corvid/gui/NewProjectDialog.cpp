@@ -6,11 +6,9 @@
 #include "corvid/WizardDialog.h"
 #include "rcp/widgets/Style.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
-#include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
@@ -574,14 +572,7 @@ bool NewProjectDialog::saveScreenshot(const std::string& posixPngPath, std::wstr
         error = L"the new-project dialog does not exist";
         return false;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!m_impl->window->grab().save(&buffer, "PNG")) {
-        error = L"the picture could not be encoded";
-        return false;
-    }
-    return tessel::file::WriteFileAtomically(posixPngPath, std::string_view(bytes.constData(), bytes.size()), error);
+    return gui::SaveWidgetPicture(*m_impl->window, posixPngPath, error);
 }
 
 } // namespace corvid

@@ -3,9 +3,7 @@
 #include "GuiSupport.h"
 #include "ModuleRegistry.h"
 #include "TemplateBuilder.h"
-#include "tessel/AtomicFile.h"
 
-#include <QBuffer>
 #include <QWidget>
 
 namespace corvid {
@@ -34,14 +32,7 @@ bool RenderDialogTemplate(int templateId, const std::string& posixPngPath, std::
     }
     canvas.setFixedSize(gui::TemplatePixelSize(*dialog));
     auto controls = gui::BuildTemplateControls(&canvas, *dialog);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!canvas.grab().save(&buffer, "PNG")) {
-        error = L"the picture could not be encoded";
-        return false;
-    }
-    return tessel::file::WriteFileAtomically(posixPngPath, std::string_view(bytes.constData(), bytes.size()), error);
+    return gui::SaveWidgetPicture(canvas, posixPngPath, error);
 }
 
 } // namespace corvid

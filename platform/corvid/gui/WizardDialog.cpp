@@ -4,9 +4,7 @@
 #include "GuiSupport.h"
 #include "ImagePeer.h"
 #include "rcp/widgets/Image.h"
-#include "tessel/AtomicFile.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
@@ -500,14 +498,7 @@ bool WizardDialog::saveScreenshot(const std::string& posixPngPath, std::wstring&
         error = L"the wizard window does not exist";
         return false;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!m_impl->window->grab().save(&buffer, "PNG")) {
-        error = L"the picture could not be encoded";
-        return false;
-    }
-    return tessel::file::WriteFileAtomically(posixPngPath, std::string_view(bytes.constData(), bytes.size()), error);
+    return gui::SaveWidgetPicture(*m_impl->window, posixPngPath, error);
 }
 
 } // namespace corvid
