@@ -77,20 +77,20 @@ IItemLayerNode* Top(ITableContainer* tables, unsigned kind, const std::wstring& 
 
 void AddItems(IItemLayerNode* node, std::initializer_list<Item> items)
 {
-    for (const Item& spec : items) {
+    for (const Item& wanted : items) {
         IBillItem* item = node->InsertBillItem(node->GetBillItemCount());
-        item->SetCode(spec.code);
-        item->SetName(spec.name);
-        item->SetUnit(spec.unit);
-        item->SetQuantity(spec.quantity);
-        for (const Quota& quota : spec.quotas) {
+        item->SetCode(wanted.code);
+        item->SetName(wanted.name);
+        item->SetUnit(wanted.unit);
+        item->SetQuantity(wanted.quantity);
+        for (const Quota& quota : wanted.quotas) {
             IBillContRecord* record = item->AddContRecord();
             record->SetCode(quota.code);
             record->SetName(quota.name);
             record->SetQuantity(quota.quantity);
         }
         int number = 0;
-        for (const Work& work : spec.works) {
+        for (const Work& work : wanted.works) {
             ISubEntry* entry = item->AddSubEntry();
             entry->SetCode(std::to_wstring(++number));
             entry->SetName(std::wstring(work.name) + L"（" + work.unit + L"）");

@@ -178,7 +178,7 @@ TEST(TemplateConfigService, TheRuleFileComesFromThePathOrElseFromThePlugin)
         {"a plug-in name that would leave the installation uses the system folder",
          {{L"插件名称", L"../发电"}, {L"记录类型", L"取费记录"}, {L"专业归属", L"安装"}},
          L"G", L"A", L"60"},
-        {"rate files of Part 3.5 named by their folder and an empty name do not exist",
+        {"coefficient rate files named by their folder and an empty name do not exist",
          {{L"配置文件路径", RateFolder() + L".xmd"}, {L"插件名称", L"变电"}, {L"专业归属", L"安装"}},
          L"G", std::nullopt, std::nullopt},
     };
