@@ -178,25 +178,10 @@ void Settle()
     QApplication::processEvents(QEventLoop::AllEvents);
 }
 
-// The page shown in the wizard window.
-QWidget* ShownPage()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != QStringLiteral("wizard.dialog") || !top->isVisible())
-            continue;
-        if (auto* area = top->findChild<QWidget*>(QStringLiteral("wizard.pages")))
-            for (QObject* child : area->children())
-                if (auto* page = qobject_cast<QWidget*>(child); page && page->isVisibleTo(area))
-                    return page;
-    }
-    return nullptr;
-}
-
 // What the shown page offers: the items of its visible lists, its visible radios and the
 // lines of its summary.
-int ShownChoices()
+int ShownChoices(QWidget* page)
 {
-    QWidget* page = ShownPage();
     if (!page)
         return 0;
     int choices = 0;
@@ -233,7 +218,7 @@ bool Browse(QWidget* page)
 
 // The stage's radio on the type page, as qxhost new chooses it; for an import stage the
 // file then chosen through the page's browse button.
-bool ChooseStage(const std::wstring& stage)
+bool ChooseStage(QWidget* page, const std::wstring& stage)
 {
     static const std::pair<const wchar_t*, const wchar_t*> radios[] = {
         {L"工程量清单", L"新建工程量清单"},
@@ -246,7 +231,6 @@ bool ChooseStage(const std::wstring& stage)
     for (const auto& [name, radio] : radios)
         if (stage == name)
             text = radio;
-    QWidget* page = ShownPage();
     if (!page || text.empty())
         return false;
     for (QRadioButton* radio : page->findChildren<QRadioButton*>()) {
@@ -262,9 +246,8 @@ bool ChooseStage(const std::wstring& stage)
 
 // A list left without a choice gets its first item as a user would pick it (qxhost new
 // does the same), in the page's order: a pick may refill the lists after it.
-void ChooseFirstWhereEmpty()
+void ChooseFirstWhereEmpty(QWidget* page)
 {
-    QWidget* page = ShownPage();
     for (int guard = 0; page && guard < 64; ++guard) {
         QComboBox* empty = nullptr;
         for (QComboBox* combo : page->findChildren<QComboBox*>())
@@ -294,7 +277,7 @@ public:
             return false;
         m_dialog->show();
         Settle();
-        return ShownPage() != nullptr;
+        return Page() != nullptr;
     }
 
     // Presses Next and lets the show go through the event loop; true when another page
@@ -305,10 +288,13 @@ public:
         if (!m_dialog->pressNext())
             return false;
         Settle();
-        return m_dialog->currentPage() != before && ShownPage() != nullptr;
+        return m_dialog->currentPage() != before && Page() != nullptr;
     }
 
     bool Finish() { return m_dialog->pressFinish() && m_dialog->isFinished(); }
+
+    // The shown page's control.
+    QWidget* Page() const { return m_dialog ? m_dialog->currentPageWidget() : nullptr; }
 
     void Close()
     {
@@ -353,9 +339,9 @@ bool MeasureOnce(const Variant& variant, Wizard& wizard, double& milliseconds, i
         return false;
     milliseconds = Milliseconds(opening, Clock::now());
     for (int next = 0; next < variant.nexts; ++next) {
-        if (next == 0 && !ChooseStage(variant.stage))
+        if (next == 0 && !ChooseStage(wizard.Page(), variant.stage))
             return false;
-        ChooseFirstWhereEmpty();
+        ChooseFirstWhereEmpty(wizard.Page());
         g_paints->paints = 0;
         const Clock::time_point pressed = Clock::now();
         if (!wizard.Next())
@@ -363,7 +349,7 @@ bool MeasureOnce(const Variant& variant, Wizard& wizard, double& milliseconds, i
         milliseconds = Milliseconds(pressed, Clock::now());
     }
     paints = g_paints->paints;
-    choices = ShownChoices();
+    choices = ShownChoices(wizard.Page());
     return choices > 0;
 }
 
@@ -415,12 +401,12 @@ int RunChild(char** argv)
         if (!wizard.Open(id))
             return 1;
         std::printf("cold: %.2f", Milliseconds(opening, Clock::now()));
-        if (!ChooseStage(stage))
+        if (!ChooseStage(wizard.Page(), stage))
             return 1;
         for (int next = 0; next < 2; ++next) {
-            ChooseFirstWhereEmpty();
+            ChooseFirstWhereEmpty(wizard.Page());
             const Clock::time_point pressed = Clock::now();
-            if (!wizard.Next() || ShownChoices() == 0)
+            if (!wizard.Next() || ShownChoices(wizard.Page()) == 0)
                 return 1;
             std::printf(" %.2f", Milliseconds(pressed, Clock::now()));
         }
@@ -431,10 +417,10 @@ int RunChild(char** argv)
     auto recording = std::make_shared<RecordingCreation>();
     corvid::BundleContext::Host().registerService(L"QD_新建清单工程服务", recording, sof::framework::Properties());
     Wizard wizard;
-    if (!wizard.Open(id) || !ChooseStage(stage))
+    if (!wizard.Open(id) || !ChooseStage(wizard.Page(), stage))
         return 1;
     for (int next = 0; next < 2; ++next) {
-        ChooseFirstWhereEmpty();
+        ChooseFirstWhereEmpty(wizard.Page());
         if (!wizard.Next())
             return 1;
     }

@@ -302,20 +302,6 @@ private:
     std::wstring m_problem;
 };
 
-// The page shown in the wizard window: the visible child of its page area.
-QWidget* ShownPage()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() != QStringLiteral("wizard.dialog"))
-            continue;
-        if (auto* area = top->findChild<QWidget*>(QStringLiteral("wizard.pages")))
-            for (QObject* child : area->children())
-                if (auto* page = qobject_cast<QWidget*>(child); page && page->isVisibleTo(area))
-                    return page;
-    }
-    return nullptr;
-}
-
 // A label's text as a key: without the mnemonic and the colon, "工程所在地：" -> "工程所在地".
 std::wstring LabelKey(const QString& text)
 {
@@ -405,7 +391,7 @@ public:
         }
         for (int picture = 1; picture < 100; ++picture) {
             IWizardPage* page = m_dialog.currentPage();
-            QWidget* widget = ShownPage();
+            QWidget* widget = m_dialog.currentPageWidget();
             if (!page || !widget)
                 return Failed(L"向导没有可显示的页");
             if (!ChooseStage(widget) || !Import(widget) || !SetValues(*page, widget))

@@ -280,6 +280,15 @@ public:
 
     bool IsCreated() const { return m_created; }
 
+    // The control of a page (null without one).
+    static QWidget* PageWidget(IWizardPage* page)
+    {
+        if (!page)
+            return nullptr;
+        auto control = page->getControl();
+        return control && control->peer() ? control->peer()->widget.data() : nullptr;
+    }
+
     bool m_finished = false;
     bool m_cancelled = false;
     bool m_shown = false;
@@ -320,13 +329,6 @@ private:
                button->isEnabled() && !m_ended;
     }
 
-    static QWidget* PageWidget(IWizardPage* page)
-    {
-        if (!page)
-            return nullptr;
-        auto control = page->getControl();
-        return control && control->peer() ? control->peer()->widget.data() : nullptr;
-    }
 
     void Switch(IWizardPage* page)
     {
@@ -446,6 +448,11 @@ WizardDialog::ButtonState WizardDialog::buttonState(const std::string& button) c
 IWizardPage* WizardDialog::currentPage() const
 {
     return m_impl->window ? m_impl->window->getCurrentPage() : nullptr;
+}
+
+QWidget* WizardDialog::currentPageWidget() const
+{
+    return m_impl->window ? WizardWindow::PageWidget(m_impl->window->getCurrentPage()) : nullptr;
 }
 
 bool WizardDialog::isFinished() const

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+
 namespace corvid {
 
 class CORVID_API WizardDialog {
@@ -51,6 +53,9 @@ public:
     ButtonState buttonState(const std::string& button) const;
 
     rcp::Interface::IWizardPage* currentPage() const;
+    // The current page's control in the window (for drivers that read or set its
+    // lists); null before create() and for a wizard without pages.
+    QWidget* currentPageWidget() const;
     // Ended by Finish (finishWizard answered true) or by Cancel (performCancel true).
     bool isFinished() const;
     bool isCancelled() const;
