@@ -10,6 +10,7 @@
 
 #include "BenchProcess.h"
 #include "ChildBenchMain.h"
+#include "ModuleHost.h"
 #include "TemplateSet.h"
 
 #include "create/CCreateBillProject.h"
@@ -101,24 +102,6 @@ std::wstring Request()
            L"</NewProjectInfo>";
 }
 
-// The host as the module sees it: with its services (full) or without (floor).
-class Host {
-public:
-    Host(int rows, bool full)
-    {
-        corvid::HostPaths::Configure(Home(rows), User());
-        std::wstring error;
-        if (full && !qxservices::RegisterHostServices(m_context, error))
-            std::abort();
-        m_plugin.start(&m_context);
-    }
-    ~Host() { m_plugin.stop(&m_context); }
-
-private:
-    corvid::BundleContext m_context;
-    CQxBillNewZBTBProjectRCPPlugin m_plugin;
-};
-
 bool Create()
 {
     CCreateBillProject creation;
@@ -147,7 +130,8 @@ std::wstring CreatedFirstSecondValue()
 void BM_Create(benchmark::State& state, bool full)
 {
     const int rows = static_cast<int>(state.range(0));
-    Host host(rows, full);
+    // With the host services, or without them for the floor.
+    benchhost::ModuleHost host(Home(rows), User(), full);
     // Rule files are parsed outside the timing, and the creation checked once.
     if (!Create() || (CreatedFirstSecondValue() != L"2.5") != full)
         state.SkipWithError("the creation did not do what it should");
@@ -161,7 +145,7 @@ void BM_Creation(benchmark::State& state) { BM_Create(state, true); }
 
 int RunChild(const char* mode, int rows)
 {
-    Host host(rows, std::strcmp(mode, "full") == 0);
+    benchhost::ModuleHost host(Home(rows), User(), std::strcmp(mode, "full") == 0);
     const long before = benchproc::OwnPeakKiB();
     const bool done = std::strcmp(mode, "idle") == 0 || Create();
     std::printf("%s %d rows: peak %ld KiB (%ld KiB before the creation)\n", mode, rows, benchproc::OwnPeakKiB(), before);

@@ -14,6 +14,7 @@
 
 #include "BenchProcess.h"
 #include "ChildBenchMain.h"
+#include "ModuleHost.h"
 #include "TemplateSet.h"
 
 #include "create/CTBUpdateDZBSProject.h"
@@ -209,24 +210,6 @@ void Prepare()
     std::filesystem::create_directories(User());
 }
 
-// The host as the module sees it, with its services.
-class Host {
-public:
-    Host()
-    {
-        corvid::HostPaths::Configure(Home(), User());
-        std::wstring error;
-        if (!qxservices::RegisterHostServices(m_context, error))
-            std::abort();
-        m_plugin.start(&m_context);
-    }
-    ~Host() { m_plugin.stop(&m_context); }
-
-private:
-    corvid::BundleContext m_context;
-    CQxBillNewZBTBProjectRCPPlugin m_plugin;
-};
-
 std::shared_ptr<rcp::wizard::DialogSettings> Settings()
 {
     auto settings = std::make_shared<rcp::wizard::DialogSettings>(L"import");
@@ -296,7 +279,7 @@ bool Converted()
 void BM_Run(benchmark::State& state, bool convert)
 {
     const int perNode = static_cast<int>(state.range(0));
-    Host host;
+    benchhost::ModuleHost host(Home(), User());
     FreshCopy(perNode);
     if (!(convert ? Convert() && Converted() : Floor()))
         state.SkipWithError("the run did not do what it should");
@@ -315,7 +298,7 @@ void BM_Conversion(benchmark::State& state) { BM_Run(state, true); }
 
 int RunChild(const char* mode, int perNode)
 {
-    Host host;
+    benchhost::ModuleHost host(Home(), User());
     FreshCopy(perNode);
     const long before = benchproc::OwnPeakKiB();
     const bool done = std::strcmp(mode, "convert") == 0 ? Convert() : Floor();
