@@ -189,11 +189,10 @@ TEST_F(NewProjectDialogTest, OkOnAUserTemplateCreatesTheProjectThroughItsWizard)
     DialogHost host;
     corvid::NewProjectDialog dialog(host.Options());
     dialog.open();
-    std::wstring id;
-    for (const auto& entry : dialog.entries())
-        if (entry.title == ShippedTemplate)
-            id = entry.id;
-    ASSERT_TRUE(dialog.select(id));
+    const auto entries = dialog.entries();
+    const auto* shipped = FindEntry(entries, ShippedTemplate);
+    ASSERT_NE(shipped, nullptr);
+    ASSERT_TRUE(dialog.select(shipped->id));
     dialog.setName(L"城东站");
 
     corvid::UiDriver driver(8000);
@@ -255,11 +254,10 @@ TEST_F(NewProjectDialogTest, AnExistingProjectFileIsReplacedOnlyWhenTheUserSaysS
     qxtest::WriteFile(existing, "the user's project");
     corvid::NewProjectDialog dialog(host.Options());
     dialog.open();
-    std::wstring id;
-    for (const auto& entry : dialog.entries())
-        if (entry.title == ShippedTemplate)
-            id = entry.id;
-    ASSERT_TRUE(dialog.select(id));
+    const auto entries = dialog.entries();
+    const auto* shipped = FindEntry(entries, ShippedTemplate);
+    ASSERT_NE(shipped, nullptr);
+    ASSERT_TRUE(dialog.select(shipped->id));
     dialog.setName(L"旧站");
 
     std::wstring text;
