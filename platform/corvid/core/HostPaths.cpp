@@ -1,7 +1,7 @@
 #include "corvid/HostPaths.h"
 
 #include "tessel/AppPath.h"
-#include "tessel/AtomicFile.h"
+#include "tessel/ScratchFolders.h"
 #include "tessel/HostPath.h"
 #include "tessel/LogSink.h"
 
@@ -65,6 +65,17 @@ std::string DefaultUser()
     return dataHome + "/qxhost";
 }
 
+// Below the user folder (state.user: callers hold the state's lock).
+std::string TempBelow(const std::string& user)
+{
+    return user + "/temp";
+}
+
+std::string ShareDataBelow(const std::string& user)
+{
+    return user + "/ShareData";
+}
+
 struct State {
     std::mutex mutex;
     std::string home;
@@ -92,8 +103,8 @@ void ApplyLocked(State& state)
         // The installation may be read-only: the user's templates live in the user's data.
         if (!state.mappedTemplates.empty())
             tessel::path::MapFolder(state.mappedTemplates, std::string());
-        // Working copies in the temporary folder are scratch: not flushed to disk.
-        tessel::file::SetScratchFolder(state.user + "/temp");
+        // Working copies: private, held while in use, not flushed to disk.
+        tessel::file::SetScratchFolders({TempBelow(state.user), ShareDataBelow(state.user)});
         state.mappedTemplates = state.home + "/" + UserTemplateFolderName;
         tessel::path::MapFolder(state.mappedTemplates, state.user + "/" + UserTemplateFolderName);
         state.applied = true;
@@ -145,12 +156,22 @@ std::wstring HostPaths::Get(const std::wstring& name)
     if (name == L"系统模板")
         return AsHostFolder(Home() + "/Template");
     if (name == L"临时目录")
-        return AsHostFolder(User() + "/temp");
+        return AsHostFolder(TempFolder());
     if (name == L"用户工程目录")
         return AsHostFolder(User() + "/projects");
     if (name == L"用户配置目录")
         return AsHostFolder(User() + "/config");
     return {};
+}
+
+std::string HostPaths::TempFolder()
+{
+    return TempBelow(User());
+}
+
+std::string HostPaths::ShareDataFolder()
+{
+    return ShareDataBelow(User());
 }
 
 std::string HostPaths::UserConfigFile()

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel::io {
@@ -86,6 +87,18 @@ int Rename(const char* from, const char* to, bool replace)
     if (::link(from, to) != 0) return -1;
     ::unlink(from);
     return 0;
+}
+
+int Unlink(const char* path)
+{
+    if (Injected(fault::Operation::Remove)) return -1;
+    return ::unlink(path);
+}
+
+int Mkdir(const char* path, mode_t mode)
+{
+    if (Injected(fault::Operation::Mkdir)) return -1;
+    return ::mkdir(path, mode);
 }
 
 void CloseQuietly(int fd)

@@ -22,10 +22,10 @@ std::wstring CConfigToolkit::GetTemplatePath()
 
 std::wstring CConfigToolkit::GetShareDataDirectory()
 {
-    const std::string user = corvid::HostPaths::User();
-    if (user.empty())
+    const std::string share = corvid::HostPaths::ShareDataFolder();
+    if (share.empty())
         return std::wstring();
-    const std::wstring folder = tessel::path::FromPosix(user) + L"\\ShareData\\";
+    const std::wstring folder = tessel::path::FromPosix(share) + L"\\";
     return tessel::commkit::CFileToolkit::CreateDirectory(folder) ? folder : std::wstring();
 }
 

@@ -86,9 +86,7 @@ bool ReadAll(int fd, std::unique_ptr<char[]>& buffer, std::size_t& size, int& er
             buffer = std::move(grown);
             capacity = larger;
         }
-        const ssize_t n = ::read(fd, buffer.get() + size, capacity - size);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = tessel::file::ReadSome(fd, buffer.get() + size, capacity - size);
         if (n < 0) {
             error = errno;
             return false;

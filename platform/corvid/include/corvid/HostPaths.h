@@ -24,6 +24,11 @@ public:
     static std::string Home();
     static std::string User();
 
+    // The folders of working copies (the scratch folders of tessel/ScratchFolders.h).
+    // POSIX, without trailing '/'.
+    static std::string TempFolder();      // "临时目录": working copies
+    static std::string ShareDataFolder(); // the share data folder: the import check's working copies
+
     // The named host path in host form, ending in '\'; "" for an unknown name.
     static std::wstring Get(const std::wstring& name);
 
