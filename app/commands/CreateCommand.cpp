@@ -228,8 +228,11 @@ int RunCreate(CommandArgs& args)
     const std::wstring boqFile = ResolvedBoqFile(request.requestFile, written);
     if (boqFile != written)
         text = WithValue(text, L"工程量清单文件", boqFile);
-    if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") &&
-        !tessel::commkit::CFileToolkit::FileExist(boqFile))
+    // Only a path where nothing is gives the plain creation; the module refuses anything
+    // else that is not a regular file.
+    using tessel::commkit::CFileToolkit;
+    if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") && !CFileToolkit::FileExist(boqFile) &&
+        CFileToolkit::GetNotFileKindText(boqFile).empty())
         std::cerr << "qxhost: 警告：" << Printable("工程量清单文件不存在，按模板新建工程：" + Native(boqFile)) << "\n";
 
     auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(

@@ -16,6 +16,7 @@
 #include "corvid/WizardDialog.h"
 #include "qxservices/FileDialogService.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
+#include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
@@ -370,8 +371,9 @@ std::string PictureName(int number, const std::wstring& pageName)
 
 class HeadlessRun {
 public:
-    HeadlessRun(NewRequest& request, corvid::WizardDialog& dialog, rcp::wizard::DialogSettings& settings)
-        : m_request(request), m_dialog(dialog), m_settings(settings)
+    HeadlessRun(NewRequest& request, corvid::WizardDialog& dialog, rcp::wizard::DialogSettings& settings,
+                std::string typedTarget)
+        : m_request(request), m_dialog(dialog), m_settings(settings), m_typedTarget(std::move(typedTarget))
     {
         for (const auto& set : request.sets)
             m_unset.push_back(set.first);
@@ -386,7 +388,7 @@ public:
             if (!AllUsed())
                 return false;
             if (!m_dialog.pressFinish() || !m_dialog.isFinished())
-                return Failed(L"未能新建工程（原因见上面的消息）");
+                return Failed(AppearedMeanwhile() ? ExistsSentence(m_typedTarget) : L"未能新建工程（原因见上面的消息）");
             return true;
         }
         for (int picture = 1; picture < 100; ++picture) {
@@ -409,13 +411,27 @@ public:
             if (!m_dialog.pressFinish())
                 return Refused(*page, answerer);
             if (!m_dialog.isFinished())
-                return Failed(L"未能新建工程（原因见上面的消息）");
+                return Failed(AppearedMeanwhile() ? ExistsSentence(m_typedTarget) : L"未能新建工程（原因见上面的消息）");
             return true;
         }
         return Failed(L"向导的页数过多，未能走到完成");
     }
 
+    static std::wstring ExistsSentence(const std::string& target)
+    {
+        return L"工程文件已存在：" + W(target) + L"（要替换它请加 --force）";
+    }
+
 private:
+    // Without --force the target did not exist when the run started and may not be
+    // replaced (the file layer refuses it): a file there now appeared meanwhile, and is
+    // why the creation failed.
+    bool AppearedMeanwhile() const
+    {
+        struct stat st {};
+        return !m_request.force && ::lstat(m_typedTarget.c_str(), &st) == 0;
+    }
+
     bool Failed(const std::wstring& sentence)
     {
         Fail(sentence);
@@ -424,6 +440,8 @@ private:
 
     bool Refused(IWizardPage& page, const ModalAnswerer& answerer)
     {
+        if (AppearedMeanwhile())
+            return Failed(ExistsSentence(m_typedTarget));
         std::wstring title = page.getTitle();
         while (!title.empty() && title.front() == L' ')
             title.erase(title.begin());
@@ -605,6 +623,7 @@ private:
     NewRequest& m_request;
     corvid::WizardDialog& m_dialog;
     rcp::wizard::DialogSettings& m_settings;
+    std::string m_typedTarget;
     std::vector<std::wstring> m_unset;
     std::set<std::wstring> m_seenKeys;
     bool m_stageChosen = false;
@@ -676,7 +695,7 @@ int RunNew(CommandArgs& args)
         typedTarget += "." + tessel::text::ToUtf8(extension);
     struct stat st {};
     if (!request.force && ::lstat(typedTarget.c_str(), &st) == 0)
-        return Fail(L"工程文件已存在：" + W(typedTarget) + L"（要替换它请加 --force）");
+        return Fail(HeadlessRun::ExistsSentence(typedTarget));
     if (request.import && (::stat(request.import->c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
         return Fail(L"要导入的工程量清单文件不存在或不是文件：" + W(*request.import));
     if (request.screenshots && (::stat(request.screenshots->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
@@ -700,6 +719,11 @@ int RunNew(CommandArgs& args)
     if (!request.gui)
         corvid::SetNonInteractive(true);
 
+    // The check above is no guard for the end of the wizard: a file that appears
+    // meanwhile is never replaced without --force (the final copy does not replace it).
+    if (!request.force)
+        tessel::file::SetNoReplace(Absolute(typedTarget));
+
     std::wstring error;
     auto wizard = corvid::CreateNewWizard(W(request.wizardId), error);
     if (!wizard)
@@ -718,7 +742,7 @@ int RunNew(CommandArgs& args)
             return Fail(L"向导 " + W(request.wizardId) + L" 没有页，不能显示");
         dialog.show();
         ModalAnswerer answerer(password);
-        HeadlessRun run(request, dialog, *settings);
+        HeadlessRun run(request, dialog, *settings, typedTarget);
         if (!run.Run(answerer))
             return ExitFailure;
     }

@@ -8,6 +8,7 @@
 #include "create/CreationRoot.h"
 #include "create/CreationSupport.h"
 #include "create/CTBUpdateDZBSProject.h"
+#include "create/ImportFileCheck.h"
 #include "create/UpdateCoefficients.h"
 #include "plugin/HostFolders.h"
 #include "templates/CBuildTemplateDataRunner.h"
@@ -172,14 +173,21 @@ bool CCreateBillProject::BuildProjectFile()
     const std::wstring boqFile = m_settings->get(L"工程量清单文件");
     bool importDue = false;
     if (IsImportStage(m_settings->get(L"新建工程阶段"))) {
-        if (CFileToolkit::FileExist(boqFile)) {
+        switch (CheckImportFile(boqFile, m_settings->get(L"工程文件路径"), error)) {
+        case ImportFile::Refused:
+            CBLog::WriteLog(0, error);
+            creation::ShowMessage(error);
+            return false;
+        case ImportFile::Missing:
+            CBLog::WriteLog(0, L"工程量清单文件不存在，按模板新建工程：" + boqFile);
+            break;
+        case ImportFile::Usable:
             if (!ImportBoqOptions(boqFile, error)) {
                 creation::ShowMessage(error);
                 return false;
             }
             importDue = true;
-        } else {
-            CBLog::WriteLog(0, L"工程量清单文件不存在，按模板新建工程：" + boqFile);
+            break;
         }
     }
 
@@ -187,7 +195,8 @@ bool CCreateBillProject::BuildProjectFile()
     const std::wstring workingCopy = m_tempFolder.empty() ? std::wstring() : NewWorkingCopyPath();
     creation::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(m_templateFile, workingCopy, true)) {
-        CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed);
+        CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed + L"（" +
+                               CFileToolkit::GetLastErrorText() + L"）");
         creation::ShowMessage(WorkingCopyFailed);
         return false;
     }
@@ -214,7 +223,7 @@ bool CCreateBillProject::BuildProjectFile()
         CFileToolkit::CreateDirectory(targetFolder);
     // The copy replaces the target atomically and refuses one that an open project holds.
     if (target.empty() || !CFileToolkit::CopyFile(workingCopy, target, true)) {
-        CBLog::WriteLog(0, target + L"：" + TargetFailed);
+        CBLog::WriteLog(0, target + L"：" + TargetFailed + L"（" + CFileToolkit::GetLastErrorText() + L"）");
         creation::ShowMessage(TargetFailed);
         return false;
     }
@@ -302,6 +311,7 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
     creation::FileRemover removeCopy(copy);
     if (m_tempFolder.empty() || !CFileToolkit::CopyFile(boqFile, copy, true)) {
         error = L"拷贝工程量清单临时文件时发生错误！";
+        CBLog::WriteLog(0, boqFile + L" -> " + copy + L"：" + error + L"（" + CFileToolkit::GetLastErrorText() + L"）");
         return false;
     }
     CXmlDocument options;

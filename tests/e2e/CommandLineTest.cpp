@@ -117,7 +117,8 @@ const Row kRows[] = {
     {"InspectFolder", {"inspect", "{D}"}, 1, "{D}"},
     {"PasswordEmptyLine", {"project", "password", "{F}", "--project", "-"}, 1, "读到的工程密码为空", {"f.xmd"}, false, "\n"},
     {"PasswordFromEmptyInput", {"project", "password", "{F}", "--readonly", "-"}, 1, "没有从标准输入读到工程只读密码"},
-    {"ConfigurationUnwritableAtExit", {"--user", "/dev/null", "plugins"}, 1, "无法保存用户配置 /dev/null/config/userconfig.xml"},
+    // A command that changed no configuration does not write it (NothingLostTest: one that did).
+    {"UnchangedConfigurationIsNotWrittenAtExit", {"--user", "/dev/null", "plugins"}, 0, "插件 qxbillnewtbproject"},
     // What works.
     {"New", {"project", "new", "{N}", "--item-type", "招标控制价", "工程名称=甲"}, 0, "", {"f.xmd", "new.xmd"}},
     {"NewAfterEndOfOptions", {"project", "new", "--", "{D}/-x.xmd"}, 0, "", {"f.xmd", "-x.xmd"}},
