@@ -19,6 +19,7 @@
 #include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
+#include "vemo/model/BillApi.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,6 +143,9 @@ int Parse(const std::vector<std::string>& words, NewRequest& request)
         } else if (word == "--import") {
             request.import = value;
         } else if (word == "--password") {
+            if (value != "-")
+                if (const std::wstring problem = PasswordLengthProblem(value); !problem.empty())
+                    return Misuse(L"--password 的" + problem);
             request.password = value;
         } else if (word == "--screenshots") {
             request.screenshots = value;
@@ -704,10 +708,15 @@ int RunNew(CommandArgs& args)
     std::optional<std::wstring> password;
     if (request.password && *request.password == "-") {
         std::string line;
-        if (!ReadSecretLine(L"工程密码", line))
+        const SecretLine read = ReadSecretLine(L"工程密码", line);
+        if (read == SecretLine::EndOfInput)
             return Fail(L"没有从标准输入读到密码");
+        if (read == SecretLine::TooLong)
+            return Fail(L"从标准输入读到的密码过长（一行超过 " + std::to_wstring(MaxSecretLineBytes) + L" 字节）");
         if (!tessel::text::IsValidUtf8(line))
             return Fail(L"从标准输入读到的密码不是有效的 UTF-8 文本");
+        if (const std::wstring problem = PasswordLengthProblem(line); !problem.empty())
+            return Fail(L"从标准输入读到的" + problem);
         password = W(line);
     } else if (request.password) {
         password = W(*request.password);
@@ -763,6 +772,8 @@ int RunNew(CommandArgs& args)
 
 } // namespace
 
+static_assert(VemoProjectLib::MaxPasswordLength == 256, "the help of qxhost new gives the longest password");
+
 QX_COMMAND("new",
            "--wizard ID --name NAME --dir DIR [--stage 阶段] [--import FILE] [--set 名称=值 ...] "
            "[--password TEXT|-] [--screenshots DIR] [--force] [--gui] | --gui [--name NAME] [--dir DIR]",
@@ -772,7 +783,9 @@ QX_COMMAND("new",
            "不给时保持页面恢复的上次选择。导入的两个阶段需要 --import 给出工程量清单文件。\n"
            "--set 名称=值 在列表所在的页上选择该值；名称是列表旁的标签（项目划分）或写入工程的名称（工程类别）。\n"
            "没有给出的列表保持页面的填写（上次的选择或第一项）。\n"
-           "--password 在要求输入密码时填入（- 从标准输入读一行）。消息框的“标题: 内容”输出到标准错误。\n"
+           "--password 在要求输入密码时填入（- 从标准输入读一行）。注意：--password TEXT 写在命令行上，\n"
+           "本机的其他用户在进程列表中（ps）能看到它；请用 --password -，从标准输入或终端（不回显）给出密码。\n"
+           "密码最多 256 个字符。消息框的“标题: 内容”输出到标准错误。\n"
            "--screenshots DIR 把显示的每一页（含横幅与按钮）存为 DIR/01-….png。\n"
            "向导停在某页（该页拒绝继续）或新建失败时退出码为 1，目标文件不变。\n"
            "--gui 在窗口中显示向导，由用户选择与完成（需要窗口系统）。\n"

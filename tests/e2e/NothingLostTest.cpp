@@ -414,4 +414,54 @@ TEST_F(QxhostNothingLost, ATargetRefusalLogsTheFileLayersReason)
         << LogText(user);
 }
 
+// One length limit for passwords wherever one is set, the same the password dialog's
+// field takes; a line read from standard input is read only up to a bound.
+TEST_F(QxhostNothingLost, APasswordLongerThanTheDialogTakesIsRefusedWhereItIsSet)
+{
+    const std::string file = projects + "/清单.xmd";
+    ASSERT_EQ(Host({"--user", user, "project", "new", file}).exitCode, 0);
+    const std::string before = qxtest::ReadFile(file);
+    const std::string longest(256, 'a');
+    const std::string longer(257, 'a');
+    std::string emoji;
+    for (int i = 0; i < 129; ++i)
+        emoji += "\xF0\x9F\x98\x80"; // U+1F600: 258 UTF-16 code units
+    const std::string endless = std::string(10 << 20, 'a') + "\n";
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"argument", {"project", "password", file, "--readonly", longer}, "", 2, "密码过长：最多 256 个字符"},
+        {"characters beyond U+FFFF", {"project", "password", file, "--project", emoji}, "", 2, "这个有 258 个"},
+        {"standard input", {"project", "password", file, "--readonly", "-"}, longer + "\n", 1, "密码过长：最多 256 个字符"},
+        {"a line without end", {"project", "password", file, "--readonly", "-"}, endless, 1, "一行超过 4096 字节"},
+        {"new --password", {"new", "--wizard", Entry, "--name", "a", "--dir", projects, "--password", longer}, "", 2,
+         "--password 的密码过长"},
+        {"new --password -", {"new", "--wizard", Entry, "--name", "b", "--dir", projects, "--stage", "工程量清单导招标",
+                              "--import", file, "--password", "-"}, endless, 1, "一行超过 4096 字节"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args = {"--user", user};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const auto result = Host(args, &row.input);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+        EXPECT_TRUE(Has(result.err, row.message)) << result.err;
+        EXPECT_EQ(qxtest::ReadFile(file), before);
+    }
+    EXPECT_EQ(qxtest::FolderNames(projects), std::vector<std::string>{"清单.xmd"});
+    const std::string input = longest + "\n";
+    const auto set = Host({"--user", user, "project", "password", file, "--readonly", "-"}, &input);
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+
+    // --password TEXT is visible to every user of the machine: the help says so.
+    const auto help = Host({"new", "--help"});
+    EXPECT_TRUE(Has(help.out, "进程列表")) << help.out;
+    EXPECT_TRUE(Has(help.out, "请用 --password -")) << help.out;
+}
+
 } // namespace
