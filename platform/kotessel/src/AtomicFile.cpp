@@ -364,7 +364,9 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
     if (target.exists && !lockedFd && !targetLock.Take(path, error)) return Outcome::Failed;
 
     const std::string folder = FolderOf(path);
-    RemoveLeftovers(folder, name);
+    // A scratch folder's leftovers are removed when the host starts, all of them; its
+    // files have fresh names that no killed save can have used.
+    if (!scratch) RemoveLeftovers(folder, name);
     TempFile temp;
     // Until its permissions are set the file is the saver's alone, so a restricted
     // file's content is never readable by others under the temporary name.
