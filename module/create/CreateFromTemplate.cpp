@@ -36,6 +36,7 @@ const std::wstring TargetFailed =
 const std::wstring OpenFailed = L"打开清单工程失败！";
 const std::wstring UpdateFailed = L"更新工程模板发生异常，更新失败。";
 const std::wstring SaveFailed = L"保存清单工程失败！";
+const std::wstring ReadFailed = L"读取模板或配置文件时发生错误，未新建工程。";
 
 bool IsImportStage(const std::wstring& stage)
 {
@@ -67,6 +68,8 @@ std::wstring FirstOptionAttribute(const CXmlElement& root, const std::wstring& e
 std::wstring CCreateBillProject::RunCreation(std::wstring& result, const std::wstring& request)
 {
     result.clear();
+    // Read errors of an earlier creation on this thread are not this one's.
+    (void)CFileToolkit::TakeReadError();
     m_settings->put(L"应用程序根目录", GetSystemFolder());
     ReadRequest(request);
     ResolveTemplate();
@@ -214,6 +217,14 @@ bool CCreateBillProject::BuildProjectFile()
 
     if (importDue && !ConvertImportedBoq(boqFile, workingCopy, error)) {
         creation::ShowMessage(error);
+        return false;
+    }
+
+    // The steps take a missing template or configuration file for "nothing to apply": one
+    // that is there but could not be read would leave the project without what it holds.
+    if (const std::wstring readError = CFileToolkit::TakeReadError(); !readError.empty()) {
+        CBLog::WriteLog(0, readError + L"：" + ReadFailed);
+        creation::ShowMessage(ReadFailed);
         return false;
     }
 

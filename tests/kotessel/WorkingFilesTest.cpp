@@ -7,6 +7,8 @@
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
 #include "tessel/ScratchFolders.h"
+#include "tessel/Utf8.h"
+#include "tessel/Xml.h"
 
 #include "TempDir.h"
 
@@ -246,6 +248,29 @@ TEST(FaultInjection, FailsOnceOrPersistentlyAndCountsEveryOperation)
     faults.FailNth(Operation::Remove, 1, EACCES);
     EXPECT_FALSE(CFileToolkit::DeleteFile(dir.Host(L"e")));
     EXPECT_TRUE(CFileToolkit::DeleteFile(dir.Host(L"e")));
+}
+
+// A file that is not there is nothing to read; one that is there and cannot be read is a
+// read error the caller can ask for, so that it never passes for a missing file.
+TEST(FileReasons, AFileThatIsThereButCannotBeReadIsARecordedReadErrorNotAMissingFile)
+{
+    TempDir dir;
+    WriteBytes(dir.Posix("模板.xml"), "<a/>");
+    (void)CFileToolkit::TakeReadError();
+    tessel::access::CXmlDocument document;
+    EXPECT_FALSE(document.LoadFile(dir.Host(L"没有.xml")));
+    EXPECT_EQ(CFileToolkit::TakeReadError(), L"") << "a missing file";
+
+    tessel::fault::ScopedFaults faults;
+    faults.FailNth(Operation::Read, 1, EIO);
+    EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
+    EXPECT_EQ(CFileToolkit::TakeReadError(), tessel::text::FromUtf8(dir.Posix("模板.xml")) + L": Input/output error (errno 5)");
+    EXPECT_EQ(CFileToolkit::TakeReadError(), L"") << "taken once";
+    faults.FailNth(Operation::Open, 1, EACCES);
+    EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
+    EXPECT_NE(CFileToolkit::TakeReadError().find(L"Permission denied"), std::wstring::npos);
+    EXPECT_TRUE(document.LoadFile(dir.Host(L"模板.xml")));
+    EXPECT_EQ(CFileToolkit::TakeReadError(), L"");
 }
 
 } // namespace

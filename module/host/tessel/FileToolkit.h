@@ -45,6 +45,12 @@ public:
     // ("the target is a folder", "...: No space left on device (errno 28)"); "" after
     // a copy that succeeded.
     static std::wstring GetLastErrorText();
+    // The calling thread's first failure since the last call to open a file for reading
+    // that is there (for any reason but its absence) or to read it, by any file helper,
+    // XML document or project of the host: "<path>: <reason>" in English; "" when there
+    // was none. Reading it clears it. A caller that takes a missing file for "nothing to
+    // read" asks, so that a file it could not read is never taken for a missing one.
+    static std::wstring TakeReadError();
     // Removes a file (not a folder); a symbolic link is removed itself.
     static bool DeleteFile(const std::wstring& path);
     // Creates the folder and its missing parents; true when it exists afterwards.

@@ -139,6 +139,11 @@ std::wstring CFileToolkit::GetLastErrorText()
     return LastCopyError();
 }
 
+std::wstring CFileToolkit::TakeReadError()
+{
+    return io::TakeReadError();
+}
+
 bool CFileToolkit::DeleteFile(const std::wstring& path)
 {
     std::string posix;

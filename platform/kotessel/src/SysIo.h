@@ -19,6 +19,11 @@ int Fsync(int fd);
 int Rename(const char* from, const char* to, bool replace);
 int Unlink(const char* path);
 int Mkdir(const char* path, mode_t mode);
+// The calling thread's first failure, since TakeReadError, to open a file for reading
+// that is there (any reason but ENOENT and ENOTDIR) or to read an open file:
+// "<path>: <reason>", "" when none. Reading it clears it.
+std::wstring TakeReadError();
+
 // close() that keeps errno of an earlier failure.
 void CloseQuietly(int fd);
 
