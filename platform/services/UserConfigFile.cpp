@@ -81,11 +81,13 @@ const std::wstring* ValueOf(const Pairs& pairs, const std::wstring& key)
 // Puts into merged every pair of current whose value base did not have.
 void MergeChanges(const Pairs& base, const Pairs& current, Pairs& merged)
 {
-    for (const auto& [key, value] : current) {
+    for (const auto& change : current) {
+        const std::wstring& key = change.first;
+        const std::wstring& value = change.second;
         const std::wstring* was = ValueOf(base, key);
         if (was && *was == value)
             continue;
-        auto it = std::find_if(merged.begin(), merged.end(), [&](const auto& pair) { return pair.first == key; });
+        auto it = std::find_if(merged.begin(), merged.end(), [&key](const auto& pair) { return pair.first == key; });
         if (it != merged.end())
             it->second = value;
         else
