@@ -260,4 +260,33 @@ bool Evaluate(const Parsed& parsed, const std::function<double(int)>& value, dou
     return true;
 }
 
+bool ReadNumber(const std::wstring& text, double& number)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsSpace(text[end - 1]))
+        --end;
+    std::string ascii;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] > 0x7F)
+            return false;
+        ascii.push_back(static_cast<char>(text[i]));
+    }
+    if (ascii.empty())
+        return false;
+    const char* first = ascii.data();
+    if (*first == '+')
+        ++first;
+    const auto [stop, ec] = std::from_chars(first, ascii.data() + ascii.size(), number);
+    return ec == std::errc() && stop == ascii.data() + ascii.size() && std::isfinite(number);
+}
+
+double RoundToCent(double value)
+{
+    const double scaled = value * 100.0 * (1.0 + 1e-13);
+    return std::round(scaled) / 100.0;
+}
+
 } // namespace qxservices::formula
