@@ -35,7 +35,8 @@ namespace {
 using namespace VemoProjectLib;
 using producttest::Find;
 
-std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::FileName; }
+std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::SubstationBill.fileName; }
+const char* const SampleName = sampleboq::SubstationBill.fileName;
 std::string Requests() { return qxtest::SourceDir() + "/examples/requests/"; }
 
 QJsonObject Inspect(const std::string& file)
@@ -106,15 +107,22 @@ std::vector<std::string> BillItemCodes(const QJsonObject& project)
     return codes;
 }
 
-TEST(ProductImport, TheShippedSampleIsWhatTheGeneratorMakesAndPassesTheImportCheck)
+TEST(ProductImport, TheShippedSamplesAreWhatTheGeneratorMakes)
 {
-    qxtest::TempDir folder;
-    std::string error;
-    ASSERT_TRUE(sampleboq::Make(QXHOST_PATH, qxtest::SourceDir(), folder.file("sample.xmd"), error)) << error;
-    EXPECT_EQ(sampleboq::WithoutVersionStamp(qxtest::ReadFile(folder.file("sample.xmd"))),
-              sampleboq::WithoutVersionStamp(qxtest::ReadFile(Sample())))
-        << "the shipped sample is out of date: build make_sample_boq and run it on examples/" << sampleboq::FileName;
+    for (const sampleboq::Sample* sample : sampleboq::All) {
+        SCOPED_TRACE(sample->name);
+        qxtest::TempDir folder;
+        std::string error;
+        ASSERT_TRUE(sampleboq::Make(*sample, QXHOST_PATH, qxtest::SourceDir(), folder.file("sample.xmd"), error)) << error;
+        EXPECT_EQ(sampleboq::WithoutVersionStamp(qxtest::ReadFile(folder.file("sample.xmd"))),
+                  sampleboq::WithoutVersionStamp(qxtest::ReadFile(qxtest::SourceDir() + "/examples/" + sample->fileName)))
+            << "the shipped sample is out of date: build make_sample_boq and run it: make_sample_boq " << sample->name
+            << " examples/" << sample->fileName;
+    }
+}
 
+TEST(ProductImport, TheShippedSamplePassesTheImportCheckAndHoldsWhatAConversionWorksOn)
+{
     // What the wizard checks before it offers the file for a new 变电 project.
     const std::string before = qxtest::ReadFile(Sample());
     CCheckDZBSProjectFile checker(L"新建", L"变电", L"");
@@ -169,7 +177,7 @@ TEST(ProductImport, TheImportRequestsAreThePricedRequestsWithTheSampleToImport)
             if (key == L"新建工程阶段") {
                 EXPECT_EQ(tessel::path::ToPosix(value), import);
             } else if (key == L"工程量清单文件") {
-                EXPECT_EQ(value, L"..\\" + tessel::path::FromPosix(sampleboq::FileName));
+                EXPECT_EQ(value, L"..\\" + tessel::path::FromPosix(SampleName));
             } else if (key != L"工程文件路径") {
                 EXPECT_EQ(value, items[1][i].second) << tessel::path::ToPosix(key);
             }
@@ -210,18 +218,18 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     qxtest::TempDir folder;
     std::filesystem::create_directories(folder.file("requests"));
     std::filesystem::copy_file(Requests() + c.request, folder.file("requests/") + c.request);
-    std::filesystem::copy_file(Sample(), folder.file(sampleboq::FileName));
-    const std::string before = qxtest::ReadFile(folder.file(sampleboq::FileName));
+    std::filesystem::copy_file(Sample(), folder.file(SampleName));
+    const std::string before = qxtest::ReadFile(folder.file(SampleName));
     const std::string target = folder.file("新工程.xmd");
     const qxtest::ProcessResult result =
         qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + c.request, "--target", target});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "") << "no warning: the sample was found beside the request";
-    EXPECT_EQ(qxtest::ReadFile(folder.file(sampleboq::FileName)), before) << "the imported file stays as it was";
+    EXPECT_EQ(qxtest::ReadFile(folder.file(SampleName)), before) << "the imported file stays as it was";
     EXPECT_EQ(std::filesystem::directory_iterator(folder.file("user/temp")), std::filesystem::directory_iterator())
         << "no copy is left behind";
 
-    const QJsonObject sample = Inspect(folder.file(sampleboq::FileName));
+    const QJsonObject sample = Inspect(folder.file(SampleName));
     const QJsonObject project = Inspect(target);
     const QString stage = QString::fromUtf8(c.stage);
     std::map<QString, QString> info;
@@ -265,8 +273,14 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     EXPECT_TRUE(sample["feeTables"].toArray().isEmpty()) << "a bill of quantities has none of its own";
     for (const char* part : {"feeTables", "feeRateTables", "parameters"})
         EXPECT_EQ(project[part], plain[part]) << part;
-    EXPECT_EQ(WithoutImportFlags(ByKind(project, "costTables", 0x400)["rows"].toArray()),
-              ByKind(plain, "costTables", 0x400)["rows"].toArray());
+    // The same summary, but a bid made from the template takes its other items from the
+    // bidder's table, a converted bill from its own other items.
+    const auto summaryText = [](const QJsonArray& rows) {
+        return QString::fromUtf8(QJsonDocument(rows).toJson()).replace(QStringLiteral("其他投标."), QStringLiteral("其他招标."));
+    };
+    EXPECT_EQ(summaryText(WithoutImportFlags(ByKind(project, "costTables", 0x400)["rows"].toArray())),
+              summaryText(ByKind(plain, "costTables", 0x400)["rows"].toArray()));
+    EXPECT_EQ(CostRow(project, 0x400, "ZLJE")["formula"].toString(), QStringLiteral("其他招标.QT1"));
     EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+SJ"));
     for (const char* code : {"ZL1", "ZL2", "ZG1", "ZG2"}) {
         const QJsonObject row = CostRow(project, 0x10, code);
@@ -284,13 +298,13 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         const char* second;
         const char* formula;
     };
-    for (const Matched& m : {Matched{"QT3.1.1", "50*120", "100"},   // template: 50 工日 × 120 元, at 100 %
-                             Matched{"QT3.1.2", "30*180", "100"},   // template: 30 工日 × 180 元
+    for (const Matched& m : {Matched{"QT3.1.1", "", "50*120"},      // rule: the bill's 50 工日 × 120 元
+                             Matched{"QT3.1.2", "", "30*180"},      // rule: 30 工日 × 180 元
                              Matched{"QT4.1", "QT2.2", "1.5"},      // template: 1.5 % of 专业工程暂估价
                              Matched{"QT4.2", "JGCL", "1"},         // template: 1 % of the owner-supplied materials
+                             Matched{"QT4.3", "QT2.2", "1.5"},      // template: 1.5 % more for the services
                              Matched{"QT3.2.1", "", "20*480"},      // rule: 20 m³ × 480 元
-                             Matched{"QT3.3.1", "", "10*1350"},     // rule: 10 台班 × 1,350 元
-                             Matched{"QT4.3", "", "100"}}) {        // neither
+                             Matched{"QT3.3.1", "", "10*1350"}}) {  // rule: 10 台班 × 1,350 元
         const QJsonObject row = CostRow(project, 0x10, m.code);
         ASSERT_FALSE(row.isEmpty()) << m.code;
         EXPECT_EQ(row["second"].toString(), QString::fromUtf8(m.second)) << m.code;
@@ -298,8 +312,8 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_EQ(CostRow(sample, 0x10, m.code)["formula"].toString(), QString()) << m.code << " is unpriced in the bill";
     }
     // Priced, they come to the bill's quantities at the unit prices and to the rates of
-    // their bases: 专业工程暂估价 750,000 元 (below "ZGJ") and the owner-supplied materials,
-    // 1,800,000 元 in the priced template's parameters.
+    // their bases: 专业工程暂估价 750,000 元 (below "ZGJ"); the bill prices no item, so
+    // there are no owner-supplied materials yet.
     {
         const std::unique_ptr<IBillProject, void (*)(IBillProject*)> converted(BILLAPI_NewBillProject(), [](IBillProject* p) {
             p->Close();
@@ -310,7 +324,8 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
         ICostTable* others = converted->GetTableContainer()->GetCostTable(0x10);
         for (const auto& [code, amount] : {std::pair{L"QT3.1.1", 6000.0}, std::pair{L"QT3.1.2", 5400.0}, std::pair{L"QT3.2.1", 9600.0},
-                                           std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 18000.0}}) {
+                                           std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 0.0},
+                                           std::pair{L"QT4.3", 11250.0}}) {
             ICostTableRecord* row = others ? Find(others->GetRootRecord(), code) : nullptr;
             ASSERT_NE(row, nullptr) << tessel::path::ToPosix(code);
             EXPECT_DOUBLE_EQ(row->GetAmount(), amount) << tessel::path::ToPosix(code);
