@@ -122,6 +122,8 @@ public:
     bool Compute()
     {
         IndexCodes();
+        const int parameters = m_parameters ? std::max(m_parameters->GetCount(), 0) : 0;
+        m_nodes.reserve(m_nodes.size() + static_cast<std::size_t>(parameters) + m_tables.size());
         // Parameters are added while formulas name them, so the list grows as it is walked.
         const std::size_t rows = m_nodes.size();
         for (std::size_t i = 0; i < rows; ++i)
@@ -346,30 +348,28 @@ private:
 
     bool ParsePart(int index, const std::wstring& what, const std::wstring& text, bool rate)
     {
-        formula::Parsed parsed;
+        // The nodes were reserved for every parameter and table total a formula can add,
+        // so this one stays where it is while the codes are resolved.
+        Node& node = m_nodes[index];
+        formula::Parsed& parsed = rate ? node.rate : node.base;
+        std::vector<Reference>& refs = rate ? node.rateRefs : node.baseRefs;
         std::wstring reason;
         if (!formula::Parse(text, parsed, reason)) {
-            Error(m_nodes[index], what, text, reason);
+            Error(node, what, text, reason);
             return false;
         }
-        std::vector<Reference> refs;
-        std::vector<int> depends;
-        const int table = m_nodes[index].type == Node::Type::Row ? m_nodes[index].table : -1;
+        const int table = node.type == Node::Type::Row ? node.table : -1;
+        refs.reserve(parsed.codes.size());
         for (const std::wstring& code : parsed.codes) {
             Reference ref;
-            // Resolving may add nodes: take no reference to a node across it.
             if (!Resolve(table, code, ref, reason)) {
-                Error(m_nodes[index], what, text, reason);
+                Error(node, what, text, reason);
                 return false;
             }
             refs.push_back(ref);
             if (ref.node >= 0)
-                depends.push_back(ref.node);
+                node.dependsOn.push_back(ref.node);
         }
-        Node& node = m_nodes[index];
-        (rate ? node.rate : node.base) = std::move(parsed);
-        (rate ? node.rateRefs : node.baseRefs) = std::move(refs);
-        node.dependsOn.insert(node.dependsOn.end(), depends.begin(), depends.end());
         return true;
     }
 
