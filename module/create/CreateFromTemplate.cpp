@@ -263,14 +263,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
         Bill_Rcp::Service_Rcp::ConditionMap conditions;
         UpdateCoefficients(project.get(), conditions, *settings);
 
-        if (CServiceLocator* locator = creation::Locator()) {
-            if (auto service = locator->GetProjectCalcService()) {
-                auto calculator = service->GetProjectCalculator(project->GetProjectKey(), 1);
-                if (auto extended = tessel::dynamic_share_cast<bll::calc::IProjectCalculatorEx>(calculator))
-                    if (!extended->Recalculate())
-                        CBLog::WriteLog(0, workingCopy + L"：工程计算未全部完成");
-            }
-        }
+        creation::Recalculate(project.get(), workingCopy);
     } catch (const tessel::Exception& exception) {
         error = exception.GetMessage();
         result = false;
