@@ -334,6 +334,9 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
         error = L"拷贝工程量清单临时文件时发生错误！";
         return false;
     }
+    // The copy is saved by the conversion: a read-only bill of quantities gives a
+    // read-only copy, which is made writable (the user's file keeps its mode).
+    CFileToolkit::SetFileAttributesNormal(copy);
     {
         CTBUpdateDZBSProject converter(m_settings, m_bid);
         if (!converter.Convert(copy, workingCopy, error))
