@@ -297,9 +297,21 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_EQ(row["formula"].toString(), QString::fromUtf8(m.formula)) << m.code;
         EXPECT_EQ(CostRow(sample, 0x10, m.code)["formula"].toString(), QString()) << m.code << " is unpriced in the bill";
     }
-    // Priced, they come to the bill's quantities at the unit prices and to the rates of
-    // their bases: 专业工程暂估价 750,000 元 (below "ZGJ") and the owner-supplied materials,
-    // 1,800,000 元 in the priced template's parameters.
+    // The file as created is computed: the re-priced rows come to the bill's quantities at
+    // the unit prices and to the rates of their bases (专业工程暂估价 750,000 元 below "ZGJ",
+    // the owner-supplied materials JGCL of the project's parameters), and computing it
+    // again changes no amount of any table.
+    const double ownerSupplied = [&project] {
+        for (const QJsonValue& parameter : project["parameters"].toArray())
+            if (parameter["code"].toString() == QStringLiteral("JGCL"))
+                return parameter["value"].toString().toDouble();
+        return -1.0;
+    }();
+    ASSERT_GT(ownerSupplied, 0);
+    for (const auto& [code, amount] : {std::pair{"QT3.1.1", 6000.0}, std::pair{"QT3.1.2", 5400.0}, std::pair{"QT3.2.1", 9600.0},
+                                       std::pair{"QT3.3.1", 13500.0}, std::pair{"QT3.1", 11400.0}, std::pair{"QT2.2", 750000.0},
+                                       std::pair{"QT4.1", 11250.0}, std::pair{"QT4.2", ownerSupplied / 100}})
+        EXPECT_DOUBLE_EQ(CostRow(project, 0x10, code)["amount"].toDouble(), amount) << code;
     {
         const std::unique_ptr<IBillProject, void (*)(IBillProject*)> converted(BILLAPI_NewBillProject(), [](IBillProject* p) {
             p->Close();
@@ -307,15 +319,12 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         });
         ASSERT_TRUE(converted->LoadProject(tessel::path::FromPosix(target), L"", 1));
         std::wstring error;
-        EXPECT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
-        ICostTable* others = converted->GetTableContainer()->GetCostTable(0x10);
-        for (const auto& [code, amount] : {std::pair{L"QT3.1.1", 6000.0}, std::pair{L"QT3.1.2", 5400.0}, std::pair{L"QT3.2.1", 9600.0},
-                                           std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 18000.0}}) {
-            ICostTableRecord* row = others ? Find(others->GetRootRecord(), code) : nullptr;
-            ASSERT_NE(row, nullptr) << tessel::path::ToPosix(code);
-            EXPECT_DOUBLE_EQ(row->GetAmount(), amount) << tessel::path::ToPosix(code);
-        }
+        ASSERT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
+        ASSERT_TRUE(converted->SaveAs(tessel::path::FromPosix(folder.file("再算.xmd"))));
     }
+    const QJsonObject again = Inspect(folder.file("再算.xmd"));
+    for (const char* part : {"costTables", "feeTables"})
+        EXPECT_EQ(project[part], again[part]) << part << ": the created file was not computed";
     // The groups themselves and the rows outside them keep what they had.
     for (const char* code : {"QT3.1", "QT3.2", "QT3.3", "QT4", "QT5"})
         EXPECT_EQ(CostRow(project, 0x10, code)["formula"], CostRow(sample, 0x10, code)["formula"]) << code;
