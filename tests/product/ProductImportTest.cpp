@@ -337,6 +337,46 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_NE(entry["name"].toString(), QStringLiteral("XMLDATA_组件库数据"));
 }
 
+// A bill of quantities that leaves the pricing method empty: the request's method stays,
+// so the project gets the fee tables and the summary of that method. A creation whose
+// settings name template files that do not exist says which, and still succeeds.
+TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreReported)
+{
+    qxtest::TempDir folder;
+    std::filesystem::create_directories(folder.file("requests"));
+    const char* const request = "某220kV变电站新建工程-工程量清单导招标.xml";
+    const std::string text = qxtest::ReadFile(Requests() + request);
+    qxtest::WriteFile(folder.file("requests/") + request, text);
+    std::filesystem::copy_file(Sample(), folder.file(sampleboq::FileName));
+    const std::string boq = folder.file(sampleboq::FileName);
+    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式="}).exitCode, 0);
+
+    const std::string target = folder.file("新工程.xmd");
+    const qxtest::ProcessResult result =
+        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + request, "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "every template file was found";
+    const QJsonObject project = Inspect(target);
+    std::map<QString, QString> info;
+    for (const QJsonValue& item : project["info"]["items"].toArray())
+        info[item["key"].toString()] = item["value"].toString();
+    EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
+    EXPECT_GE(project["feeTables"].toArray().size(), 3);
+    EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
+
+    // A pricing method the bill names and the product has no templates for: the import
+    // takes it over the request's, and the project is created with one warning naming
+    // the fee-table and summary templates it lacks.
+    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式=定额计价"}).exitCode, 0);
+    const qxtest::ProcessResult warned = qxtest::RunHost(
+        folder.file("user"), {"create", folder.file("requests/") + request, "--target", folder.file("未知.xmd")});
+    ASSERT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_EQ(warned.err.rfind("新建工程: 工程已新建，但以下模板文件不存在，工程中缺少它们的内容：\n", 0), 0u) << warned.err;
+    for (const char* name : {"[定额计价]取费表模板.xml", "[定额计价]工程费用费用模板.xml"})
+        EXPECT_NE(warned.err.find(name), std::string::npos) << name << "\n" << warned.err;
+    EXPECT_TRUE(qxtest::Exists(folder.file("未知.xmd")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,
                          testing::Values(ImportStageCase{"某220kV变电站新建工程-工程量清单导招标.xml",
                                               "某220kV变电站新建工程-招标控制价.xml", "招标控制价", false},
