@@ -237,6 +237,37 @@ TEST_F(SelectPrjTypePage, AnAcceptedImportCopiesTheProjectPropertiesThroughAWork
     }
 }
 
+// Back from an accepted import to a stage from the template: the settings are what they
+// were before the import, so nothing of the abandoned file reaches the project or the
+// remembered choices.
+TEST_F(SelectPrjTypePage, ANonImportStageAfterAnAcceptedImportPutsTheSettingsBack)
+{
+    for (int radio : {1020, 1022, 1023}) {
+        SCOPED_TRACE(radio);
+        ImportRun run;
+        const std::pair<const wchar_t*, const wchar_t*> before[] = {
+            {L"工程类别", L"变电站工程"}, {L"电压等级", L"500kV"}, {L"冷却方式", L"自然冷却"}};
+        for (const auto& [key, value] : before)
+            run.w.settings().put(key, value);
+        EXPECT_EQ(run.Next(), L"");
+        ASSERT_EQ(run.dialog.currentPage(), run.w.keyPage.get());
+        ASSERT_EQ(run.w.settings().get(L"本期台数"), L"2");
+        ASSERT_TRUE(run.dialog.pressBack());
+        // A second check of the same file keeps what was there before the first.
+        EXPECT_EQ(run.Next(), L"");
+        ASSERT_TRUE(run.dialog.pressBack());
+
+        Click(*run.w.typePage, radio);
+        for (const auto& [key, value] : before)
+            EXPECT_EQ(run.w.settings().get(key), value) << tessel::path::ToPosix(key);
+        for (const wchar_t* key : {L"工程量清单文件", L"本期台数", L"清单规范"})
+            EXPECT_EQ(run.w.settings().get(key), L"") << tessel::path::ToPosix(key);
+        ASSERT_TRUE(run.dialog.pressNext());
+        EXPECT_NE(run.w.settings().get(L"新建工程阶段").find(L"工程量清单导"), 0u);
+        EXPECT_EQ(run.w.settings().get(L"电压等级"), L"500kV");
+    }
+}
+
 TEST_F(SelectPrjTypePage, ANewBillAfterAChosenFileClearsItAndAnImportThenNeedsOneAgain)
 {
     ImportRun run;
