@@ -10,6 +10,7 @@
 #include "tessel/Xml.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/toolkit/CommonToolkit.h"
+#include "wizard/CKeyInfoPage.h"
 #include "wizard/KeyInfoSupport.h"
 
 using tessel::access::CXmlDocument;
@@ -106,8 +107,13 @@ void CCreateFinishPage::pageChanged(rcp::Interface::IWizardPage*, rcp::Interface
             m_summary->setFocus();
         return;
     }
-    if (getPreviousPage() != pageShown)
-        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), false);
+    rcp::Interface::IWizardPage* previous = getPreviousPage();
+    if (previous == pageShown)
+        return;
+    // What the key information page before this one does not show stays as remembered.
+    const auto* keyPage = dynamic_cast<const CKeyInfoPage*>(previous);
+    keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), false,
+                             keyPage ? keyPage->KeysNotShown() : std::vector<std::wstring>());
 }
 
 bool CCreateFinishPage::pageChanging(rcp::Interface::IWizardPage*)
