@@ -8,9 +8,9 @@
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/Xml.h"
-#include "vemo/common/ConfigToolkit.h"
 #include "vemo/toolkit/CommonToolkit.h"
 #include "wizard/CKeyInfoPage.h"
+#include "wizard/CNewTBWizard.h"
 #include "wizard/KeyInfoSupport.h"
 
 using tessel::access::CXmlDocument;
@@ -67,15 +67,10 @@ rcp::Interface::IWizardPage* CCreateFinishPage::getPreviousPage()
     return WizardPage::getPreviousPage();
 }
 
-std::wstring CCreateFinishPage::FieldConfigurationPath(const rcp::wizard::DialogSettings& settings)
-{
-    return CConfigToolkit::GetTemplatePath() + L"工程模板\\" + settings.get(L"TemplatePath") + L"新建工程字段配置.xml";
-}
-
 bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary)
 {
     CXmlDocument document;
-    if (!document.LoadFile(FieldConfigurationPath(settings)))
+    if (!document.LoadFile(CNewTBWizard::FieldConfigurationPath(settings)))
         return false;
     summary.clear();
     for (const CXmlElement& field : document.GetElementRoot().GetChildElements()) {

@@ -811,15 +811,37 @@ TEST_F(KeyInfoPages, TheShippedHighAltitudeProductRunsTemplate219WithItsAltitude
         });
 }
 
-// The summary reads the host's template folder, the request the plug-in's: in the
-// shipped installation both name one file, so the summary shows what the creation gets.
-TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedInstallation)
+// The summary lists the fields of the file the wizard builds its request from: the
+// plug-in's template folder, also when a product ships its own below plugins\<name>\.
+TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUses)
+{
+    Installation install;
+    qxtest::WriteFile(install.home + "/plugins/变电/Template/工程模板/变电工程/新建工程字段配置.xml",
+                      "<Fields><Field name=\"工程所在地\" inFinishPage=\"true\"/></Fields>");
+    CNewTBWizard wizard;
+    auto settings = wizard.getDialogSettings();
+    settings->put(L"插件名称", L"变电");
+    settings->put(L"TemplatePath", L"变电工程\\");
+    settings->put(L"清单规范", L"2014版");
+    settings->put(L"工程所在地", L"江苏");
+    std::wstring summary;
+    ASSERT_TRUE(CCreateFinishPage::BuildSummary(*settings, summary));
+    EXPECT_EQ(summary, L"工程所在地：江苏") << "the product's own file, not the installation's";
+    CXmlDocument request;
+    ASSERT_TRUE(request.LoadString(wizard.BuildProjectInfoList()));
+    std::vector<std::wstring> items;
+    for (const CXmlElement& item : request.GetElementRoot().GetChildElements())
+        items.push_back(item.GetAttribute(L"名称"));
+    EXPECT_EQ(items, (Strings{L"工程所在地"}));
+}
+
+// Every product of module/plugin.xml has the file.
+TEST(FinishPageFieldConfiguration, EveryShippedProductHasIt)
 {
     qxtest::TempDir user;
     const std::string oldHome = corvid::HostPaths::Home();
     const std::string oldUser = corvid::HostPaths::User();
     corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", user.file("user"));
-    // Every product of module/plugin.xml: plug-in name and template path.
     const std::pair<const wchar_t*, const wchar_t*> products[] = {
         {L"变电", L"标准工程\\变电工程\\"}, {L"线路", L"标准工程\\输电工程\\"}, {L"线路", L"标准工程\\高海拔输电工程\\"}};
     for (const auto& [plugin, templatePath] : products) {
@@ -829,10 +851,9 @@ TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedIns
         settings->put(L"插件名称", plugin);
         settings->put(L"TemplatePath", templatePath);
         wizard.PrepareSettings();
-        const std::wstring requestFile = settings->get(L"模板路径") + L"新建工程字段配置.xml";
-        const std::wstring summaryFile = CCreateFinishPage::FieldConfigurationPath(*settings);
-        EXPECT_EQ(tessel::path::ToPosix(summaryFile), tessel::path::ToPosix(requestFile));
-        EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(summaryFile))) << tessel::path::ToPosix(summaryFile);
+        const std::wstring file = CNewTBWizard::FieldConfigurationPath(*settings);
+        EXPECT_EQ(file, settings->get(L"模板路径") + L"新建工程字段配置.xml");
+        EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(file))) << tessel::path::ToPosix(file);
     }
     corvid::HostPaths::Configure(oldHome, oldUser);
 }
