@@ -2,7 +2,11 @@
 
 #include "corvid/UiDriver.h"
 #include "rcp/widgets/Style.h"
+#include "tessel/FaultInjection.h"
 #include "vemo/common/FileMonopolize.h"
+
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -300,6 +304,51 @@ TEST_F(SelectPrjTypePage, ARefusedImportShowsTheCheckersMessageAndStays)
         EXPECT_EQ(run.dialog.currentPage(), run.w.typePage.get());
         EXPECT_TRUE(run.install.Files("ShareData").empty());
         EXPECT_FALSE(run.w.settings().hasKey(L"工程量清单文件"));
+    }
+}
+
+// After the checker accepted the file, the page reads the properties from its own working
+// copy in the temporary folder: a copy that cannot be made, or that does not open, keeps
+// the wizard on the page with the page's own message.
+TEST_F(SelectPrjTypePage, AWorkingCopyThatCannotBeMadeOrOpenedIsRefusedWithThePagesMessage)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ImportRun&)> prepare;
+        std::wstring message;
+    };
+    const Row rows[] = {
+        {"the temporary folder is a file",
+         [](ImportRun& run) {
+             std::filesystem::remove_all(run.install.user + "/temp");
+             qxtest::WriteFile(run.install.user + "/temp", "");
+         },
+         L"拷贝临时文件时发生错误。"},
+        // The checker's copy lies in ShareData; the page's copy, once the model has opened
+        // it, loses its content before it is read.
+        {"the copy does not open as a project",
+         [](ImportRun& run) {
+             const std::string temp = run.install.user + "/temp";
+             tessel::fault::SetSeam(tessel::fault::Seam::BeforeLock, [temp] {
+                 for (const std::string& name : qxtest::FolderNames(temp))
+                     if (name.size() > 5 && name.substr(name.size() - 5) == ".trpt")
+                         qxtest::WriteFile(temp + "/" + name, "不是工程");
+             });
+         },
+         L"打开工程量清单工程失败。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tessel::fault::ScopedFaults faults;
+        ImportRun run;
+        row.prepare(run);
+        EXPECT_EQ(run.Next(), row.message);
+        EXPECT_EQ(run.dialog.currentPage(), run.w.typePage.get());
+        EXPECT_TRUE(run.install.Files("ShareData").empty());
+        if (std::filesystem::is_directory(run.install.user + "/temp")) {
+            EXPECT_TRUE(run.install.Files("temp").empty()) << "the working copy is gone";
+        }
+        EXPECT_EQ(run.w.settings().get(L"本期台数"), L"") << "nothing read";
     }
 }
 
