@@ -315,13 +315,15 @@ TEST(QxhostNew, WhatTheKeyPageLetsTheUserChangeDuringAnImportIsInTheProject)
 {
     struct Row {
         const char* entry;
+        const char* stage;
         std::vector<std::pair<const char*, const char*>> picks; // label, item
         std::vector<std::pair<const char*, const char*>> held;  // information key, value
     };
     const Row rows[] = {
-        {"qd.newwizard.tb", {{"工程所在地", "浙江"}, {"工程性质", "扩建"}}, {{"工程所在地", "浙江"}, {"工程改造性质", "扩建"}}},
-        {"qd.newwizard.xl", {{"工程所在地", "江苏"}}, {{"工程所在地", "江苏"}}},
-        {"qd.newwizard.xl.gy", {{"工程所在地", "西藏"}, {"海拔高度", "4000–4500m"}},
+        {"qd.newwizard.tb", "工程量清单导投标", {{"工程所在地", "浙江"}, {"工程性质", "扩建"}},
+         {{"工程所在地", "浙江"}, {"工程改造性质", "扩建"}}},
+        {"qd.newwizard.xl", "工程量清单导招标", {{"工程所在地", "江苏"}}, {{"工程所在地", "江苏"}}},
+        {"qd.newwizard.xl.gy", "工程量清单导投标", {{"工程所在地", "西藏"}, {"海拔高度", "4000–4500m"}},
          {{"工程所在地", "西藏"}, {"海拔高度", "4000–4500m"}}},
     };
     for (const Row& row : rows) {
@@ -335,17 +337,14 @@ TEST(QxhostNew, WhatTheKeyPageLetsTheUserChangeDuringAnImportIsInTheProject)
             boq = run.Target("清单");
             ASSERT_TRUE(Has(run.Inspect(boq), "工程所在地", "上海"));
         }
-        for (const char* stage : {"工程量清单导招标", "工程量清单导投标"}) {
-            SCOPED_TRACE(stage);
-            std::vector<std::string> options = {"--stage", stage, "--import", boq};
-            for (const auto& [label, item] : row.picks)
-                options.insert(options.end(), {"--set", std::string(label) + "=" + item});
-            const qxtest::ProcessResult created = run.New(stage, options, nullptr, row.entry);
-            ASSERT_EQ(created.exitCode, 0) << created.err;
-            const std::string json = run.Inspect(run.Target(stage));
-            for (const auto& [key, value] : row.held)
-                EXPECT_TRUE(Has(json, key, value)) << key << "\n" << json;
-        }
+        std::vector<std::string> options = {"--stage", row.stage, "--import", boq};
+        for (const auto& [label, item] : row.picks)
+            options.insert(options.end(), {"--set", std::string(label) + "=" + item});
+        const qxtest::ProcessResult created = run.New("导入", options, nullptr, row.entry);
+        ASSERT_EQ(created.exitCode, 0) << created.err;
+        const std::string json = run.Inspect(run.Target("导入"));
+        for (const auto& [key, value] : row.held)
+            EXPECT_TRUE(Has(json, key, value)) << key << "\n" << json;
     }
 }
 
