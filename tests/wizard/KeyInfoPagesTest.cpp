@@ -528,48 +528,46 @@ TEST_F(KeyInfoPages, AltitudePageOffersTheEditionListTheHostsServiceAdjusted)
 // the host keeps it between them.
 TEST_F(KeyInfoPages, TwoPagesOfOneProfessionKeepEachOthersRememberedChoices)
 {
+    using Picks = std::vector<std::pair<int, const wchar_t*>>;
     std::vector<std::pair<std::wstring, std::wstring>> kept;
-    auto carry = [&kept](auto& run) {
+    // Opens the page with what the wizards before remembered.
+    auto open = [&kept](auto& run) {
         for (const auto& [key, value] : kept)
             run.host.config->Set(key, value);
+        run.Open();
     };
-    auto keep = [&kept](auto& run) { kept = run.host.config->Entries(); };
-    auto finish = [](auto& run) {
+    // Picks, goes on and finishes; keeps what is then remembered.
+    auto finish = [&kept](auto& run, const Picks& picks) {
+        for (const auto& [id, item] : picks)
+            Pick(run.Combo(id), item);
         ASSERT_EQ(run.Next(), L"");
         ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
         run.host.creation->answer = Host(run.install.user) + L"\\projects\\line.xmd";
         ASSERT_TRUE(run.dialog->pressFinish());
+        kept = run.host.config->Entries();
     };
     {
         GWRun line(L"线路");
-        line.Open();
-        for (const auto& [id, item] : {std::pair{1037, L"架空输电线路工程"}, {1038, L"220kV"}, {1044, L"综合单价"},
-                                       {1039, L"II类"}, {1045, L"江苏"}, {1041, L"否"}})
-            Pick(line.Combo(id), item);
-        finish(line);
+        open(line);
+        finish(line, {{1037, L"架空输电线路工程"}, {1038, L"220kV"}, {1044, L"综合单价"}, {1039, L"II类"},
+                      {1045, L"江苏"}, {1041, L"否"}});
         EXPECT_EQ(line.Remembered(L"地区类型"), L"II类");
-        keep(line);
     }
     {
         XZRun altitude(L"线路");
-        carry(altitude);
-        altitude.Open();
-        for (const auto& [id, item] : {std::pair{1063, L"架空输电线路工程"}, {1064, L"220kV"}, {1072, L"综合单价"},
-                                       {1045, L"北京"}, {1065, L"2000m~3000m"}, {1067, L"是"}})
-            Pick(altitude.Combo(id), item);
-        finish(altitude);
+        open(altitude);
+        finish(altitude, {{1063, L"架空输电线路工程"}, {1064, L"220kV"}, {1072, L"综合单价"}, {1045, L"北京"},
+                          {1065, L"2000m~3000m"}, {1067, L"是"}});
         EXPECT_EQ(altitude.Remembered(L"海拔高度"), L"2000m~3000m");
         EXPECT_EQ(altitude.Remembered(L"地区类型"), L"II类") << "page 219 has no region type";
-        keep(altitude);
     }
     {
         GWRun line(L"线路");
-        carry(line);
-        line.Open();
+        open(line);
         EXPECT_EQ(Shown(line.Combo(1039)), L"II类") << "the region type of the first run";
         EXPECT_EQ(Items(line.Combo(1045)), (Strings{L"上海", L"江苏"}));
-        Pick(line.Combo(1045), L"江苏"); // both pages remember the location: 219's 北京 is not of II类
-        finish(line);
+        // Both pages remember the location: 219's 北京 is not among those of II类.
+        finish(line, {{1045, L"江苏"}});
         EXPECT_EQ(line.Remembered(L"海拔高度"), L"2000m~3000m") << "page 334 has no altitude";
         EXPECT_EQ(line.Remembered(L"地区类型"), L"II类");
     }
