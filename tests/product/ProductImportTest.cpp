@@ -192,15 +192,15 @@ struct ImportStageCase {
     bool bid;
 };
 
-// Rows without their import flags, for comparing with a project created from the template.
-QJsonArray WithoutImportFlags(QJsonArray rows)
+// Rows without those keys, for comparing with a project created from the template.
+QJsonArray WithoutKeys(QJsonArray rows, const QStringList& keys)
 {
     for (QJsonValueRef value : rows) {
         QJsonObject row = value.toObject();
-        row.remove(QStringLiteral("bidImport"));
-        row.remove(QStringLiteral("tenderImport"));
+        for (const QString& key : keys)
+            row.remove(key);
         if (row.contains(QStringLiteral("rows")))
-            row[QStringLiteral("rows")] = WithoutImportFlags(row[QStringLiteral("rows")].toArray());
+            row[QStringLiteral("rows")] = WithoutKeys(row[QStringLiteral("rows")].toArray(), keys);
         value = row;
     }
     return rows;
@@ -273,12 +273,14 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     EXPECT_TRUE(sample["feeTables"].toArray().isEmpty()) << "a bill of quantities has none of its own";
     for (const char* part : {"feeTables", "feeRateTables", "parameters"})
         EXPECT_EQ(project[part], plain[part]) << part;
-    // The same summary, but a bid made from the template takes its other items from the
-    // bidder's table, a converted bill from its own other items.
+    // The same summary lines, but a bid made from the template takes its other items from
+    // the bidder's table, a converted bill from its own other items, whose listed sums
+    // give it amounts of its own.
     const auto summaryText = [](const QJsonArray& rows) {
-        return QString::fromUtf8(QJsonDocument(rows).toJson()).replace(QStringLiteral("其他投标."), QStringLiteral("其他招标."));
+        const QJsonArray lines = WithoutKeys(rows, {QStringLiteral("bidImport"), QStringLiteral("tenderImport"), QStringLiteral("amount")});
+        return QString::fromUtf8(QJsonDocument(lines).toJson()).replace(QStringLiteral("其他投标."), QStringLiteral("其他招标.")).toStdString();
     };
-    EXPECT_EQ(summaryText(WithoutImportFlags(ByKind(project, "costTables", 0x400)["rows"].toArray())),
+    EXPECT_EQ(summaryText(ByKind(project, "costTables", 0x400)["rows"].toArray()),
               summaryText(ByKind(plain, "costTables", 0x400)["rows"].toArray()));
     EXPECT_EQ(CostRow(project, 0x400, "ZLJE")["formula"].toString(), QStringLiteral("其他招标.QT1"));
     EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+SJ"));
@@ -354,8 +356,8 @@ TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreRe
     const char* const request = "某220kV变电站新建工程-工程量清单导招标.xml";
     const std::string text = qxtest::ReadFile(Requests() + request);
     qxtest::WriteFile(folder.file("requests/") + request, text);
-    std::filesystem::copy_file(Sample(), folder.file(sampleboq::FileName));
-    const std::string boq = folder.file(sampleboq::FileName);
+    std::filesystem::copy_file(Sample(), folder.file(SampleName));
+    const std::string boq = folder.file(SampleName);
     ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式="}).exitCode, 0);
 
     const std::string target = folder.file("新工程.xmd");
