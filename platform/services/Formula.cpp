@@ -260,19 +260,25 @@ bool Evaluate(const Parsed& parsed, const std::function<double(int)>& value, dou
     return true;
 }
 
-bool ReadNumber(const std::wstring& text, double& number)
+std::wstring Trim(const std::wstring& text)
 {
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u3000'; };
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsSpace(text[begin]))
+    while (begin < end && blank(text[begin]))
         ++begin;
-    while (end > begin && IsSpace(text[end - 1]))
+    while (end > begin && blank(text[end - 1]))
         --end;
+    return text.substr(begin, end - begin);
+}
+
+bool ReadNumber(const std::wstring& text, double& number)
+{
     std::string ascii;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (text[i] > 0x7F)
+    for (wchar_t c : Trim(text)) {
+        if (c > 0x7F)
             return false;
-        ascii.push_back(static_cast<char>(text[i]));
+        ascii.push_back(static_cast<char>(c));
     }
     if (ascii.empty())
         return false;

@@ -51,7 +51,7 @@ public:
     Coefficient(IBillProjectInfo* info, std::wstring key) : m_key(std::move(key))
     {
         const std::wstring text = info ? info->GetInfo(m_key, L"") : std::wstring();
-        if (text.find_first_not_of(L" \t\u3000") == std::wstring::npos)
+        if (formula::Trim(text).empty())
             return;
         double number = 0.0;
         if (formula::ReadNumber(text, number) && number > 0.0)

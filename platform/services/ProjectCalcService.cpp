@@ -26,20 +26,9 @@ namespace {
 
 using VemoProjectLib::ICostTableRecord;
 using VemoProjectLib::IParameter;
+using formula::Trim;
 
 constexpr std::size_t kMaxReportedErrors = 10;
-
-std::wstring Trim(const std::wstring& text)
-{
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u3000'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 enum class Rule {
     Keep,       // a leaf without formula or fixed amount: its amount stays as entered

@@ -3,6 +3,7 @@
 // that choose the unit coefficients of the installation layer, with their fallback.
 
 #include "../e2e/HostProcess.h"
+#include "ProjectJson.h"
 #include "ProjectReading.h"
 #include "SampleBoq.h"
 #include "TestEnv.h"
@@ -24,39 +25,15 @@
 
 namespace {
 
-QJsonObject InspectAs(const std::string& user, const std::string& file)
-{
-    const qxtest::ProcessResult result = qxtest::RunHost(user, {"inspect", file, "--json"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    return QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
-}
+using producttest::ByKind;
+using producttest::FindEntry;
+using producttest::InfoItems;
 
-std::map<QString, QString> InfoItems(const QJsonObject& project)
-{
-    std::map<QString, QString> info;
-    for (const QJsonValue& item : project["info"]["items"].toArray())
-        info[item["key"].toString()] = item["value"].toString();
-    return info;
-}
+QJsonObject InspectAs(const std::string& user, const std::string& file) { return producttest::InspectJson(file, user); }
 
-QJsonObject NamedNode(const QJsonArray& nodes, const QString& name)
-{
-    for (const QJsonValue& node : nodes) {
-        if (node["name"].toString() == name)
-            return node.toObject();
-        if (QJsonObject found = NamedNode(node["nodes"].toArray(), name); !found.isEmpty())
-            return found;
-    }
-    return {};
-}
+QJsonObject NamedNode(const QJsonArray& nodes, const QString& name) { return FindEntry(nodes, "nodes", "name", name); }
 
-QJsonObject LayerOfKind(const QJsonObject& project, int kind)
-{
-    for (const QJsonValue& layer : project["layers"].toArray())
-        if (layer["kind"].toInt() == kind)
-            return layer.toObject();
-    return {};
-}
+QJsonObject LayerOfKind(const QJsonObject& project, int kind) { return ByKind(project, "layers", kind); }
 
 // The labour and machinery coefficients (fields 3 and 4) of an installation node; 1 when
 // it has none of its own.

@@ -4,9 +4,8 @@
 // stages; the line statutory fees under 规费; the calculation settings; and the altitude
 // coefficients beside the location's.
 
-#include "../e2e/HostProcess.h"
+#include "ProjectJson.h"
 #include "SampleBoq.h"
-#include "TestEnv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +21,10 @@
 
 namespace {
 
+using producttest::ByKind;
+using producttest::CostRow;
+using producttest::FindRow;
+
 QJsonObject CreatedProject(const std::string& request, const std::string& folder)
 {
     std::filesystem::create_directories(folder);
@@ -29,34 +32,13 @@ QJsonObject CreatedProject(const std::string& request, const std::string& folder
     const qxtest::ProcessResult made = qxtest::RunHost(
         folder + "/user", {"create", qxtest::SourceDir() + "/examples/requests/" + request, "--target", target});
     EXPECT_EQ(made.exitCode, 0) << made.err;
-    const qxtest::ProcessResult shown = qxtest::RunHost(folder + "/user", {"inspect", target, "--json"});
-    EXPECT_EQ(shown.exitCode, 0) << shown.err;
-    return QJsonDocument::fromJson(QByteArray::fromStdString(shown.out)).object();
-}
-
-QJsonObject RowOf(const QJsonArray& rows, const QString& code)
-{
-    for (const QJsonValue& row : rows) {
-        if (row["code"].toString() == code)
-            return row.toObject();
-        if (QJsonObject found = RowOf(row["rows"].toArray(), code); !found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
-QJsonObject Table(const QJsonObject& project, int kind)
-{
-    for (const QJsonValue& table : project["costTables"].toArray())
-        if (table["kind"].toInt() == kind)
-            return table.toObject();
-    return {};
+    return producttest::InspectJson(target, folder + "/user");
 }
 
 // "formula rate" of a row of a cost table; "<none>" when the table or the row is missing.
 std::string BaseAndRate(const QJsonObject& project, int kind, const char* code)
 {
-    const QJsonObject row = RowOf(Table(project, kind)["rows"].toArray(), QString::fromUtf8(code));
+    const QJsonObject row = CostRow(project, kind, code);
     if (row.isEmpty())
         return "<none>";
     return (row["formula"].toString() + " " + row["second"].toString()).toStdString();
@@ -64,10 +46,9 @@ std::string BaseAndRate(const QJsonObject& project, int kind, const char* code)
 
 std::string InfoValue(const QJsonObject& project, const char* key)
 {
-    for (const QJsonValue& item : project["info"]["items"].toArray())
-        if (item["key"].toString() == QString::fromUtf8(key))
-            return item["value"].toString().toStdString();
-    return "<none>";
+    const std::map<QString, QString> info = producttest::InfoItems(project);
+    const auto found = info.find(QString::fromUtf8(key));
+    return found == info.end() ? "<none>" : found->second.toStdString();
 }
 
 std::set<std::string> FeeTableNames(const QJsonObject& project)
@@ -120,13 +101,13 @@ const GapCase kGaps[] = {
          EXPECT_EQ(BaseAndRate(p, 0x8, "CS01"), "CCRGF 15.00");
          EXPECT_EQ(BaseAndRate(p, 0x200, "GF1.1"), "CCRGF 16.00");
          EXPECT_EQ(FeeTableNames(p), (std::set<std::string>{"线路取费表", "拆除取费表", "余物清理取费表"}));
-         const QJsonObject fees = RowOf(Table(p, 0x400)["rows"].toArray(), QStringLiteral("GF"));
+         const QJsonObject fees = CostRow(p, 0x400, "GF");
          QStringList under;
          for (const QJsonValue& row : fees["rows"].toArray())
              under << row["code"].toString();
          EXPECT_EQ(under, (QStringList{QStringLiteral("GFXL"), QStringLiteral("GFCC")}));
          EXPECT_EQ(fees["serial"].toString(), QStringLiteral("4"));
-         EXPECT_EQ(RowOf(fees["rows"].toArray(), QStringLiteral("GFXL"))["serial"].toString(), QStringLiteral("4.1"));
+         EXPECT_EQ(FindRow(fees["rows"].toArray(), QStringLiteral("GFXL"))["serial"].toString(), QStringLiteral("4.1"));
      }},
     {"a high-altitude line keeps the location's coefficients and writes the altitude's beside them",
      "某500kV高海拔架空输电线路新建工程-招标控制价.xml",

@@ -3,6 +3,7 @@
 // through `qxhost create`, converts it into a tender control price or a bid quotation.
 
 #include "../e2e/HostProcess.h"
+#include "ProjectJson.h"
 #include "ProjectReading.h"
 #include "SampleBoq.h"
 #include "TestEnv.h"
@@ -33,42 +34,15 @@
 namespace {
 
 using namespace VemoProjectLib;
+using producttest::ByKind;
+using producttest::CostRow;
 using producttest::Find;
 
 std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::SubstationBill.fileName; }
 const char* const SampleName = sampleboq::SubstationBill.fileName;
 std::string Requests() { return qxtest::SourceDir() + "/examples/requests/"; }
 
-QJsonObject Inspect(const std::string& file)
-{
-    const qxtest::ProcessResult result = qxtest::RunHost(qxtest::IsolatedUserFolder() + "/inspect", {"inspect", file, "--json"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    return QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
-}
-
-QJsonObject ByKind(const QJsonObject& project, const char* list, int kind)
-{
-    for (const QJsonValue& entry : project[list].toArray())
-        if (entry["kind"].toInt() == kind)
-            return entry.toObject();
-    return {};
-}
-
-QJsonObject FindRow(const QJsonArray& rows, const QString& code)
-{
-    for (const QJsonValue& row : rows) {
-        if (row["code"].toString() == code)
-            return row.toObject();
-        if (QJsonObject found = FindRow(row["rows"].toArray(), code); !found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
-QJsonObject CostRow(const QJsonObject& project, int table, const char* code)
-{
-    return FindRow(ByKind(project, "costTables", table)["rows"].toArray(), QString::fromUtf8(code));
-}
+QJsonObject Inspect(const std::string& file) { return producttest::InspectJson(file); }
 
 // Every node of every layer, depth first.
 void Nodes(const QJsonArray& nodes, std::vector<QJsonObject>& out)
@@ -232,9 +206,7 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     const QJsonObject sample = Inspect(folder.file(SampleName));
     const QJsonObject project = Inspect(target);
     const QString stage = QString::fromUtf8(c.stage);
-    std::map<QString, QString> info;
-    for (const QJsonValue& item : project["info"]["items"].toArray())
-        info[item["key"].toString()] = item["value"].toString();
+    std::map<QString, QString> info = producttest::InfoItems(project);
     EXPECT_EQ(info[QStringLiteral("工程类型")], stage);
     EXPECT_EQ(info[QStringLiteral("工程量清单转换")], QStringLiteral("是"));
 
@@ -366,9 +338,7 @@ TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreRe
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "") << "every template file was found";
     const QJsonObject project = Inspect(target);
-    std::map<QString, QString> info;
-    for (const QJsonValue& item : project["info"]["items"].toArray())
-        info[item["key"].toString()] = item["value"].toString();
+    std::map<QString, QString> info = producttest::InfoItems(project);
     EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
     EXPECT_GE(project["feeTables"].toArray().size(), 3);
     EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
