@@ -20,7 +20,25 @@ void Line(const std::wstring& text)
     std::cerr << "qxhost: " << Printable(tessel::text::ToUtf8(text)) << "\n";
 }
 
+bool g_quiet = false;
+
 } // namespace
+
+void SetQuiet(bool quiet)
+{
+    g_quiet = quiet;
+}
+
+bool Quiet()
+{
+    return g_quiet;
+}
+
+void Warn(const std::wstring& sentence)
+{
+    if (!g_quiet)
+        Line(L"警告：" + sentence);
+}
 
 bool Steers(char32_t c)
 {

@@ -25,6 +25,12 @@ char32_t CharAt(std::string_view utf8, std::size_t i, std::size_t& length);
 // replaced by the path as the user typed it.
 std::wstring NativePaths(std::wstring message, const std::vector<std::string>& typedPaths);
 
+// -q/--quiet: warnings and progress are not shown, only errors.
+void SetQuiet(bool quiet);
+bool Quiet();
+// "qxhost: 警告：<sentence>" on standard error, unless quiet.
+void Warn(const std::wstring& sentence);
+
 // "qxhost: <sentence>" on standard error; answers ExitFailure.
 int Fail(const std::wstring& sentence);
 // "qxhost: <sentence>（<reason>）": the technical reason after the sentence.

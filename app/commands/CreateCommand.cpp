@@ -175,7 +175,7 @@ class ProgressEcho {
 public:
     ProgressEcho()
     {
-        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen") || Quiet())
             return;
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(50);
@@ -230,7 +230,7 @@ int RunCreate(CommandArgs& args)
         text = WithValue(text, L"工程量清单文件", boqFile);
     if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") &&
         !tessel::commkit::CFileToolkit::FileExist(boqFile))
-        std::cerr << "qxhost: 警告：" << Printable("工程量清单文件不存在，按模板新建工程：" + Native(boqFile)) << "\n";
+        Warn(L"工程量清单文件不存在，按模板新建工程：" + W(Native(boqFile)));
 
     auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
         corvid::BundleContext::Host().getService(L"QD_新建清单工程服务"));
@@ -272,6 +272,6 @@ QX_COMMAND("create", "REQUEST.xml [--target PATH] [--progress]", "按新建请�
            "相对路径的“工程量清单文件”（不以 \\ 开头）相对于新建请求文件所在的文件夹。\n"
            "--progress 在工作线程上新建，其间显示不能关闭的进度对话框；没有窗口系统时对话框画在屏幕外，\n"
            "进度文字和进度条的位置输出到标准错误。新建过程报告的错误在对话框关闭后以一个警告框显示。\n",
-           false, true, CheckCreate, RunCreate);
+           false, true, CheckCreate, RunCreate, "--target", "--progress");
 
 } // namespace qxhost

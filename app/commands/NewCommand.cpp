@@ -279,8 +279,7 @@ private:
             return;
         }
         if (!OnlyShowsProgress(window) && m_since.elapsed() > 30000) {
-            std::cerr << "qxhost: 警告：" << Printable("关闭了无人应答的窗口：" + window->windowTitle().toStdString())
-                      << "\n";
+            Warn(L"关闭了无人应答的窗口：" + W(window->windowTitle()));
             Close(window);
         }
     }
@@ -755,6 +754,7 @@ QX_COMMAND("new",
            "只给 --gui（不给 --wizard）时打开新建工程对话框：列出所有条目（每次打开前重新加载用户工程模板），\n"
            "--name 与 --dir 可省略，只作对话框中工程名称与保存位置的初值（默认为第一个未用的“新建工程”与用户工程目录）；\n"
            "确定后运行所选条目的向导。\n",
-           false, true, CheckNew, RunNew);
+           false, true, CheckNew, RunNew,
+           "--wizard --name --dir --stage --import --set --password --screenshots", "--force --gui");
 
 } // namespace qxhost

@@ -87,6 +87,6 @@ int RunRender(CommandArgs& args)
 QX_COMMAND("render", "TEMPLATE-ID OUT.png", "把模块的一个对话框模板画成 PNG 图片（不需要显示器）",
            "TEMPLATE-ID 是模块资源中对话框模板的编号（十进制）。OUT.png 是要写的图片，\n"
            "写入是原子的：先写在旁边，再替换已有的同名文件。只写 PNG；别的扩展名是用法错误。\n",
-           true, true, CheckRender, RunRender);
+           true, true, CheckRender, RunRender, "", "--list");
 
 } // namespace qxhost

@@ -71,6 +71,6 @@ QX_COMMAND("wizards", "[--json]", "列出新建工程对话框的每个条目（
            "每行一个条目：标识、类别、标题、扩展名，有副标题时再加副标题，以制表符分隔。\n"
            "--json 输出一个 JSON 文档：{\"wizards\": [{\"id\", \"category\", \"title\", \"subtitle\",\n"
            "\"extension\", \"default\"}]}，顺序与注册顺序相同。\n",
-           false, true, CheckWizards, RunWizards);
+           false, true, CheckWizards, RunWizards, "", "--json");
 
 } // namespace qxhost

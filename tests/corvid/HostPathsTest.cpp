@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 // Points the host at a temporary installation and user folder for one test.
@@ -40,6 +43,102 @@ TEST_F(HostPathsTest, NamedFoldersAreHostFoldersEndingInASeparator)
     EXPECT_EQ(CFileOperate::GetFilePath(L"系统目录 "), L"");
     EXPECT_EQ(CFileOperate::GetFilePath(L""), L"");
     EXPECT_EQ(corvid::HostPaths::LogFile(), dir.file("user") + "/log/qxhost.log");
+}
+
+// Where the user's files go, for each way the environment and the options can choose:
+// the XDG base directories, the documents folder of the XDG user directories, and a
+// user root (QX_USER or --user) that keeps everything below it.
+TEST(HostPathsLayout, FollowsTheXdgDirectoriesUnlessAUserRootIsGiven)
+{
+    qxtest::TempDir dir;
+    const std::string h = dir.file("home");
+    const std::string d = dir.path();
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> environment; // unset unless given
+        std::string userDirs;                                         // user-dirs.dirs, "" for none
+        std::string userOption;                                       // --user
+        // config, log, temp, share data, data, projects
+        std::vector<std::string> folders;
+    };
+    const std::string ch = h + "/.cache/qxhost";
+    const Row rows[] = {
+        {"NothingSet", {}, "", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/Documents/工程"}},
+        {"EachVariableSet",
+         {{"XDG_CONFIG_HOME", d + "/c"}, {"XDG_STATE_HOME", d + "/s/"}, {"XDG_CACHE_HOME", d + "/k"},
+          {"XDG_DATA_HOME", d + "/d"}},
+         "", "",
+         {d + "/c/qxhost", d + "/s/qxhost", d + "/k/qxhost/temp", d + "/k/qxhost/ShareData", d + "/d/qxhost",
+          h + "/Documents/工程"}},
+        {"RelativeOrEmptyValuesCountAsUnset",
+         {{"XDG_CONFIG_HOME", "c"}, {"XDG_STATE_HOME", ""}, {"XDG_CACHE_HOME", "./k"}, {"XDG_DATA_HOME", "~/d"}},
+         "", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/Documents/工程"}},
+        {"DocumentsBelowHome", {}, "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/文档/工程"}},
+        {"DocumentsElsewhere", {{"XDG_CONFIG_HOME", d + "/c"}},
+         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOCUMENTS_DIR=\"" + d + "/docs/\"\n", "",
+         {d + "/c/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          d + "/docs/工程"}},
+        {"DocumentsDisabledIsHome", {}, "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/工程"}},
+        {"DocumentsRelativeIsIgnored", {}, "XDG_DOCUMENTS_DIR=\"Documents2\"\n", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/Documents/工程"}},
+        {"UserRootFromTheEnvironment", {{"QX_USER", d + "/u"}, {"XDG_CONFIG_HOME", d + "/c"}, {"XDG_DATA_HOME", d + "/d"}},
+         "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "",
+         {d + "/u/config", d + "/u/log", d + "/u/temp", d + "/u/ShareData", d + "/u", d + "/u/projects"}},
+        {"UserOptionOverTheEnvironment", {{"QX_USER", d + "/u"}, {"XDG_CACHE_HOME", d + "/k"}}, "", d + "/v",
+         {d + "/v/config", d + "/v/log", d + "/v/temp", d + "/v/ShareData", d + "/v", d + "/v/projects"}},
+        {"UserOptionAlone", {}, "", d + "/v/",
+         {d + "/v/config", d + "/v/log", d + "/v/temp", d + "/v/ShareData", d + "/v", d + "/v/projects"}},
+    };
+    const char* variables[] = {"HOME", "QX_USER", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* variable : variables)
+        if (const char* value = std::getenv(variable))
+            saved.emplace_back(variable, value);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* variable : variables)
+            ::unsetenv(variable);
+        ::setenv("HOME", h.c_str(), 1);
+        for (const auto& [name, value] : row.environment)
+            ::setenv(name, value.c_str(), 1);
+        std::string configHome = h + "/.config";
+        for (const auto& [name, value] : row.environment)
+            if (std::string(name) == "XDG_CONFIG_HOME" && !value.empty() && value[0] == '/')
+                configHome = value;
+        ::unlink((h + "/.config/user-dirs.dirs").c_str());
+        ::unlink((d + "/c/user-dirs.dirs").c_str());
+        if (!row.userDirs.empty())
+            qxtest::WriteFile(configHome + "/user-dirs.dirs", row.userDirs);
+        corvid::HostPaths::Reset();
+        if (!row.userOption.empty())
+            corvid::HostPaths::Configure(std::string(), row.userOption);
+        const std::vector<std::string> folders = {
+            corvid::HostPaths::ConfigFolder(),    corvid::HostPaths::LogFolder(),  corvid::HostPaths::TempFolder(),
+            corvid::HostPaths::ShareDataFolder(), corvid::HostPaths::DataFolder(), corvid::HostPaths::ProjectFolder()};
+        EXPECT_EQ(folders, row.folders);
+        EXPECT_EQ(corvid::HostPaths::UserConfigFile(), row.folders[0] + "/userconfig.xml");
+        EXPECT_EQ(corvid::HostPaths::LogFile(), row.folders[1] + "/qxhost.log");
+        EXPECT_EQ(corvid::HostPaths::UserTemplateFolder(), row.folders[4] + "/Template/用户模板");
+        EXPECT_EQ(corvid::HostPaths::Get(L"临时目录"), tessel::path::FromPosix(row.folders[2]) + L"\\");
+        EXPECT_EQ(corvid::HostPaths::Get(L"用户工程目录"), tessel::path::FromPosix(row.folders[5]) + L"\\");
+        EXPECT_EQ(corvid::HostPaths::Get(L"用户配置目录"), tessel::path::FromPosix(row.folders[0]) + L"\\");
+        EXPECT_TRUE(qxtest::Exists(row.folders[1] + "/qxhost.log")) << "the log is opened where it belongs";
+    }
+    for (const char* variable : variables)
+        ::unsetenv(variable);
+    for (const auto& [name, value] : saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    corvid::HostPaths::Reset();
+    corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", qxtest::IsolatedUserFolder());
 }
 
 TEST_F(HostPathsTest, APluginsOwnCopyOverridesTheSystemPath)
