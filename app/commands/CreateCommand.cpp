@@ -3,6 +3,7 @@
 // --progress creates on the service's worker thread behind its progress dialog.
 
 #include "../Command.h"
+#include "../FileChecks.h"
 #include "../GuiApplication.h"
 #include "../HostSession.h"
 #include "../UserText.h"
@@ -79,7 +80,7 @@ int Parse(const std::vector<std::string>& words, CreateRequest& request)
     if (request.target) {
         if (!tessel::text::IsValidUtf8(*request.target))
             return Usage("create", L"工程文件路径不是有效的 UTF-8 文本");
-        if (std::wstring problem = ProjectPathProblem(*request.target); !problem.empty())
+        if (std::wstring problem = RequestPathProblem(*request.target); !problem.empty())
             return Usage("create", problem);
     }
     return ExitOk;
@@ -232,6 +233,14 @@ int RunCreate(CommandArgs& args)
         !tessel::commkit::CFileToolkit::FileExist(boqFile))
         Warn(L"工程量清单文件不存在，按模板新建工程：" + W(Native(boqFile)));
 
+    // The target's folder is made here, so that one that cannot be made says why; a
+    // failed creation leaves none of the folders it made.
+    MadeFolders made;
+    const std::string target = request.target ? *request.target : Native(RequestValue(text, L"工程文件路径"));
+    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0)
+        if (std::wstring folderProblem; !MakeFolders(target.substr(0, slash), folderProblem, made.list()))
+            return Fail(folderProblem);
+
     auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
         corvid::BundleContext::Host().getService(L"QD_新建清单工程服务"));
     if (!service)
@@ -253,6 +262,7 @@ int RunCreate(CommandArgs& args)
     }
     if (created.empty())
         return Fail(L"未能新建工程（原因见上面的消息）");
+    made.keep();
     const bool typed = request.target && created == tessel::path::FromPosix(*request.target);
     std::cout << Printable(typed ? *request.target : Native(created)) << "\n";
     std::cout.flush();
