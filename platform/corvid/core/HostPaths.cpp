@@ -6,6 +6,7 @@
 #include "tessel/LogSink.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
@@ -71,7 +72,8 @@ std::string DefaultHome()
     const std::string program = ExecutableFolder();
 #ifdef QX_INSTALLED_PRODUCT_DIR
     // The installed layout: bin/qxhost and share/qxhost/product.
-    const std::string installed = program + "/" + QX_INSTALLED_PRODUCT_DIR;
+    const std::string installed =
+        std::filesystem::path(program + "/" + QX_INSTALLED_PRODUCT_DIR).lexically_normal().string();
     if (IsDirectory(installed))
         return installed;
 #endif
