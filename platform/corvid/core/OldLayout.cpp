@@ -48,7 +48,7 @@ bool MoveEntry(const std::string& from, const std::string& to, std::wstring& rea
     if (std::rename(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno != EXDEV) {
-        reason = tessel::text::FromUtf8(std::strerror(errno));
+        reason = L"系统拒绝移动：" + tessel::text::FromUtf8(std::strerror(errno));
         return false;
     }
     std::error_code error;

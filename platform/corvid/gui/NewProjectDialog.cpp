@@ -568,7 +568,7 @@ std::string NewProjectDialog::createdPath() const
 bool NewProjectDialog::saveScreenshot(const std::string& posixPngPath, std::wstring& error) const
 {
     if (!m_impl->window) {
-        error = L"the new-project dialog does not exist";
+        error = L"新建工程对话框没有打开";
         return false;
     }
     return gui::SaveWidgetPicture(*m_impl->window, posixPngPath, error);
