@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,63 @@ TEST(QxhostNew, AnImportThePageRefusesEndsTheRunNamingThePageAndCreatesNothing)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("要导入的工程量清单文件不存在或不是文件："), std::string::npos) << missing.err;
     EXPECT_FALSE(qxtest::Exists(run.Target("站")));
+}
+
+// During an import the key information page keeps the location (and, for a substation,
+// the reform nature; on the altitude page the altitude band) editable: what the user
+// picks there is what the project holds, not the imported file's value, for every entry.
+TEST(QxhostNew, WhatTheKeyPageLetsTheUserChangeDuringAnImportIsInTheProject)
+{
+    struct Row {
+        const char* entry;
+        const char* stage;
+        std::vector<std::pair<const char*, const char*>> picks; // label, item
+        std::vector<std::pair<const char*, const char*>> held;  // information key, value
+    };
+    const Row rows[] = {
+        {"qd.newwizard.tb", "工程量清单导投标", {{"工程所在地", "浙江"}, {"工程性质", "扩建"}},
+         {{"工程所在地", "浙江"}, {"工程改造性质", "扩建"}}},
+        {"qd.newwizard.xl", "工程量清单导招标", {{"工程所在地", "江苏"}}, {{"工程所在地", "江苏"}}},
+        {"qd.newwizard.xl.gy", "工程量清单导投标", {{"工程所在地", "西藏"}, {"海拔高度", "4000–4500m"}},
+         {{"工程所在地", "西藏"}, {"海拔高度", "4000–4500m"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        NewRun run;
+        // The entry's own bill of quantities, on its first run: 上海 on the line entries;
+        // the shipped sample (江苏, 新建) on the substation entry.
+        std::string boq = ShippedSample();
+        if (std::string(row.entry) != Entry) {
+            ASSERT_EQ(run.New("清单", {"--stage", "工程量清单"}, nullptr, row.entry).exitCode, 0);
+            boq = run.Target("清单");
+            ASSERT_TRUE(Has(run.Inspect(boq), "工程所在地", "上海"));
+        }
+        std::vector<std::string> options = {"--stage", row.stage, "--import", boq};
+        for (const auto& [label, item] : row.picks)
+            options.insert(options.end(), {"--set", std::string(label) + "=" + item});
+        const qxtest::ProcessResult created = run.New("导入", options, nullptr, row.entry);
+        ASSERT_EQ(created.exitCode, 0) << created.err;
+        const std::string json = run.Inspect(run.Target("导入"));
+        for (const auto& [key, value] : row.held)
+            EXPECT_TRUE(Has(json, key, value)) << key << "\n" << json;
+    }
+}
+
+// The import check only reads the user's file: a read-only bill of quantities stays
+// read-only, and its import works all the same.
+TEST(QxhostNew, AReadOnlyBillOfQuantitiesIsImportedAndKeepsItsMode)
+{
+    NewRun run;
+    const std::string boq = run.dir.file("只读清单.xmd");
+    qxtest::WriteFile(boq, qxtest::ReadFile(ShippedSample()));
+    ASSERT_EQ(::chmod(boq.c_str(), 0444), 0);
+    const qxtest::ProcessResult created = run.New("导入", {"--stage", "工程量清单导招标", "--import", boq});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_TRUE(Has(run.Inspect(run.Target("导入")), "工程量清单转换", "是"));
+    struct stat st{};
+    ASSERT_EQ(::stat(boq.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(Names(run.user + "/temp").empty());
 }
 
 TEST(QxhostNew, ScreenshotsSaveEveryPageInOrder)

@@ -126,6 +126,11 @@ void IsolateHostFolders()
         return;
     g_userFolder = MakeTempFolder();
     std::atexit(RemoveUserFolder);
+    // The host's own switches in the caller's environment would change what the tests
+    // see (message boxes answered on their own, another plug-in folder): each test that
+    // wants one sets it itself. The programs the tests start inherit the cleared ones.
+    for (const char* name : {"QX_NONINTERACTIVE", "QX_PLUGIN_DIR"})
+        ::unsetenv(name);
     const std::string home = SourceDir() + "/product";
     ::setenv("QX_HOME", home.c_str(), 1);
     ::setenv("QX_USER", g_userFolder.c_str(), 1);
