@@ -103,6 +103,6 @@ QX_COMMAND("inspect", "FILE [--json | --summary]", "显示工程文件的内容�
            "清单项目与计算基数、各费用表和合计。--json 输出一个 JSON 文档，键固定、值有类型（数值为\n"
            "数字），见 docs/project-view.md。文本形式中，文件里的控制字符（ESC、BEL 等 C0/C1 控制符、\n"
            "双向文字控制符）显示为 \\x1B、\\u202E 这样的转义。\n",
-           false, false, CheckInspect, RunInspect);
+           false, false, CheckInspect, RunInspect, "", "--json --summary");
 
 } // namespace qxhost

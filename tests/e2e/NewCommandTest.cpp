@@ -201,11 +201,12 @@ TEST(QxhostNew, SetValuesReachTheFileByLabelOrByTheProjectsKeyAndAreRememberedFo
     EXPECT_TRUE(Has(json, "工程所在地", "浙江")) << json;
     EXPECT_TRUE(Has(json, "工程改造性质", "扩建")) << json;
 
-    // The altitude page remembers its own choices, the altitude band among them.
+    // The altitude page remembers its own choices, the altitude band among them. A value
+    // typed with a keyboard hyphen or in full-width forms picks the list's item.
     const std::string altitude = "qd.newwizard.xl.gy";
     const qxtest::ProcessResult high =
-        run.New("高", {"--stage", "投标报价", "--set", "电压等级=500kV", "--set", "工程所在地=西藏", "--set",
-                       "海拔高度=4000–4500m"},
+        run.New("高", {"--stage", "投标报价", "--set", "电压等级=５００ｋＶ", "--set", "工程所在地=西藏",
+                       "--set=海拔高度=4000-4500m"},
                 nullptr, altitude);
     ASSERT_EQ(high.exitCode, 0) << high.err;
     const qxtest::ProcessResult again = run.New("高二", {}, nullptr, altitude);
@@ -368,8 +369,7 @@ TEST(QxhostNew, AReadOnlyBillOfQuantitiesIsImportedAndKeepsItsMode)
 TEST(QxhostNew, ScreenshotsSaveEveryPageInOrder)
 {
     NewRun run;
-    const std::string pictures = run.dir.file("图");
-    qxtest::WriteFile(pictures + "/.keep", "");
+    const std::string pictures = run.dir.file("图/第一次"); // made as --dir is
     const qxtest::ProcessResult result = run.New("站", {"--stage", "招标控制价", "--screenshots", pictures});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> expected = {"01-新建工程——选择工程类型.png", "02-新建工程——设置工程基本信息.png",
@@ -381,13 +381,40 @@ TEST(QxhostNew, ScreenshotsSaveEveryPageInOrder)
         EXPECT_EQ(qxtest::ReadFile(pictures + "/" + name).substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
 }
 
+// Without --dir the project goes into the user's project folder; a name typed with the
+// extension is the same name; a user template is named by its file as wizards lists it.
+TEST(QxhostNew, TakesTheDefaultFolderANameWithItsExtensionAndATemplatesPath)
+{
+    NewRun run;
+    const qxtest::ProcessResult created = qxtest::RunProgram(
+        QXHOST_PATH, {"--user", run.user, "new", "--wizard=" + std::string(Entry), "--name=站.XMD", "--stage", "招标控制价"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(created.out, run.user + "/projects/站.xmd\n");
+    EXPECT_EQ(Names(run.user + "/projects"), std::vector<std::string>{"站.xmd"});
+
+    const qxtest::ProcessResult listed = qxtest::RunHost(run.user, {"wizards"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const std::size_t at = listed.out.find("\t用户工程模板\t");
+    ASSERT_NE(at, std::string::npos) << listed.out;
+    const std::string file = listed.out.substr(listed.out.rfind('\n', at) + 1, at - listed.out.rfind('\n', at) - 1);
+    EXPECT_EQ(file, run.user + "/Template/用户模板/工程模板/某220kV变电站新建工程.xmd");
+    const qxtest::ProcessResult fromTemplate = run.New("城东", {}, nullptr, file);
+    ASSERT_EQ(fromTemplate.exitCode, 0) << fromTemplate.err;
+    EXPECT_TRUE(Has(run.Inspect(run.Target("城东")), "工程类型", "招标控制价"));
+}
+
 TEST(QxhostNew, MisuseIsAUsageErrorThatTouchesNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--name", "a", "--dir", "d"},
         {"--wizard", Entry, "--dir", "d"},
-        {"--wizard", Entry, "--name", "a"},
         {"--wizard", Entry, "--name", "a/b", "--dir", "d"},
+        {"--wizard", Entry, "--name", "  ", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a?b", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a\x1b[31m", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a\xef\xbf\xbe", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a", "--dir", "d\x01" "e"},
+        {"--wizard", Entry, "--name", "a", "--dir", "d", "--force=yes"},
         {"--wizard", Entry, "--name", "a", "--dir", "d\\e"},
         {"--wizard", Entry, "--name", "a", "--dir", "d", "--stage", "概算"},
         {"--wizard", Entry, "--name", "a", "--dir", "d", "--stage", "工程量清单导招标"},

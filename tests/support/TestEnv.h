@@ -49,7 +49,7 @@ public:
     LogCapture();
     ~LogCapture();
     std::vector<std::wstring> lines() const;
-    // Lines of one logger, without the "L<level> <name>: " prefix.
+    // Lines of one logger, without the "<LEVEL> <name>: " prefix.
     std::vector<std::wstring> messages(const std::wstring& loggerName) const;
     void clear();
 
