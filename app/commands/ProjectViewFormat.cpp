@@ -83,6 +83,41 @@ std::string FormatNumber(double value)
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
 }
 
+std::string FormatMoney(double value)
+{
+    if (!std::isfinite(value))
+        return "0.00";
+    // Whole cents, half away from zero, as the calculation keeps them.
+    const double cents = std::round(std::fabs(value) * 100.0);
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", cents);
+    std::string whole(digits);
+    while (whole.size() < 3)
+        whole.insert(whole.begin(), '0');
+    const std::string fraction = whole.substr(whole.size() - 2);
+    whole.erase(whole.size() - 2);
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += whole[i];
+    }
+    return (value < 0 && cents != 0 ? "-" : "") + grouped + "." + fraction;
+}
+
+std::size_t DisplayWidth(const std::string& utf8)
+{
+    std::size_t width = 0;
+    for (std::size_t i = 0, length = 1; i < utf8.size(); i += length) {
+        const char32_t c = CharAt(utf8, i, length);
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+                          || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+                          || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
 namespace {
 
 // Where the text made so far goes while it is written (WriteJson, WriteText): the
@@ -237,6 +272,43 @@ void Rows(std::string& out, const Value& rows, int depth)
     });
 }
 
+// The text left-aligned in a column of that many terminal columns, and at least two
+// blanks before the next column.
+std::string Cell(const std::string& text, std::size_t width)
+{
+    const std::size_t used = DisplayWidth(text);
+    return text + std::string(used + 2 <= width ? width - used : 2, ' ');
+}
+
+std::string RightCell(const std::string& text, std::size_t width)
+{
+    const std::size_t used = DisplayWidth(text);
+    return std::string(used < width ? width - used : 0, ' ') + text;
+}
+
+constexpr std::size_t kSerialWidth = 10, kCodeWidth = 12, kNameWidth = 36, kBaseWidth = 30, kRateWidth = 12,
+                      kAmountWidth = 16;
+
+void FeeRowsAt(std::string& out, const Value& rows, const std::string& pad, int depth, bool amounts, bool details)
+{
+    rows.ForEachItem([&](const Value& row) {
+        const std::string name = std::string(static_cast<std::size_t>(depth * 2), ' ') + Scalar(row.Get("name"));
+        std::string line = pad + Cell(Scalar(row.Get("serial")), kSerialWidth) + Cell(Scalar(row.Get("code")), kCodeWidth)
+                           + Cell(name, kNameWidth) + Cell(Scalar(row.Get("formula")), kBaseWidth)
+                           + Cell(Scalar(row.Get("second")), kRateWidth);
+        if (amounts)
+            line += RightCell(FormatMoney(row.Get("amount").number), kAmountWidth);
+        if (details)
+            line += Fields(row, {"type", "kind", "number", "third", "value", "flag", "totalStop", "bidImport",
+                                 "tenderImport"});
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        out += line + "\n";
+        FeeRowsAt(out, row.Get("rows"), pad, depth + 1, amounts, details);
+        Flush(out);
+    });
+}
+
 void LayerNodes(std::string& out, const Value& nodes, int depth)
 {
     const std::string pad(static_cast<std::size_t>(depth * 2), ' ');
@@ -248,7 +320,8 @@ void LayerNodes(std::string& out, const Value& nodes, int depth)
         out += "\n";
         node.Get("billItems").ForEachItem([&](const Value& item) {
             out += pad + "  [清单] " + Head(item)
-                   + Fields(item, {"quantity", "unit", "typeText", "reference", "color", "bidImport", "tenderImport"})
+                   + Fields(item, {"quantity", "unit", "unitPrice", "labourPrice", "materialPrice", "machineryPrice",
+                                   "ownerPrice", "typeText", "reference", "color", "bidImport", "tenderImport"})
                    + "\n";
             for (const Value& record : item.Get("contRecords").items)
                 out += pad + "    [定额] " + Head(record) + Fields(record, {"quantity"}) + "\n";
@@ -267,6 +340,27 @@ void LayerNodes(std::string& out, const Value& nodes, int depth)
 }
 
 } // namespace
+
+bool HasAmounts(const Value& rows)
+{
+    bool found = false;
+    rows.ForEachItem([&](const Value& row) {
+        if (!found)
+            found = row.Get("amount").number != 0.0 || HasAmounts(row.Get("rows"));
+    });
+    return found;
+}
+
+void FeeRows(std::string& out, const Value& rows, const std::string& pad, bool amounts, bool details)
+{
+    std::string heading = pad + Cell("序号", kSerialWidth) + Cell("代码", kCodeWidth) + Cell("名称", kNameWidth)
+                          + Cell("计算基础", kBaseWidth) + Cell("费率 (%)", kRateWidth);
+    heading += amounts ? RightCell("金额 (元)", kAmountWidth) : std::string();
+    while (!heading.empty() && heading.back() == ' ')
+        heading.pop_back();
+    out += heading + "\n";
+    FeeRowsAt(out, rows, pad, 0, amounts, details);
+}
 
 std::string ToJson(const Value& report)
 {
@@ -338,22 +432,25 @@ std::string ToText(const Value& report)
                + Scalar(layer.Get("name")) + "\n";
         LayerNodes(out, layer.Get("nodes"), 2);
     }
+    // A table none of whose rows has an amount is marked, its amount column left empty:
+    // zeros there are no results, the project holds nothing priced they could come from.
+    const auto table = [&out](const std::string& title, const Value& rows) {
+        const bool amounts = HasAmounts(rows);
+        out += title + (amounts ? "" : "  未计价") + "\n";
+        if (rows.ItemCount() > 0)
+            FeeRows(out, rows, "    ", amounts, true);
+    };
     out += "\n[费用表]\n";
-    for (const Value& table : report.Get("costTables").items) {
-        out += "  " + Scalar(table.Get("category")) + " (kind " + Scalar(table.Get("kind")) + ") "
-               + Scalar(table.Get("name")) + "\n";
-        Rows(out, table.Get("rows"), 2);
-    }
-    for (const Value& table : report.Get("feeRateTables").items) {
-        out += "  " + Scalar(table.Get("name")) + "\n";
-        Rows(out, table.Get("rows"), 2);
-    }
+    for (const Value& t : report.Get("costTables").items)
+        table("  " + Scalar(t.Get("category")) + " (kind " + Scalar(t.Get("kind")) + ") " + Scalar(t.Get("name")),
+              t.Get("rows"));
+    for (const Value& t : report.Get("feeRateTables").items)
+        table("  " + Scalar(t.Get("name")), t.Get("rows"));
     out += "\n[取费表]\n";
-    for (const Value& table : report.Get("feeTables").items) {
-        out += "  " + Scalar(table.Get("name")) + " (专业 " + Scalar(table.Get("professionNumber")) + ", "
-               + Scalar(table.Get("feeType")) + ")\n";
-        Rows(out, table.Get("rows"), 2);
-    }
+    for (const Value& t : report.Get("feeTables").items)
+        table("  " + Scalar(t.Get("name")) + " (专业 " + Scalar(t.Get("professionNumber")) + ", " + Scalar(t.Get("feeType"))
+                  + ")",
+              t.Get("rows"));
     const Value& feeSets = report.Get("feeSets");
     out += "\n[费用集合] 当前: " + Scalar(feeSets.Get("current")) + "\n";
     for (const Value& set : feeSets.Get("sets").items)

@@ -72,7 +72,7 @@ const std::string kVerifierShaped = "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRz
 const Row kRows[] = {
     // Help answers on standard output, exits 0 and touches nothing.
     {"HostHelp", {"--help"}, 0, "用法：qxhost"},
-    {"CommandHelp", {"inspect", "--help"}, 0, "inspect FILE [--json]"},
+    {"CommandHelp", {"inspect", "--help"}, 0, "inspect FILE [--json | --summary]"},
     {"SubcommandHelpCreatesNoProject", {"project", "new", "--help"}, 0, "project new FILE"},
     {"HelpAfterOtherWords", {"project", "set", "{F}", "a=b", "--help"}, 0, "project set FILE"},
     {"RenderHelp", {"render", "--help"}, 0, "TEMPLATE-ID OUT.png"},

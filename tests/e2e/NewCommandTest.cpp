@@ -174,7 +174,7 @@ TEST(QxhostNew, TheSampleThroughTheWizardHoldsWhatItsRequestCreates)
     ASSERT_NE(wizardTail, std::string::npos);
     ASSERT_NE(requestTail, std::string::npos);
     EXPECT_EQ(wizard.substr(wizardTail), request.substr(requestTail));
-    EXPECT_NE(wizard.find("\"amount\""), std::string::npos) << "the sample was computed";
+    EXPECT_EQ(wizard.find("\"amount\""), std::string::npos) << "nothing priced, no amount";
 }
 
 TEST(QxhostNew, SetValuesReachTheFileByLabelOrByTheProjectsKeyAndAreRememberedForTheNextRun)

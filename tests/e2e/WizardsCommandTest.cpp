@@ -35,6 +35,9 @@ TEST(QxhostWizards, ListsTheNewProjectEntriesOneALine)
         "qd.newwizard.xl.zb\t清单计价工程\t新建线路招标工程\txmd\t工程量清单、招标控制价",
         "qd.newwizard.xl.tb\t清单计价工程\t新建线路投标工程\txmd\t投标报价",
         "qd.newwizard.xl.gy\t清单计价工程\t新建高海拔线路清单计价工程\txmd\t工程量清单、招标控制价、投标报价（按海拔高度）",
+        "qd.newwizard.fd\t清单计价工程\t新建发电清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
+        "qd.newwizard.fd.zb\t清单计价工程\t新建发电招标工程\txmd\t工程量清单、招标控制价",
+        "qd.newwizard.fd.tb\t清单计价工程\t新建发电投标工程\txmd\t投标报价",
         user.file("Template/用户模板/工程模板/某220kV变电站新建工程.xmd") +
             "\t用户工程模板\t某220kV变电站新建工程\txmd\t新建 变电站工程 招标控制价（2014版） 220kV Ⅰ类地区"};
     EXPECT_EQ(Lines(result.out), expected);
