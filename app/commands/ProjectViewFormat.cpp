@@ -6,6 +6,7 @@
 
 #include "tessel/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -286,16 +287,43 @@ std::string RightCell(const std::string& text, std::size_t width)
     return std::string(used < width ? width - used : 0, ' ') + text;
 }
 
-constexpr std::size_t kSerialWidth = 10, kCodeWidth = 12, kNameWidth = 36, kBaseWidth = 30, kRateWidth = 12,
-                      kAmountWidth = 16;
+constexpr std::size_t kAmountWidth = 16;
 
-void FeeRowsAt(std::string& out, const Value& rows, const std::string& pad, int depth, bool amounts, bool details)
+// Column widths of one fee table: at least these, and wide enough for its longest cell
+// and two blanks, so a long basis such as "措施建筑.CS01+措施安装.CS01" never pushes the
+// columns after it out of line.
+struct FeeColumns {
+    std::size_t serial = 10, code = 12, name = 36, base = 30, rate = 12;
+};
+
+std::string IndentedName(const Value& row, int depth)
+{
+    return std::string(static_cast<std::size_t>(depth * 2), ' ') + Scalar(row.Get("name"));
+}
+
+void MeasureFeeRows(const Value& rows, int depth, FeeColumns& columns)
 {
     rows.ForEachItem([&](const Value& row) {
-        const std::string name = std::string(static_cast<std::size_t>(depth * 2), ' ') + Scalar(row.Get("name"));
-        std::string line = pad + Cell(Scalar(row.Get("serial")), kSerialWidth) + Cell(Scalar(row.Get("code")), kCodeWidth)
-                           + Cell(name, kNameWidth) + Cell(Scalar(row.Get("formula")), kBaseWidth)
-                           + Cell(Scalar(row.Get("second")), kRateWidth);
+        const auto fit = [](std::size_t& width, const std::string& text) {
+            width = std::max(width, DisplayWidth(text) + 2);
+        };
+        fit(columns.serial, Scalar(row.Get("serial")));
+        fit(columns.code, Scalar(row.Get("code")));
+        fit(columns.name, IndentedName(row, depth));
+        fit(columns.base, Scalar(row.Get("formula")));
+        fit(columns.rate, Scalar(row.Get("second")));
+        MeasureFeeRows(row.Get("rows"), depth + 1, columns);
+    });
+}
+
+void FeeRowsAt(std::string& out, const Value& rows, const std::string& pad, int depth, const FeeColumns& columns,
+               bool amounts, bool details)
+{
+    rows.ForEachItem([&](const Value& row) {
+        std::string line = pad + Cell(Scalar(row.Get("serial")), columns.serial)
+                           + Cell(Scalar(row.Get("code")), columns.code) + Cell(IndentedName(row, depth), columns.name)
+                           + Cell(Scalar(row.Get("formula")), columns.base)
+                           + Cell(Scalar(row.Get("second")), columns.rate);
         if (amounts)
             line += RightCell(FormatMoney(row.Get("amount").number), kAmountWidth);
         if (details)
@@ -304,7 +332,7 @@ void FeeRowsAt(std::string& out, const Value& rows, const std::string& pad, int 
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
         out += line + "\n";
-        FeeRowsAt(out, row.Get("rows"), pad, depth + 1, amounts, details);
+        FeeRowsAt(out, row.Get("rows"), pad, depth + 1, columns, amounts, details);
         Flush(out);
     });
 }
@@ -353,13 +381,15 @@ bool HasAmounts(const Value& rows)
 
 void FeeRows(std::string& out, const Value& rows, const std::string& pad, bool amounts, bool details)
 {
-    std::string heading = pad + Cell("序号", kSerialWidth) + Cell("代码", kCodeWidth) + Cell("名称", kNameWidth)
-                          + Cell("计算基础", kBaseWidth) + Cell("费率 (%)", kRateWidth);
+    FeeColumns columns;
+    MeasureFeeRows(rows, 0, columns);
+    std::string heading = pad + Cell("序号", columns.serial) + Cell("代码", columns.code) + Cell("名称", columns.name)
+                          + Cell("计算基础", columns.base) + Cell("费率 (%)", columns.rate);
     heading += amounts ? RightCell("金额 (元)", kAmountWidth) : std::string();
     while (!heading.empty() && heading.back() == ' ')
         heading.pop_back();
     out += heading + "\n";
-    FeeRowsAt(out, rows, pad, 0, amounts, details);
+    FeeRowsAt(out, rows, pad, 0, columns, amounts, details);
 }
 
 std::string ToJson(const Value& report)

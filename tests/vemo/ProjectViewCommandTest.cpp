@@ -121,11 +121,18 @@ TEST_F(InspectCommand, TheSummaryOfThePricedExampleTracesEveryFigure)
         "  建筑：清单项目 13 项，已计价 13 项；分部分项工程费 4,771,593.70 元",
         "  JZFBFX 建筑工程分部分项工程费 = 建筑.分部分项工程费 = 4,771,593.70\n",
         "  工程费用\n",
-        "    1.1       FBJZ          建筑工程                          JZFBFX                                        4,771,593.70\n",
+        "    1.1       FBJZ          建筑工程                          JZFBFX                                                     4,771,593.70\n",
         "\n合计：16,506,115.36 元\n",
     };
     for (const std::string& part : expected)
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+    // The longest basis of the summary table widens its column: the amounts stay in line.
+    const std::size_t table = run.out.find("  工程费用\n");
+    ASSERT_NE(table, std::string::npos);
+    const std::string fbjz = "JZFBFX                                                     4,771,593.70\n";
+    const std::string csaq = "措施建筑.CS01+措施安装.CS01+措施拆除.CS01                    422,873.83\n";
+    EXPECT_NE(run.out.find(fbjz, table), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(csaq, table), std::string::npos) << run.out;
     EXPECT_EQ(RunQxhost(user + " inspect --summary --json x.xmd").exitCode, 2) << "one form at a time";
 }
 
