@@ -11,8 +11,9 @@
 // Properties:
 //   - of a template project every "TemplateFile" item is a setting and every "Template"
 //     item a list of its children's values, the last item of a name winning;
-//   - an accepted import attribute file puts every "OptionName" of its elements into the
-//     settings, and the bill's base name under item 110;
+//   - an accepted import attribute file puts the bill's value of every "OptionName" of its
+//     elements into the settings (an empty one keeps the request's), and the bill's base
+//     name under item 110;
 //   - a refusal says why (a documented message), and no working copy is left;
 //   - a user configuration that is read writes back to a file that reads the same; one
 //     that is refused is left as it was, with a copy of it kept beside it.
@@ -147,10 +148,19 @@ void ImportAttributes(const std::string& bytes)
     CXmlDocument document;
     if (!document.LoadFile(tessel::path::FromPosix(Install().folder + "/导入工程量清单属性配置.xml"), 0))
         qxfuzz::Finding("an accepted import attribute file loads", "it does not load again");
-    for (const auto& option : document.GetElementRoot().GetChildElements())
-        if (!creation.settings().hasKey(option.GetAttribute(L"OptionName")))
-            qxfuzz::Finding("every OptionName of the import attribute file is a setting",
-                            qxfuzz::Around(tessel::text::ToUtf8(option.GetAttribute(L"OptionName")), 0));
+    VemoProjectLib::IBillProject* project = VemoProjectLib::BILLAPI_NewBillProject();
+    if (!project->Open(tessel::path::FromPosix(Install().bill), L"", 0))
+        qxfuzz::Finding("set-up", "the bill does not open");
+    VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
+    for (const auto& option : document.GetElementRoot().GetChildElements()) {
+        const std::wstring key = option.GetAttribute(L"OptionName");
+        const std::wstring value = info->GetInfo(key, L"");
+        if (!value.empty() && key != VemoProjectLib::ProjectInfoEnumToText(110) && creation.settings().get(key) != value)
+            qxfuzz::Finding("every OptionName of the import attribute file takes the bill's value",
+                            qxfuzz::Around(tessel::text::ToUtf8(key), 0));
+    }
+    project->Close();
+    project->Release();
     if (creation.settings().get(VemoProjectLib::ProjectInfoEnumToText(110)) != L"清单")
         qxfuzz::Finding("the bill's base name is item 110", "it is not");
 }

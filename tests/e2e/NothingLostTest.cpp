@@ -341,11 +341,13 @@ TEST_F(QxhostNothingLost, LeftoversOfKilledRunsAreRemovedAtTheNextStart)
                                        "inject=unlink,unlinkat:signal=SIGKILL:when=1", QXHOST_PATH};
     killed.insert(killed.end(), create.begin(), create.end());
     qxtest::RunProgram("strace", killed);
-    HostAfter("ulimit -f 64", create); // 32 KiB: the bill's working copy is larger
+    ASSERT_FALSE(WorkingFiles(user).empty()) << "the killed run left its working copy";
+    // The next run's start removes that one; its own copy, cut short by the file size
+    // limit (32 KiB: the bill is larger), stays behind.
+    HostAfter("ulimit -f 64", create);
     const auto left = WorkingFiles(user);
-    ASSERT_GE(left.size(), 2u) << "both runs left a working file";
-    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const std::string& f) { return Has(f, ".trpt."); }))
-        << "the copy cut short by the file size limit";
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(Has(left.front(), ".trpt.")) << left.front();
 
     qxtest::WriteFile(ShareDataFolder(user) + "/0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D.trpt", "an import check's copy");
     qxtest::WriteFile(ShareDataFolder(user) + "/说明.txt", "the user's own");
