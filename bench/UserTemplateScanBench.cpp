@@ -160,15 +160,43 @@ void BM_OpenEachTemplateOnce(benchmark::State& state)
     state.counters["templates"] = count;
 }
 
+// The module started on a bundle context of its own, with its loading service.
+class StartedModule {
+public:
+    StartedModule()
+    {
+        m_plugin.start(&m_context);
+        service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ILoadNewWizardService>(
+            m_context.getService(L"QD_导入新建向导服务"));
+    }
+    ~StartedModule() { m_plugin.stop(&m_context); }
+    StartedModule(const StartedModule&) = delete;
+    StartedModule& operator=(const StartedModule&) = delete;
+
+    tessel::share_ptr<Bill_Rcp::Service_Rcp::ILoadNewWizardService> service;
+
+private:
+    corvid::BundleContext m_context;
+    CQxBillNewZBTBProjectRCPPlugin m_plugin;
+};
+
+// After the scan: one user-template entry per template, else the run is an error.
+void CheckOneEntryPerTemplate(benchmark::State& state, int count)
+{
+    std::size_t entries = 0;
+    for (const auto& descriptor : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
+        entries += descriptor->getCategory() == L"00corvid.category.UserProject";
+    if (entries != static_cast<std::size_t>(count))
+        state.SkipWithError("not one entry per template");
+    state.counters["templates"] = count;
+}
+
 void BM_ScanUserTemplates(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Use(count);
-    corvid::BundleContext context;
-    CQxBillNewZBTBProjectRCPPlugin plugin;
-    plugin.start(&context);
-    auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ILoadNewWizardService>(
-        context.getService(L"QD_导入新建向导服务"));
+    StartedModule module;
+    auto& service = module.service;
     // The floor is measured again before each scan, outside the scan's time, so both
     // see the same machine: "floor_ms" and "scan_ms" are their means, "ratio" the
     // scan's time over the floor's.
@@ -189,14 +217,8 @@ void BM_ScanUserTemplates(benchmark::State& state)
     state.counters["floor_ms"] = floorMs / iterations;
     state.counters["scan_ms"] = scanMs / iterations;
     state.counters["ratio"] = floorMs > 0 ? scanMs / floorMs : 0;
-    std::size_t entries = 0;
-    for (const auto& descriptor : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
-        entries += descriptor->getCategory() == L"00corvid.category.UserProject";
-    if (entries != static_cast<std::size_t>(count))
-        state.SkipWithError("not one entry per template");
-    state.counters["templates"] = count;
+    CheckOneEntryPerTemplate(state, count);
     state.counters["peak_KiB"] = static_cast<double>(benchproc::OwnPeakKiB());
-    plugin.stop(&context);
 }
 
 // The scan alone over a folder of many small templates, in a registry that already
@@ -205,25 +227,15 @@ void BM_ScanManySmallTemplates(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     corvid::HostPaths::Configure(Home(), SmallUser(count));
-    corvid::BundleContext context;
-    CQxBillNewZBTBProjectRCPPlugin plugin;
-    plugin.start(&context);
-    auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ILoadNewWizardService>(
-        context.getService(L"QD_导入新建向导服务"));
+    StartedModule module;
     double scanMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        service->LoadNewWizards();
+        module.service->LoadNewWizards();
         scanMs += MillisecondsSince(start);
     }
-    std::size_t entries = 0;
-    for (const auto& descriptor : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
-        entries += descriptor->getCategory() == L"00corvid.category.UserProject";
-    if (entries != static_cast<std::size_t>(count))
-        state.SkipWithError("not one entry per template");
-    state.counters["templates"] = count;
+    CheckOneEntryPerTemplate(state, count);
     state.counters["us_per_template"] = scanMs * 1000 / static_cast<double>(state.iterations()) / count;
-    plugin.stop(&context);
 }
 
 BENCHMARK(BM_OpenEachTemplateOnce)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
