@@ -170,25 +170,39 @@ std::string Native(const std::wstring& hostPath)
 
 // Where nobody sees the dialog (offscreen), its text and the bar's position go to
 // standard error as they change: "进度：正在新建工程，请稍候...（12/30）". On the
-// user-interface thread, while the dialog runs.
-class ProgressEcho {
+// user-interface thread, while the dialog runs: every 50 ms, and once more as the dialog
+// closes, so its last state (the bar at its end) is printed however soon it closes.
+class ProgressEcho : public QObject {
 public:
     ProgressEcho()
     {
         if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
             return;
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && IsProgressDialog(w))
+                    Echo(w);
+        });
         m_timer.start(50);
+        qApp->installEventFilter(this);
     }
-private:
-    void Poll()
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QWidget* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == QStringLiteral("module.dialog.253"))
-                dialog = w;
-        if (!dialog)
-            return;
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && IsProgressDialog(watched))
+            Echo(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static bool IsProgressDialog(const QObject* object)
+    {
+        return object->objectName() == QStringLiteral("module.dialog.253");
+    }
+
+    void Echo(const QWidget* dialog)
+    {
         std::wstring text;
         for (QLabel* label : dialog->findChildren<QLabel*>())
             if (label->property("qx.id").toInt() == 1061)
