@@ -99,14 +99,19 @@ bool ReadRequestText(const std::string& path, std::wstring& text, std::wstring& 
         problem = L"无法读取新建请求文件：" + W(path);
         return false;
     }
+    // In chunks: a request is a few KiB, and the limit's buffer would be 16 MiB of zeros.
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(MaxRequestBytes) + 1);
-    in.read(bytes.data(), MaxRequestBytes + 1);
+    char chunk[64 * 1024];
+    while (static_cast<std::streamsize>(bytes.size()) <= MaxRequestBytes) {
+        in.read(chunk, sizeof chunk);
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (!in)
+            break;
+    }
     if (in.bad()) {
         problem = L"无法读取新建请求文件：" + W(path);
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (static_cast<std::streamsize>(bytes.size()) > MaxRequestBytes) {
         problem = L"新建请求文件过大（超过 16 MiB）：" + W(path);
         return false;
