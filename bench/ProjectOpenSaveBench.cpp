@@ -235,6 +235,13 @@ int RemoveAll()
 
 int main(int argc, char** argv)
 {
+    // The project alone (for callgrind of one child: `vemo_bench --child model DIR`).
+    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) {
+        g_folder = argv[2];
+        g_file = Child("project.xmd");
+        Generate();
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         g_folder = argv[3];
         g_file = Child("project.xmd");
