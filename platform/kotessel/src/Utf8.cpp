@@ -145,6 +145,25 @@ std::size_t WellFormedLength(const char* p, std::size_t i, std::size_t n)
     return 0;
 }
 
+// The common three-byte sequence (CJK): a lead E1..EC or EE..EF, whose second byte may be
+// any continuation byte, and two continuation bytes. Leads E0 and ED, and everything
+// else, go through WellFormedLength.
+inline bool IsPlainThreeByte(const char* p, std::size_t i, std::size_t n)
+{
+    const auto lead = static_cast<unsigned char>(p[i]);
+    return lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n &&
+           IsContinuation(static_cast<unsigned char>(p[i + 1])) && IsContinuation(static_cast<unsigned char>(p[i + 2]));
+}
+
+// Whether all eight bytes are printable ASCII (0x20..0x7F).
+inline bool PrintableAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    constexpr std::uint64_t blanks = 0x2020202020202020ull;
+    // With every high bit clear, a byte below 0x20 borrows into its own high bit.
+    return (word & high) == 0 && ((word - blanks) & ~word & high) == 0;
+}
+
 } // namespace
 
 std::size_t FindInvalidUtf8(std::string_view bytes)
@@ -163,6 +182,10 @@ std::size_t FindInvalidUtf8(std::string_view bytes)
         if (i >= n) break;
         if (static_cast<unsigned char>(p[i]) < 0x80) {
             ++i;
+            continue;
+        }
+        if (IsPlainThreeByte(p, i, n)) {
+            i += 3;
             continue;
         }
         const std::size_t length = WellFormedLength(p, i, n);
@@ -203,6 +226,13 @@ std::size_t FindNonXmlText(std::string_view bytes)
     const char* p = bytes.data();
     std::size_t i = 0;
     while (i < n) {
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!PrintableAscii(word)) break;
+            i += 8;
+        }
+        if (i >= n) break;
         const auto b = static_cast<unsigned char>(p[i]);
         if (b >= 0x20 && b < 0x80) {
             ++i;
@@ -217,6 +247,10 @@ std::size_t FindNonXmlText(std::string_view bytes)
         if (b == 0xEF && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF
             && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE)
             return i;
+        if (IsPlainThreeByte(p, i, n)) {
+            i += 3;
+            continue;
+        }
         const std::size_t length = WellFormedLength(p, i, n);
         if (length == 0) return i;
         i += length;

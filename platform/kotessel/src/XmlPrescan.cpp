@@ -1,5 +1,6 @@
 #include "XmlPrescan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -121,18 +122,47 @@ const char* FindNulReference(const char* p, const char* end)
     return nullptr;
 }
 
+// The bytes of a start tag that TagEnd stops at.
+struct TagStops {
+    bool stop[256] = {};
+    constexpr TagStops()
+    {
+        stop[static_cast<unsigned char>('>')] = stop[static_cast<unsigned char>('=')] = true;
+        stop[static_cast<unsigned char>('"')] = stop[static_cast<unsigned char>('\'')] = true;
+    }
+};
+constexpr TagStops kTagStops;
+
 // End of a start tag: the '>' outside quoted attribute values; nullptr when none.
 // Counts the attributes (each '=' outside quotes) and looks for NUL references in
 // the quoted values.
 const char* TagEnd(const char* s, const char* end, PrescanFacts& facts, const char* begin)
 {
     while (s < end) {
+        // Names and blanks between the values: skipped a byte at a time by table.
+        while (s < end && !kTagStops.stop[static_cast<unsigned char>(*s)])
+            ++s;
+        if (s == end)
+            break;
         const char c = *s;
         if (c == '>') return s;
         if (c == '=') ++facts.attributes;
         if (c == '"' || c == '\'') {
-            const auto* close = static_cast<const char*>(std::memchr(s + 1, c, static_cast<std::size_t>(end - s - 1)));
-            if (!close) return nullptr;
+            // Values are mostly short: a loop finds the closing quote and any '&' of the
+            // first bytes, memchr the rest of a long one.
+            const char* close = s + 1;
+            bool reference = false;
+            for (const char* stop = std::min(end, s + 64); close < stop && *close != c; ++close)
+                reference |= *close == '&';
+            if (close < end && *close != c) {
+                close = static_cast<const char*>(std::memchr(close, c, static_cast<std::size_t>(end - close)));
+                reference = true;
+            }
+            if (!close || close == end) return nullptr;
+            if (!reference) {
+                s = close + 1;
+                continue;
+            }
             if (const char* nul = FindNulReference(s + 1, close)) {
                 facts.nulReference = static_cast<std::size_t>(nul - begin);
                 return nullptr;

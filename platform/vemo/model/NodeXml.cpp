@@ -1,7 +1,15 @@
 #include "NodeXml.h"
 
+#include "LoadBuffer.h"
 #include "LoadNames.h"
+#include "Names.h"
 
+#include "tessel/Utf8.h"
+#include "tessel/XmlSafety.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,19 +24,100 @@ struct PugiReader {
     // Each converted child element is removed from the pugixml tree at once, so the
     // tree's memory pages go back while the node tree grows.
     bool consume = false;
+    // The tree came from tessel::xml::ParseCheckedInplace: the checks of each element
+    // are made here (depth, duplicate attributes, XML text); a fault sets failed.
+    bool check = false;
+    bool failed = false;
+    // The in-place buffer, given back below each element about to be converted.
+    CLoadBuffer* buffer = nullptr;
+    // Rows get room for the three values matching writes (template tables).
+    bool roomForValues = false;
 };
+
+// Whether two of the names are the same (small lists pairwise, long ones sorted).
+bool HasDuplicate(const std::vector<std::pair<const char*, const char*>>& attrs)
+{
+    const std::size_t count = attrs.size();
+    if (count <= 16) {
+        for (std::size_t i = 1; i < count; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (attrs[i].first[0] == attrs[j].first[0] && std::strcmp(attrs[i].first, attrs[j].first) == 0)
+                    return true;
+        return false;
+    }
+    std::vector<std::string_view> names;
+    names.reserve(count);
+    for (const auto& attr : attrs)
+        names.emplace_back(attr.first);
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+// Bytes that may start what is not XML text in a value of checked UTF-8: a control
+// character, and the leads of what a decoded character reference may add (ED: a
+// surrogate, EF: U+FFFE or U+FFFF, F0 and above: beyond U+FFFF, possibly beyond U+10FFFF).
+struct SuspectTable {
+    bool suspect[256] = {};
+    constexpr SuspectTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            suspect[c] = c != '\t' && c != '\n' && c != '\r';
+        suspect[0xED] = suspect[0xEF] = true;
+        for (int c = 0xF0; c < 256; ++c)
+            suspect[c] = true;
+    }
+};
+constexpr SuspectTable kSuspect;
+
+// A value as the model keeps it: XML text (a decoded reference may name any number).
+std::string Stored(const char* value, bool check)
+{
+    if (!check)
+        return std::string(value);
+    const auto* p = reinterpret_cast<const unsigned char*>(value);
+    bool suspect = false;
+    for (; *p; ++p)
+        suspect |= kSuspect.suspect[*p];
+    const std::string_view text(value, static_cast<std::size_t>(reinterpret_cast<const char*>(p) - value));
+    if (suspect && tessel::text::FindNonXmlText(text) != std::string_view::npos)
+        return tessel::text::ToXmlText(text);
+    return std::string(text);
+}
+
+// The values a row of a template table gets from matching, when it lacks them.
+std::size_t MissingValues(const std::vector<std::pair<const char*, const char*>>& attrs)
+{
+    std::size_t missing = 3;
+    for (const auto& attr : attrs)
+        if (std::strcmp(attr.first, "Formula") == 0 || std::strcmp(attr.first, "Second") == 0 ||
+            std::strcmp(attr.first, "Third") == 0)
+            --missing;
+    return missing;
+}
 
 // Every pugixml handle call crosses into the shared library. The children are walked
 // twice, to count them (so that the node's list takes exactly what it needs) and to
 // convert them, rather than held in a list of handles as long as the widest element.
-void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader)
+void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader, int depth)
 {
+    if (reader.check && depth > tessel::xml::kMaxXmlDepth) {
+        reader.failed = true;
+        return;
+    }
     reader.attrs.clear();
     for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute())
         reader.attrs.emplace_back(attr.name(), attr.value());
-    node.ReserveAttrs(reader.attrs.size());
-    for (const auto& [name, value] : reader.attrs)
-        node.AppendAttrUnchecked(reader.names.Get(name), value);
+    if (reader.check && reader.attrs.size() > 1 && HasDuplicate(reader.attrs)) {
+        reader.failed = true;
+        return;
+    }
+    std::size_t room = reader.attrs.size();
+    if (reader.roomForValues && node.GetNameAtom() == names::Row())
+        room += MissingValues(reader.attrs);
+    node.ReserveAttrs(room);
+    for (std::size_t i = 0; i < reader.attrs.size(); ++i)
+        node.AppendAttrUnchecked(reader.names.GetAttribute(reader.attrs[i].first, i),
+                                 Stored(reader.attrs[i].second, reader.check));
 
     std::size_t elements = 0;
     bool hasText = false;
@@ -37,18 +126,25 @@ void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader)
         if (type == pugi::node_element)
             ++elements;
         else if (!hasText && (type == pugi::node_pcdata || type == pugi::node_cdata)) {
-            node.SetText(child.value());
+            if (reader.check)
+                node.SetText(Stored(child.value(), true));
+            else
+                node.SetText(child.value());
             hasText = true;
         }
     }
     if (elements == 0)
         return;
     node.ReserveChildren(elements);
-    for (pugi::xml_node child = element.first_child(); child;) {
+    for (pugi::xml_node child = element.first_child(); child && !reader.failed;) {
         const pugi::xml_node next = child.next_sibling();
         if (child.type() == pugi::node_element) {
-            std::unique_ptr<CNode> c = reader.names.CreateNode(child.name());
-            FillFromPugi(*c, child, reader);
+            const char* name = child.name();
+            // Everything before this element has been converted.
+            if (reader.buffer)
+                reader.buffer->ReleaseBelow(name);
+            std::unique_ptr<CNode> c = reader.names.CreateNode(name, depth + 1);
+            FillFromPugi(*c, child, reader, depth + 1);
             node.AppendChild(std::move(c));
             if (reader.consume)
                 element.remove_child(child);
@@ -206,18 +302,23 @@ std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element)
 {
     PugiReader reader;
     std::unique_ptr<CNode> node = reader.names.CreateNode(element.name());
-    FillFromPugi(*node, element, reader);
+    FillFromPugi(*node, element, reader, 1);
     return node;
 }
 
-std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document)
+std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document, CLoadBuffer* buffer, bool roomForValues)
 {
     PugiReader reader;
     reader.consume = true;
+    reader.check = buffer != nullptr;
+    reader.buffer = buffer;
+    reader.roomForValues = roomForValues;
     const pugi::xml_node element = document.document_element();
     std::unique_ptr<CNode> node = reader.names.CreateNode(element.name());
-    FillFromPugi(*node, element, reader);
+    FillFromPugi(*node, element, reader, 1);
     document.reset();
+    if (reader.failed)
+        return nullptr;
     return node;
 }
 

@@ -17,9 +17,16 @@ namespace vemo {
 // Deep copy of an element and everything below it (one text per element: its first
 // text or CDATA child). The tree must have passed the XML safety checks (depth).
 std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element);
+class CLoadBuffer;
+
 // FromPugi of the document element that empties document as it goes (its memory is
-// given back while the node tree grows); document is reset at the end.
-std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document);
+// given back while the node tree grows); document is reset at the end. With the buffer
+// of a document from tessel::xml::ParseCheckedInplace, the checks of each element are
+// made on the way and the buffer's pages are given back as their elements are converted;
+// null when an element fails a check (the reason: LoadChecked of the same bytes). With
+// roomForValues, cost rows get room for the formula and the second and third values.
+std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document, CLoadBuffer* buffer = nullptr,
+                                    bool roomForValues = false);
 std::unique_ptr<CNode> FromElement(const tessel::access::CXmlElement& element);
 // Writes node's attributes, text and children into element (element's name unchanged).
 void ToElement(const CNode& node, tessel::access::CXmlElement& element);
