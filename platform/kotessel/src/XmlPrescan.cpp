@@ -122,6 +122,13 @@ const char* FindNulReference(const char* p, const char* end)
     return nullptr;
 }
 
+// Whether one of the eight bytes is b.
+inline bool HasByte(std::uint64_t word, unsigned char b)
+{
+    const std::uint64_t x = word ^ (0x0101010101010101ull * b);
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
 // The bytes of a start tag that TagEnd stops at.
 struct TagStops {
     bool stop[256] = {};
@@ -148,17 +155,19 @@ const char* TagEnd(const char* s, const char* end, PrescanFacts& facts, const ch
         if (c == '>') return s;
         if (c == '=') ++facts.attributes;
         if (c == '"' || c == '\'') {
-            // Values are mostly short: a loop finds the closing quote and any '&' of the
-            // first bytes, memchr the rest of a long one.
+            // The closing quote, and whether an '&' comes before it: eight bytes at a
+            // time, then byte by byte.
             const char* close = s + 1;
             bool reference = false;
-            for (const char* stop = std::min(end, s + 64); close < stop && *close != c; ++close)
-                reference |= *close == '&';
-            if (close < end && *close != c) {
-                close = static_cast<const char*>(std::memchr(close, c, static_cast<std::size_t>(end - close)));
-                reference = true;
+            while (end - close >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, close, 8);
+                if (HasByte(word, static_cast<unsigned char>(c)) || HasByte(word, '&')) break;
+                close += 8;
             }
-            if (!close || close == end) return nullptr;
+            for (; close < end && *close != c; ++close)
+                reference |= *close == '&';
+            if (close == end) return nullptr;
             if (!reference) {
                 s = close + 1;
                 continue;

@@ -21,6 +21,7 @@ namespace {
 struct PugiReader {
     CLoadNames names;
     std::vector<std::pair<const char*, const char*>> attrs;
+    std::vector<Name> attrNames;
     // Each converted child element is removed from the pugixml tree at once, so the
     // tree's memory pages go back while the node tree grows.
     bool consume = false;
@@ -85,12 +86,11 @@ std::string Stored(const char* value, bool check)
 }
 
 // The values a row of a template table gets from matching, when it lacks them.
-std::size_t MissingValues(const std::vector<std::pair<const char*, const char*>>& attrs)
+std::size_t MissingValues(const std::vector<Name>& names)
 {
     std::size_t missing = 3;
-    for (const auto& attr : attrs)
-        if (std::strcmp(attr.first, "Formula") == 0 || std::strcmp(attr.first, "Second") == 0 ||
-            std::strcmp(attr.first, "Third") == 0)
+    for (Name name : names)
+        if (name == names::Formula() || name == names::Second() || name == names::Third())
             --missing;
     return missing;
 }
@@ -111,13 +111,15 @@ void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader, int d
         reader.failed = true;
         return;
     }
+    reader.attrNames.clear();
+    for (std::size_t i = 0; i < reader.attrs.size(); ++i)
+        reader.attrNames.push_back(reader.names.GetAttribute(reader.attrs[i].first, i));
     std::size_t room = reader.attrs.size();
     if (reader.roomForValues && node.GetNameAtom() == names::Row())
-        room += MissingValues(reader.attrs);
+        room += MissingValues(reader.attrNames);
     node.ReserveAttrs(room);
     for (std::size_t i = 0; i < reader.attrs.size(); ++i)
-        node.AppendAttrUnchecked(reader.names.GetAttribute(reader.attrs[i].first, i),
-                                 Stored(reader.attrs[i].second, reader.check));
+        node.AppendAttrUnchecked(reader.attrNames[i], Stored(reader.attrs[i].second, reader.check));
 
     std::size_t elements = 0;
     bool hasText = false;
