@@ -5,6 +5,7 @@
 #include "VemoTestUtil.h"
 
 #include "tessel/Utf8.h"
+#include "vemo/ProjectAuthoring.h"
 #include "tessel/XmlSafety.h"
 #include "tessel/XmlSafetyInplace.h"
 
@@ -230,6 +231,8 @@ TEST(ModelLoad, ALargeFileKeepsEveryValueWhileItsPagesGoBack)
     project.reset();
     vemotest::ProjectPtr again = vemotest::NewProject();
     ASSERT_TRUE(again->LoadProject(dir.hostFile("once.xmd"), L"", 1));
+    // The save writes its text in pieces: the same bytes as the text made whole.
+    EXPECT_EQ(vemo::ProjectDocumentText(again.get()), once);
     ASSERT_TRUE(again->SaveAs(dir.hostFile("twice.xmd")));
     EXPECT_EQ(qxtest::ReadFile(dir.file("twice.xmd")), once);
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <ctime>
@@ -329,7 +330,7 @@ bool CBillProject::Write(const std::wstring& path)
     if (ownFile && m_mode == 0)
         return Fail(L"工程以只读方式打开，不能保存：" + target);
 
-    std::string text;
+    bool prepared = false;
     bool written = false;
     // Another file may take a missing target's place before the rename: the write then
     // refuses to replace it and the target is examined again.
@@ -367,7 +368,7 @@ bool CBillProject::Write(const std::wstring& path)
                             + L" 个名称），保存会换掉这一个名称下的文件而其它名称仍是旧内容，因此没有保存：" + target);
         }
 
-        if (text.empty()) {
+        if (!prepared) {
             auto* common = dynamic_cast<CCommonPart*>(m_root->EnsureChild(names::CommonPart()));
             auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
             if (m_stampVersion) {
@@ -376,13 +377,17 @@ bool CBillProject::Write(const std::wstring& path)
                 info->PutRaw(ToStore(VemoProjectLib::ProjectInfoEnumToText(98)), ToStore(version.GetFileVersion()));
             }
             m_root->SetIntAttr(names::FormatVersion(), kFormatVersion);
-            if (!WriteDocument(*m_root, text))
+            if (TooDeepToWrite(*m_root))
                 return Fail(L"工程结构嵌套过深（超过 " + std::to_wstring(kMaxWriteDepth) + L" 层），不能保存");
+            prepared = true;
         }
 
+        // The text goes to the file as it is made: a large project is never held twice.
         int lockedFd = -1;
         std::wstring reason;
-        const tessel::file::LockedWrite outcome = tessel::file::WriteFileLocked(posix, text, overwrite, lockedFd, reason);
+        const tessel::file::LockedWrite outcome = tessel::file::WriteFileLockedPieces(
+            posix, [this](const std::function<bool(std::string_view)>& write) { return WriteDocument(*m_root, write); },
+            overwrite, lockedFd, reason);
         if (lockedFd >= 0) {
             // The new file is in place, locked since before the rename: the project
             // holds it from now on.

@@ -257,10 +257,28 @@ void AppendText(std::string& out, std::string_view text)
     AppendEscaped(out, text.substr(start), false);
 }
 
+// Where the text goes while it is written: out, handed to sink whenever it holds a
+// piece's worth (never, without a sink).
+struct TextSink {
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string& out;
+    const std::function<bool(std::string_view)>* sink = nullptr;
+    bool failed = false;
+
+    void Flush(bool last)
+    {
+        if (!sink || failed || (!last && out.size() < kPiece))
+            return;
+        failed = !(*sink)(out);
+        out.clear();
+    }
+};
+
 // indent false: the node follows its parent's text, and no blank may come between them
 // (the parser would read it as part of that text).
-bool WriteNode(const CNode& node, std::string& out, int depth, bool indent = true)
+bool WriteNode(const CNode& node, TextSink& text, int depth, bool indent = true)
 {
+    std::string& out = text.out;
     if (depth > kMaxWriteDepth)
         return false;
     if (indent)
@@ -286,7 +304,10 @@ bool WriteNode(const CNode& node, std::string& out, int depth, bool indent = tru
             out += '\n';
         bool first = true;
         for (const auto& child : node.Children()) {
-            if (!WriteNode(*child, out, depth + 1, !(first && hasText)))
+            if (!WriteNode(*child, text, depth + 1, !(first && hasText)))
+                return false;
+            text.Flush(false);
+            if (text.failed)
                 return false;
             first = false;
         }
@@ -349,7 +370,39 @@ bool WriteDocument(const CNode& root, std::string& out)
     const std::size_t plain = PlainSize(root, 0);
     out.reserve(out.size() + 64 + plain + plain / 64);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    return WriteNode(root, out, 0);
+    TextSink text{out};
+    return WriteNode(root, text, 0);
+}
+
+namespace {
+
+bool DeeperThan(const CNode& node, int depth)
+{
+    if (depth > kMaxWriteDepth)
+        return true;
+    for (const auto& child : node.Children())
+        if (DeeperThan(*child, depth + 1))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TooDeepToWrite(const CNode& root)
+{
+    return DeeperThan(root, 0);
+}
+
+bool WriteDocument(const CNode& root, const std::function<bool(std::string_view)>& write)
+{
+    std::string out;
+    out.reserve(TextSink::kPiece + TextSink::kPiece / 4);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    TextSink text{out, &write};
+    if (!WriteNode(root, text, 0))
+        return false;
+    text.Flush(true);
+    return !text.failed;
 }
 
 } // namespace vemo
