@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -52,6 +54,14 @@ struct LastSource {
 };
 thread_local LastSource t_last;
 
+// A pair of the map as the memo saw it; only the value of a key that can decide a
+// match (one a rule of the set asks, or one that names the rule file) is compared.
+struct KeptPair {
+    std::wstring key;
+    std::wstring value;
+    bool decides;
+};
+
 // What a thread matched last: the rule set, the condition map it was asked under (its
 // pairs in the map's own order) and each code's match under that map. The rows of one
 // table are asked one after the other under the same map, each for formula, second and
@@ -62,7 +72,7 @@ struct MatchMemo {
     unsigned long long service = 0;
     Clock::time_point checked;
     std::shared_ptr<const rules::RuleSet> rules;
-    std::vector<std::pair<std::wstring, std::wstring>> conditions;
+    std::vector<KeptPair> conditions;
     std::unordered_map<std::wstring, const rules::Rule*> byCode; // null: no rule matches
     const std::wstring* lastCode = nullptr; // the key in byCode of the last lookup
     const rules::Rule* lastRule = nullptr;
@@ -86,13 +96,13 @@ bool SameText(const std::wstring& a, const std::wstring& b)
     return true;
 }
 
-bool SamePairs(const std::vector<std::pair<std::wstring, std::wstring>>& pairs, const ConditionMap& map)
+bool SamePairs(const std::vector<KeptPair>& pairs, const ConditionMap& map)
 {
     if (pairs.size() != map.size())
         return false;
     auto pair = pairs.begin();
     for (const auto& [key, value] : map) {
-        if (!SameText(pair->second, value) || !SameText(pair->first, key))
+        if (!SameText(pair->key, key) || (pair->decides && !SameText(pair->value, value)))
             return false;
         ++pair;
     }
@@ -332,7 +342,10 @@ struct CTemplateConfigService::State {
             if (!sameMap || set != memo.rules) {
                 memo.service = id;
                 memo.rules = std::move(set);
-                memo.conditions.assign(conditions.begin(), conditions.end());
+                memo.conditions.clear();
+                for (const auto& [key, value] : conditions)
+                    memo.conditions.push_back(
+                        {key, value, key == kPathKey || key == kPluginKey || memo.rules->AsksFor(key)});
                 memo.byCode.clear();
                 memo.lastCode = nullptr;
             }

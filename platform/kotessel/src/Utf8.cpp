@@ -30,6 +30,32 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
+std::size_t Utf8Length(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// AppendUtf8 into a buffer with room for four bytes; answers the end.
+char* PutUtf8(char* at, char32_t c)
+{
+    if (c < 0x80) {
+        *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Length of the sequence a lead byte announces, including the historic 5- and 6-byte
@@ -88,15 +114,21 @@ char32_t DecodeOne(std::string_view bytes, std::size_t& i, bool& ok)
 
 std::string ToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        // wchar_t is signed here: a negative value is out of range like any above U+10FFFF.
+    // wchar_t is signed here: a negative value is out of range like any above U+10FFFF.
+    const auto scalar = [](wchar_t w) {
         const auto c = static_cast<std::uint32_t>(w);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            AppendUtf8(out, kReplacement);
+        return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : static_cast<char32_t>(c);
+    };
+    std::size_t size = 0;
+    for (wchar_t w : text)
+        size += Utf8Length(scalar(w));
+    std::string out(size, '\0');
+    char* at = out.data();
+    for (wchar_t w : text) {
+        if (static_cast<std::uint32_t>(w) < 0x80)
+            *at++ = static_cast<char>(w);
         else
-            AppendUtf8(out, static_cast<char32_t>(c));
+            at = PutUtf8(at, scalar(w));
     }
     return out;
 }
@@ -209,13 +241,30 @@ bool IsXmlChar(char32_t c)
     return c <= 0x10FFFF;
 }
 
+namespace {
+
+char32_t XmlOrReplacement(std::uint32_t c)
+{
+    return c <= 0x10FFFF && IsXmlChar(static_cast<char32_t>(c)) ? static_cast<char32_t>(c) : kReplacement;
+}
+
+} // namespace
+
 std::string ToXmlUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    // Sized first, then written straight into the text (the model keeps these texts:
+    // no slack).
+    std::size_t size = 0;
+    for (wchar_t w : text)
+        size += Utf8Length(XmlOrReplacement(static_cast<std::uint32_t>(w)));
+    std::string out(size, '\0');
+    char* at = out.data();
     for (wchar_t w : text) {
         const auto c = static_cast<std::uint32_t>(w);
-        AppendUtf8(out, c <= 0x10FFFF && IsXmlChar(static_cast<char32_t>(c)) ? static_cast<char32_t>(c) : kReplacement);
+        if (c >= 0x20 && c < 0x80)
+            *at++ = static_cast<char>(c);
+        else
+            at = PutUtf8(at, XmlOrReplacement(c));
     }
     return out;
 }
