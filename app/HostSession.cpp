@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <filesystem>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +64,16 @@ HostSession::~HostSession()
 std::string HostSession::PluginFolder()
 {
     const char* over = std::getenv("QX_PLUGIN_DIR");
-    return over && *over ? std::string(over) : ProgramFolder() + "/plugins";
+    if (over && *over)
+        return over;
+    // The build tree has them beside the program; the installed layout below lib/qxhost.
+    const std::string beside = ProgramFolder() + "/plugins";
+#ifdef QX_INSTALLED_PLUGIN_DIR
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) != 0)
+        return std::filesystem::path(ProgramFolder() + "/" + QX_INSTALLED_PLUGIN_DIR).lexically_normal().string();
+#endif
+    return beside;
 }
 
 bool HostSession::StartHostServices(std::wstring& error)

@@ -87,6 +87,6 @@ QX_COMMAND("inspect", "FILE [--json]", "显示工程文件的内容（缩进文�
            "只读打开 FILE（共享锁，从不改动文件），按节显示其内容。--json 输出一个 JSON 文档，\n"
            "键固定、值有类型（数值为数字），见 docs/project-view.md。文本形式中，文件里的控制字符\n"
            "（ESC、BEL 等 C0/C1 控制符、双向文字控制符）显示为 \\x1B、\\u202E 这样的转义。\n",
-           false, false, CheckInspect, RunInspect);
+           false, false, CheckInspect, RunInspect, "", "--json");
 
 } // namespace qxhost

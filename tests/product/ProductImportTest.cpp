@@ -297,9 +297,21 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_EQ(row["formula"].toString(), QString::fromUtf8(m.formula)) << m.code;
         EXPECT_EQ(CostRow(sample, 0x10, m.code)["formula"].toString(), QString()) << m.code << " is unpriced in the bill";
     }
-    // Priced, they come to the bill's quantities at the unit prices and to the rates of
-    // their bases: 专业工程暂估价 750,000 元 (below "ZGJ") and the owner-supplied materials,
-    // 1,800,000 元 in the priced template's parameters.
+    // The file as created is computed: the re-priced rows come to the bill's quantities at
+    // the unit prices and to the rates of their bases (专业工程暂估价 750,000 元 below "ZGJ",
+    // the owner-supplied materials JGCL of the project's parameters), and computing it
+    // again changes no amount of any table.
+    const double ownerSupplied = [&project] {
+        for (const QJsonValue& parameter : project["parameters"].toArray())
+            if (parameter["code"].toString() == QStringLiteral("JGCL"))
+                return parameter["value"].toString().toDouble();
+        return -1.0;
+    }();
+    ASSERT_GT(ownerSupplied, 0);
+    for (const auto& [code, amount] : {std::pair{"QT3.1.1", 6000.0}, std::pair{"QT3.1.2", 5400.0}, std::pair{"QT3.2.1", 9600.0},
+                                       std::pair{"QT3.3.1", 13500.0}, std::pair{"QT3.1", 11400.0}, std::pair{"QT2.2", 750000.0},
+                                       std::pair{"QT4.1", 11250.0}, std::pair{"QT4.2", ownerSupplied / 100}})
+        EXPECT_DOUBLE_EQ(CostRow(project, 0x10, code)["amount"].toDouble(), amount) << code;
     {
         const std::unique_ptr<IBillProject, void (*)(IBillProject*)> converted(BILLAPI_NewBillProject(), [](IBillProject* p) {
             p->Close();
@@ -307,15 +319,12 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         });
         ASSERT_TRUE(converted->LoadProject(tessel::path::FromPosix(target), L"", 1));
         std::wstring error;
-        EXPECT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
-        ICostTable* others = converted->GetTableContainer()->GetCostTable(0x10);
-        for (const auto& [code, amount] : {std::pair{L"QT3.1.1", 6000.0}, std::pair{L"QT3.1.2", 5400.0}, std::pair{L"QT3.2.1", 9600.0},
-                                           std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 18000.0}}) {
-            ICostTableRecord* row = others ? Find(others->GetRootRecord(), code) : nullptr;
-            ASSERT_NE(row, nullptr) << tessel::path::ToPosix(code);
-            EXPECT_DOUBLE_EQ(row->GetAmount(), amount) << tessel::path::ToPosix(code);
-        }
+        ASSERT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
+        ASSERT_TRUE(converted->SaveAs(tessel::path::FromPosix(folder.file("再算.xmd"))));
     }
+    const QJsonObject again = Inspect(folder.file("再算.xmd"));
+    for (const char* part : {"costTables", "feeTables"})
+        EXPECT_EQ(project[part], again[part]) << part << ": the created file was not computed";
     // The groups themselves and the rows outside them keep what they had.
     for (const char* code : {"QT3.1", "QT3.2", "QT3.3", "QT4", "QT5"})
         EXPECT_EQ(CostRow(project, 0x10, code)["formula"], CostRow(sample, 0x10, code)["formula"]) << code;
@@ -326,6 +335,46 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     EXPECT_EQ(project["freeReports"].toArray().size(), 2);
     for (const QJsonValue& entry : project["dataEntries"].toArray())
         EXPECT_NE(entry["name"].toString(), QStringLiteral("XMLDATA_组件库数据"));
+}
+
+// A bill of quantities that leaves the pricing method empty: the request's method stays,
+// so the project gets the fee tables and the summary of that method. A creation whose
+// settings name template files that do not exist says which, and still succeeds.
+TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreReported)
+{
+    qxtest::TempDir folder;
+    std::filesystem::create_directories(folder.file("requests"));
+    const char* const request = "某220kV变电站新建工程-工程量清单导招标.xml";
+    const std::string text = qxtest::ReadFile(Requests() + request);
+    qxtest::WriteFile(folder.file("requests/") + request, text);
+    std::filesystem::copy_file(Sample(), folder.file(sampleboq::FileName));
+    const std::string boq = folder.file(sampleboq::FileName);
+    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式="}).exitCode, 0);
+
+    const std::string target = folder.file("新工程.xmd");
+    const qxtest::ProcessResult result =
+        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + request, "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "every template file was found";
+    const QJsonObject project = Inspect(target);
+    std::map<QString, QString> info;
+    for (const QJsonValue& item : project["info"]["items"].toArray())
+        info[item["key"].toString()] = item["value"].toString();
+    EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
+    EXPECT_GE(project["feeTables"].toArray().size(), 3);
+    EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
+
+    // A pricing method the bill names and the product has no templates for: the import
+    // takes it over the request's, and the project is created with one warning naming
+    // the fee-table and summary templates it lacks.
+    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式=定额计价"}).exitCode, 0);
+    const qxtest::ProcessResult warned = qxtest::RunHost(
+        folder.file("user"), {"create", folder.file("requests/") + request, "--target", folder.file("未知.xmd")});
+    ASSERT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_EQ(warned.err.rfind("新建工程: 工程已新建，但以下模板文件不存在，工程中缺少它们的内容：\n", 0), 0u) << warned.err;
+    for (const char* name : {"[定额计价]取费表模板.xml", "[定额计价]工程费用费用模板.xml"})
+        EXPECT_NE(warned.err.find(name), std::string::npos) << name << "\n" << warned.err;
+    EXPECT_TRUE(qxtest::Exists(folder.file("未知.xmd")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,
