@@ -44,6 +44,8 @@ struct Samples {
 // Google Benchmark's console output, and every repetition's times kept by benchmark.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    explicit SummaryReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& reports) override
     {
         ConsoleReporter::ReportRuns(reports);
@@ -81,7 +83,7 @@ public:
     void PrintSummary(const std::vector<Figure>& figures) const
     {
         std::printf("\nSummary: wall time per iteration in ms over the repetitions (spread: quartiles and "
-                    "extremes; IQR as %% of the median)\n");
+                    "extremes; IQR as %% of the median; cpu: this process's, not a child's)\n");
         for (const std::string& name : m_order) {
             const Samples& samples = m_samples.at(name);
             if (samples.wall.empty()) {
@@ -144,15 +146,14 @@ std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& fi
     }
     if (!Given(argc, argv, "--benchmark_enable_random_interleaving"))
         args.push_back(interleaving);
-    static char plain[] = "--benchmark_color=false";
-    if (!Given(argc, argv, "--benchmark_color") && !::isatty(STDOUT_FILENO))
-        args.push_back(plain);
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 0;
-    SummaryReporter reporter;
+    // Colours only on a terminal.
+    SummaryReporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                     : benchmark::ConsoleReporter::OO_Tabular);
     const std::size_t run = benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary(figures);
     std::fflush(stdout);

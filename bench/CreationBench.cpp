@@ -95,19 +95,17 @@ void WriteInstallation(int rows)
 
 std::wstring Request()
 {
-    return L"<NewProjectInfo>"
-           L"<Item 名称=\"插件名称\" 值=\"变电\"/>"
-           L"<Item 名称=\"TemplatePath\" 值=\"变电工程\\\"/>"
-           L"<Item 名称=\"新建工程阶段\" 值=\"招标控制价\"/>"
-           L"<Item 名称=\"工程文件路径\" 值=\"" + tessel::path::FromPosix(Target()) + L"\"/>"
-           L"<Item 名称=\"工程类别\" 值=\"变电站工程\"/>"
-           L"<Item 名称=\"电压等级\" 值=\"220kV\"/>"
-           L"<Item 名称=\"地区类型\" 值=\"Ⅱ类地区\"/>"
-           L"<Item 名称=\"工程所在地\" 值=\"河北\"/>"
-           L"<Item 名称=\"组价方式\" 值=\"综合单价\"/>"
-           L"<Item 名称=\"清单规范\" 值=\"2014版\"/>"
-           L"<Item 名称=\"计税方式\" 值=\"增值税\"/>"
-           L"</NewProjectInfo>";
+    return benchset::Request({{L"插件名称", L"变电"},
+                              {L"TemplatePath", L"变电工程\\"},
+                              {L"新建工程阶段", L"招标控制价"},
+                              {L"工程文件路径", tessel::path::FromPosix(Target())},
+                              {L"工程类别", L"变电站工程"},
+                              {L"电压等级", L"220kV"},
+                              {L"地区类型", L"Ⅱ类地区"},
+                              {L"工程所在地", L"河北"},
+                              {L"组价方式", L"综合单价"},
+                              {L"清单规范", L"2014版"},
+                              {L"计税方式", L"增值税"}});
 }
 
 bool Create()

@@ -241,16 +241,14 @@ void Prepare()
 
 std::wstring Request(int perNode)
 {
-    return L"<NewProjectInfo>"
-           L"<Item 名称=\"插件名称\" 值=\"变电\"/>"
-           L"<Item 名称=\"TemplatePath\" 值=\"标准工程\\变电工程\\\"/>"
-           L"<Item 名称=\"新建工程阶段\" 值=\"工程量清单导招标\"/>"
-           L"<Item 名称=\"工程量清单文件\" 值=\"" + tessel::path::FromPosix(Imported(perNode)) + L"\"/>"
-           L"<Item 名称=\"工程文件路径\" 值=\"" + tessel::path::FromPosix(Target()) + L"\"/>"
-           L"<Item 名称=\"工程类别\" 值=\"变电站工程\"/>"
-           L"<Item 名称=\"工程性质\" 值=\"新建\"/>"
-           L"<Item 名称=\"清单规范\" 值=\"2014版\"/>"
-           L"</NewProjectInfo>";
+    return benchset::Request({{L"插件名称", L"变电"},
+                              {L"TemplatePath", L"标准工程\\变电工程\\"},
+                              {L"新建工程阶段", L"工程量清单导招标"},
+                              {L"工程量清单文件", tessel::path::FromPosix(Imported(perNode))},
+                              {L"工程文件路径", tessel::path::FromPosix(Target())},
+                              {L"工程类别", L"变电站工程"},
+                              {L"工程性质", L"新建"},
+                              {L"清单规范", L"2014版"}});
 }
 
 bool Import(int perNode)

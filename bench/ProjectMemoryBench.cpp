@@ -91,6 +91,15 @@ bool GenerateRealistic(const std::string& file, int scale)
     return ok;
 }
 
+bool WriteBytes(const std::string& file, const std::string& text)
+{
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 bool GenerateDense(const std::string& file, long rows)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BillProject FormatVersion=\"1\"><Tables>"
@@ -99,11 +108,7 @@ bool GenerateDense(const std::string& file, long rows)
     for (long i = 0; i < rows; ++i)
         text += "<Row/>";
     text += "</CostTable></Tables></BillProject>\n";
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && ok;
+    return WriteBytes(file, text);
 }
 
 // A text of n characters, CJK and ASCII mixed as remarks are.
@@ -125,11 +130,7 @@ bool GenerateLongValues(const std::string& file, int rows)
         text += "<Row Code=\"CS" + std::to_string(i) + "\" Remark=\"" + LongText(2000, static_cast<std::size_t>(i)) +
                 "\"/>\n";
     text += "</CostTable></Tables></BillProject>\n";
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && ok;
+    return WriteBytes(file, text);
 }
 
 // Data entries whose content is one long text each.
@@ -140,11 +141,7 @@ bool GenerateLongTexts(const std::string& file, int entries)
         text += "<Entry Name=\"XMLDATA_" + std::to_string(i) + "\">" + LongText(20000, static_cast<std::size_t>(i)) +
                 "</Entry>\n";
     text += "</DataEntries></BillProject>\n";
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && ok;
+    return WriteBytes(file, text);
 }
 
 // qxhost with the arguments, standard output to /dev/null; the rusage peak in KiB of

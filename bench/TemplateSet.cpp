@@ -76,6 +76,14 @@ void WriteRules(const std::string& home)
     WriteText(home + "/" + qxservices::CTemplateConfigService::RuleFolder() + "/规则.xmd", text);
 }
 
+std::wstring Request(std::initializer_list<std::pair<const wchar_t*, std::wstring>> items)
+{
+    std::wstring text = L"<NewProjectInfo>";
+    for (const auto& [name, value] : items)
+        text += L"<Item 名称=\"" + std::wstring(name) + L"\" 值=\"" + value + L"\"/>";
+    return text + L"</NewProjectInfo>";
+}
+
 std::wstring CostTableTemplate(int rows)
 {
     return L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CostTable Kind=\"2\" Name=\"措施安装\">\n" +
