@@ -22,9 +22,6 @@ struct PugiReader {
     CLoadNames names;
     std::vector<std::pair<const char*, const char*>> attrs;
     std::vector<Name> attrNames;
-    // Each converted child element is removed from the pugixml tree at once, so the
-    // tree's memory pages go back while the node tree grows.
-    bool consume = false;
     // The tree came from tessel::xml::ParseCheckedInplace: the checks of each element
     // are made here (depth, duplicate attributes, XML text); a fault sets failed.
     bool check = false;
@@ -148,8 +145,9 @@ void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader, int d
             std::unique_ptr<CNode> c = reader.names.CreateNode(name, depth + 1);
             FillFromPugi(*c, child, reader, depth + 1);
             node.AppendChild(std::move(c));
-            if (reader.consume)
-                element.remove_child(child);
+            // Removed from the pugixml tree at once: its memory goes back while the
+            // node tree grows.
+            element.remove_child(child);
         }
         child = next;
     }
@@ -321,18 +319,9 @@ bool WriteNode(const CNode& node, TextSink& text, int depth, bool indent = true)
 
 } // namespace
 
-std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element)
-{
-    PugiReader reader;
-    std::unique_ptr<CNode> node = reader.names.CreateNode(element.name());
-    FillFromPugi(*node, element, reader, 1);
-    return node;
-}
-
 std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document, CLoadBuffer* buffer, bool roomForValues)
 {
     PugiReader reader;
-    reader.consume = true;
     reader.check = buffer != nullptr;
     reader.buffer = buffer;
     reader.roomForValues = roomForValues;

@@ -16,13 +16,12 @@
 
 namespace vemo {
 
-// Deep copy of an element and everything below it (one text per element: its first
-// text or CDATA child). The tree must have passed the XML safety checks (depth).
-std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element);
 class CLoadBuffer;
 
-// FromPugi of the document element that empties document as it goes (its memory is
-// given back while the node tree grows); document is reset at the end. With the buffer
+// The node tree of the document element and everything below it (one text per element:
+// its first text or CDATA child), emptying document as it goes (its memory is given back
+// while the node tree grows); document is reset at the end. Without a buffer the tree
+// must have passed the XML safety checks (depth). With the buffer
 // of a document from tessel::xml::ParseCheckedInplace, the checks of each element are
 // made on the way and the buffer's pages are given back as their elements are converted;
 // null when an element fails a check (the reason: LoadChecked of the same bytes). With
