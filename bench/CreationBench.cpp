@@ -53,13 +53,7 @@ void WriteInstallation(int rows)
 {
     const std::string home = Home(rows);
     const std::string folder = TemplateFolder(rows);
-    benchset::WriteText(folder + "工程模板配置文件.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
-<工程模板配置>
-	<FileName><Option 文件名="标准[专业类型][项目类型]工程.xmd"/></FileName>
-	<SetOptionFile><Option 文件名="[专业类型]工程属性.xml"/></SetOptionFile>
-	<FileOptions><Option 专业类型="变电"/></FileOptions>
-</工程模板配置>
-)");
+    benchset::WriteTemplateConfiguration(folder, L"[专业类型]工程属性.xml");
     benchset::WriteText(folder + "[变电]工程属性.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
 <工程属性>
 	<BillOptionItem ProName="电压等级" ValueName="电压等级"/>

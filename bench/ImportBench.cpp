@@ -198,13 +198,7 @@ void WriteTemplateProject()
 void Prepare()
 {
     benchset::WriteRules(Home());
-    benchset::WriteText(TemplateFolder() + "工程模板配置文件.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
-<工程模板配置>
-	<FileName><Option 文件名="标准[专业类型][项目类型]工程.xmd"/></FileName>
-	<SetOptionFile><Option 文件名="工程属性设置[专业类型].xml"/></SetOptionFile>
-	<FileOptions><Option 专业类型="变电"/></FileOptions>
-</工程模板配置>
-)");
+    benchset::WriteTemplateConfiguration(TemplateFolder(), L"工程属性设置[专业类型].xml");
     benchset::WriteText(TemplateFolder() + "导入工程量清单属性配置.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
 <导入工程量清单属性配置>
 	<Option OptionName="清单规范"/>

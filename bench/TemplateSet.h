@@ -17,6 +17,10 @@ void WriteText(const std::string& path, const std::wstring& text);
 // The rule file below home's rule folder.
 void WriteRules(const std::string& home);
 
+// The template configuration "工程模板配置文件.xml" of a substation template folder whose
+// property file is named propertyFile (with "[专业类型]" in it).
+void WriteTemplateConfiguration(const std::string& folder, const std::wstring& propertyFile);
+
 // A "NewProjectInfo" request of the items, in order (values without quotes or '<').
 std::wstring Request(std::initializer_list<std::pair<const wchar_t*, std::wstring>> items);
 
