@@ -133,13 +133,10 @@ void TemplateProject(const std::string& bytes)
                             qxfuzz::Around(tessel::text::ToUtf8(key), 0));
 }
 
-void ImportAttributes(const std::string& bytes)
+void CheckImportAttributes(Creation& creation)
 {
-    Install().Put("导入工程量清单属性配置.xml", bytes);
-    Creation creation;
     std::wstring error;
     const bool read = creation.creation.ImportBoqOptions(tessel::path::FromPosix(Install().bill), error);
-    NoWorkingCopyLeft("ImportBoqOptions");
     if (!read) {
         if (error != L"加载工程量清单工程属性配置失败。" && error != L"打开清单工程失败。")
             qxfuzz::Finding("a refused import attribute file says why", qxfuzz::Around(tessel::text::ToUtf8(error), 0));
@@ -163,6 +160,17 @@ void ImportAttributes(const std::string& bytes)
     project->Release();
     if (creation.settings().get(VemoProjectLib::ProjectInfoEnumToText(110)) != L"清单")
         qxfuzz::Finding("the bill's base name is item 110", "it is not");
+}
+
+void ImportAttributes(const std::string& bytes)
+{
+    Install().Put("导入工程量清单属性配置.xml", bytes);
+    {
+        // The creation keeps its copy of the bill open for the conversion until it ends.
+        Creation creation;
+        CheckImportAttributes(creation);
+    }
+    NoWorkingCopyLeft("ImportBoqOptions");
 }
 
 void PropertyFile(const std::string& bytes)
