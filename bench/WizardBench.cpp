@@ -164,7 +164,7 @@ std::unique_ptr<QApplication> MakeApplication()
     static char* argv[] = {name, nullptr};
     auto application = std::make_unique<QApplication>(argc, argv);
     corvid::PinGuiLook();
-    corvid::SetNonInteractive(true);
+    corvid::SetAnswerer(corvid::Answerer::Script);
     static PaintCounter counter;
     application->installEventFilter(&counter);
     g_paints = &counter;

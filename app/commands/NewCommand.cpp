@@ -199,7 +199,14 @@ int Parse(const std::vector<std::string>& words, NewRequest& request)
 int CheckNew(const std::vector<std::string>& words)
 {
     NewRequest request;
-    return Parse(words, request);
+    if (int misuse = Parse(words, request); misuse != ExitOk)
+        return misuse;
+    // Refused before anything starts: no folder, configuration or log is touched.
+    if (request.gui && DrawsUnseen()) {
+        Fail(L"没有可显示窗口的窗口系统（DISPLAY 或 WAYLAND_DISPLAY），--gui 需要显示器");
+        return ExitUsage;
+    }
+    return ExitOk;
 }
 
 std::string Absolute(const std::string& path)
@@ -616,8 +623,6 @@ private:
 int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
 {
     std::unique_ptr<QApplication> application = MakeApplication(false);
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        return Fail(L"没有可显示窗口的窗口系统（DISPLAY、WAYLAND_DISPLAY），--gui 不能显示新建工程对话框");
     std::string folder = request.dir;
     if (folder.empty()) {
         // The user's project folder ("用户工程目录", docs/host-folders.md).
@@ -695,10 +700,10 @@ int RunNew(CommandArgs& args)
     }
 
     std::unique_ptr<QApplication> application = MakeApplication(!request.gui);
-    if (request.gui && QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        return Fail(L"没有可显示窗口的窗口系统（DISPLAY、WAYLAND_DISPLAY），--gui 不能显示向导");
+    // Headless, the command answers the windows itself: message boxes print and
+    // answer at once. In a window a person answers them.
     if (!request.gui)
-        corvid::SetNonInteractive(true);
+        corvid::SetAnswerer(corvid::Answerer::Script);
 
     std::wstring error;
     auto wizard = corvid::CreateNewWizard(W(request.wizardId), error);

@@ -25,23 +25,69 @@ namespace corvid {
 
 namespace {
 
-std::atomic<bool> g_nonInteractive{false};
+std::atomic<Answerer> g_answerer{Answerer::Decide};
 std::atomic<int> g_baseX{6};
 std::atomic<int> g_baseY{13};
 
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 } // namespace
 
-void SetNonInteractive(bool on)
+void SetAnswerer(Answerer answerer)
 {
-    g_nonInteractive = on;
+    g_answerer = answerer;
+}
+
+bool PersonAnswers(const InteractionFacts& facts)
+{
+    if (!facts.application || facts.answerer == Answerer::Script)
+        return false;
+    if (facts.answerer == Answerer::Driver)
+        return true;
+    return !facts.scriptSwitch && !facts.platform.empty() && !IsUnseenPlatform(facts.platform);
+}
+
+InteractionFacts CurrentInteractionFacts()
+{
+    InteractionFacts facts;
+    // Asked each time, never kept: before the application exists nobody can answer,
+    // and that must not stick once it does.
+    facts.application = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (facts.application)
+        facts.platform = QGuiApplication::platformName().toStdString();
+    const char* script = std::getenv("QX_NONINTERACTIVE");
+    facts.scriptSwitch = script && std::strcmp(script, "1") == 0;
+    facts.answerer = g_answerer;
+    return facts;
 }
 
 bool IsNonInteractive()
 {
-    if (g_nonInteractive || !qApp)
-        return true;
-    const char* env = std::getenv("QX_NONINTERACTIVE");
-    return env && std::strcmp(env, "1") == 0;
+    return !PersonAnswers(CurrentInteractionFacts());
+}
+
+bool IsUnseenPlatform(const std::string& platform)
+{
+    return platform == "offscreen" || platform == "minimal";
+}
+
+std::string HostPlatform(bool x11Display, bool waylandDisplay, const std::string& requested)
+{
+    if (requested.empty())
+        return x11Display || waylandDisplay ? std::string() : std::string("offscreen");
+    if ((requested == "xcb" && !x11Display) || (requested.rfind("wayland", 0) == 0 && !waylandDisplay))
+        return "offscreen";
+    return requested;
+}
+
+std::string HostPlatformFromEnvironment()
+{
+    const char* requested = std::getenv("QT_QPA_PLATFORM");
+    return HostPlatform(IsSet("DISPLAY"), IsSet("WAYLAND_DISPLAY"), requested ? requested : "");
 }
 
 bool SetDialogBaseUnits(int baseX, int baseY)

@@ -5,14 +5,51 @@
 
 #include "sof/framework/Export.h"
 
+#include <string>
+
 namespace corvid {
 
-// Non-interactive mode: a message box prints "title: text" to standard error and
-// answers at once (OK, or the first button of its set) without showing a window.
-// Also on when the environment variable QX_NONINTERACTIVE is "1", and whenever no
-// QApplication exists.
-CORVID_API void SetNonInteractive(bool on);
+// Who answers the host's message boxes and file dialogs. Non-interactive means: a box
+// prints "title: text" on standard error and answers at once (OK, or the first button
+// of its set); a file dialog answers "no file". Module dialogs (the password dialog)
+// are always shown.
+enum class Answerer {
+    // Decided each time it is asked, from the running application (PersonAnswers).
+    Decide,
+    // Shown modally even offscreen: a driver in the same process (corvid::UiDriver)
+    // answers them. The GUI tests.
+    Driver,
+    // Never shown: a headless run that answers the windows itself (qxhost new without
+    // --gui, the benches).
+    Script,
+};
+CORVID_API void SetAnswerer(Answerer answerer);
+
+// What the decision reads.
+struct InteractionFacts {
+    bool application = false;  // a QApplication exists
+    std::string platform;      // its platform plug-in (QGuiApplication::platformName())
+    bool scriptSwitch = false; // the environment variable QX_NONINTERACTIVE is "1"
+    Answerer answerer = Answerer::Decide;
+};
+// A person answers when the windows can be seen: an application on a platform plug-in
+// other than offscreen and minimal, without the script switch. Answerer::Driver and
+// Answerer::Script decide alone; without an application nobody answers.
+CORVID_API bool PersonAnswers(const InteractionFacts& facts);
+// The facts of this moment, and the decision on them.
+CORVID_API InteractionFacts CurrentInteractionFacts();
 CORVID_API bool IsNonInteractive();
+
+// The platform plug-in the host starts Qt with, given whether an X11 display (DISPLAY)
+// and a Wayland display (WAYLAND_DISPLAY) are there and what QT_QPA_PLATFORM asks for:
+// the plug-in asked for, except that xcb without an X11 display and wayland without a
+// Wayland display are drawn offscreen (Qt would stop the program); nothing asked for:
+// "" (Qt's own choice) with a display, else "offscreen".
+CORVID_API std::string HostPlatform(bool x11Display, bool waylandDisplay, const std::string& requested);
+// The same for this process's environment.
+CORVID_API std::string HostPlatformFromEnvironment();
+// True for the plug-ins that draw where nobody sees: offscreen and minimal.
+CORVID_API bool IsUnseenPlatform(const std::string& platform);
 
 // Dialog base units used to convert template dialog units to pixels:
 // x = MulDiv(dlu, baseX, 4), y = MulDiv(dlu, baseY, 8). Fixed (default 6 x 13) so that

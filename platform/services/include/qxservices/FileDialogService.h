@@ -5,7 +5,7 @@
 // in tests. Platform code only.
 //
 // Scripted runs: answers queued with QueueAnswer are taken by the next dialogs, one
-// each, in order, without a window. In non-interactive mode (corvid::SetNonInteractive)
+// each, in order, without a window. When nobody answers (corvid::IsNonInteractive)
 // a dialog with no queued answer prints "title: 没有可选的文件" on standard error and
 // answers "" (cancelled).
 
