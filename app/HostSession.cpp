@@ -7,6 +7,7 @@
 #include "qxservices/HostServices.h"
 #include "qxservices/UserTemplates.h"
 #include "services/ILoadNewWizardService.h"
+#include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -54,6 +55,16 @@ std::vector<std::string> FindManifests(const std::string& folder)
 } // namespace
 
 HostSession::HostSession() = default;
+
+std::string HostSession::DefaultProjectFolder()
+{
+    const std::wstring folder = corvid::HostPaths::Get(L"用户工程目录");
+    tessel::commkit::CFileToolkit::CreateDirectory(folder);
+    std::string posix = tessel::path::ToPosix(folder);
+    while (posix.size() > 1 && posix.back() == '/')
+        posix.pop_back();
+    return posix;
+}
 
 HostSession::~HostSession()
 {

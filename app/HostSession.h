@@ -48,6 +48,10 @@ public:
     // The folder searched for plug-ins (POSIX).
     static std::string PluginFolder();
 
+    // The folder the new-project dialog proposes when the user has used none yet: the
+    // host's "用户工程目录" (POSIX, without trailing '/'), made when missing.
+    static std::string DefaultProjectFolder();
+
     std::vector<corvid::LoadedPlugin> Plugins() const;
 
 private:

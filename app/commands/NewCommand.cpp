@@ -8,7 +8,9 @@
 #include "../GuiApplication.h"
 #include "../HostSession.h"
 #include "../UserText.h"
+#include "ProjectView.h"
 
+#include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
 #include "corvid/HostPaths.h"
 #include "corvid/NewProjectDialog.h"
@@ -16,6 +18,7 @@
 #include "corvid/WizardDialog.h"
 #include "qxservices/FileDialogService.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
+#include "services/IUserConfigService.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
@@ -26,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -618,18 +622,61 @@ private:
     bool m_imported = false;
 };
 
+// What the new-project dialog remembers in the host's store "service_userconfigservice"
+// between runs: the folder of the last project made in a window ("新建工程路径", the key
+// the wizard's summary page writes as well) and the entry it was made with.
+const std::wstring RememberedFolderKey = L"新建工程路径";
+const std::wstring RememberedEntryKey = L"新建工程向导";
+
+IUserConfigService* HostStore()
+{
+    return dynamic_cast<IUserConfigService*>(
+        corvid::BundleContext::Host().getService(L"service_userconfigservice").get());
+}
+
+// The folder the dialog starts with: the one named, else the one used last time (when it
+// is still a folder), else the host's default.
+std::string StartingFolder(const std::string& named, IUserConfigService* store)
+{
+    if (!named.empty())
+        return Absolute(named);
+    if (store) {
+        std::string remembered = tessel::path::ToPosix(store->GetValue(RememberedFolderKey));
+        while (remembered.size() > 1 && remembered.back() == '/')
+            remembered.pop_back();
+        struct stat st {};
+        if (!remembered.empty() && remembered[0] == '/' && ::stat(remembered.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return remembered;
+    }
+    return HostSession::DefaultProjectFolder();
+}
+
+// Where the new project was saved and what it holds, in a message over nothing (the
+// dialog has ended); the whole account behind "显示详细信息".
+void ShowCreated(const std::string& created)
+{
+    std::string line, summary;
+    const bool summarized = inspect::SummarizeProject(created, line, summary);
+    const std::wstring text = L"工程已新建，保存在：\n" + W(created) + (line.empty() ? L"" : L"\n\n" + W(line));
+    if (corvid::IsNonInteractive()) {
+        std::cerr << "新建工程: " << Printable(tessel::text::ToUtf8(text)) << "\n";
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("新建工程"), Q(text), QMessageBox::NoButton);
+    box.setObjectName(QStringLiteral("newproject.created"));
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    if (summarized)
+        box.setDetailedText(QString::fromStdString(summary));
+    box.exec();
+}
+
 // qxhost new --gui without --wizard: the host's new-project dialog, which reloads the
 // user-template entries each time it opens and starts the chosen entry's wizard.
 int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
 {
     std::unique_ptr<QApplication> application = MakeApplication(false);
-    std::string folder = request.dir;
-    if (folder.empty()) {
-        // The user's project folder ("用户工程目录", docs/host-folders.md).
-        folder = corvid::HostPaths::User() + "/projects";
-        ::mkdir(corvid::HostPaths::User().c_str(), 0755);
-        ::mkdir(folder.c_str(), 0755);
-    }
+    IUserConfigService* store = HostStore();
     HostSession* session = args.session;
     corvid::NewProjectDialog::Options options;
     options.reload = [session] {
@@ -637,7 +684,9 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
             session->LoadUserTemplates();
     };
     options.name = W(request.name);
-    options.posixFolder = Absolute(folder);
+    options.posixFolder = StartingFolder(request.dir, store);
+    if (store)
+        options.entry = store->GetValue(RememberedEntryKey);
     corvid::NewProjectDialog dialog(options);
     if (!dialog.exec())
         return Fail(L"已取消，未新建工程");
@@ -645,10 +694,18 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
     struct stat st {};
     if (created.empty() || ::stat(created.c_str(), &st) != 0)
         return Fail(L"向导已完成，但没有新建工程文件：" + W(created));
+    if (store) {
+        store->SetValue(RememberedEntryKey, dialog.selected());
+        std::string folder = Absolute(dialog.folder());
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        store->SetValue(RememberedFolderKey, tessel::path::FromPosix(folder + "/"));
+    }
     std::cout << Printable(created) << "\n";
     std::cout.flush();
     if (!std::cout.good())
         return Fail(L"无法写出新建工程的路径（标准输出已关闭或已满）");
+    ShowCreated(created);
     return ExitOk;
 }
 

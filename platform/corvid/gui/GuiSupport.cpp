@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 
 #include <atomic>
@@ -144,8 +147,35 @@ void PinGuiLook()
     }();
     (void)filtered;
     gui::EnsureFontSubstitutes();
-    if (qApp && qApp->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+    if (!qApp)
+        return;
+    if (qApp->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Qt's own dialogs (the file dialog, standard buttons) in the pages' font.
+    QApplication::setFont(gui::DialogFont());
+    LoadQtTranslations();
+}
+
+void LoadQtTranslations()
+{
+    if (!qApp || qApp->property("qx.qtTranslations").isValid())
+        return;
+    // Every text of the host is Simplified Chinese: Qt's own dialogs speak it too,
+    // in the variant of a Chinese system locale, else that of China.
+    QLocale locale = QLocale::system();
+    if (locale.language() != QLocale::Chinese)
+        locale = QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    auto* translator = new QTranslator(qApp);
+    const bool loaded =
+        translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded) {
+        QCoreApplication::installTranslator(translator);
+        // Dates and sizes in the file dialog follow the language of its words.
+        QLocale::setDefault(locale);
+    } else {
+        delete translator;
+    }
+    qApp->setProperty("qx.qtTranslations", loaded);
 }
 
 } // namespace corvid

@@ -62,9 +62,16 @@ CORVID_API void GetDialogBaseUnits(int& baseX, int& baseY);
 CORVID_API int MulDiv(int number, int numerator, int denominator);
 
 // Pins what drawing depends on: the dialog font "MS Shell Dlg" (and "MS Shell Dlg 2")
-// is drawn in WenQuanYi Micro Hei, and the widget style is Fusion. Needs the
-// QApplication; the module's templates are drawn the same everywhere afterwards. Also
-// keeps the offscreen platform's "does not support raise()" notice off the terminal.
+// is drawn in WenQuanYi Micro Hei, the widget style is Fusion, and Qt's own dialogs use
+// that font and speak Chinese (LoadQtTranslations). Needs the QApplication; the
+// module's templates are drawn the same everywhere afterwards. Also keeps the offscreen
+// platform's "does not support raise()" notice off the terminal.
 CORVID_API void PinGuiLook();
+
+// Installs Qt's own translations (Debian package qt6-translations-l10n) for the system
+// locale when it is a Chinese one, else for Simplified Chinese, so that the file dialog
+// and the standard buttons speak the host's language. Once per application; without
+// the translation files Qt's dialogs stay English.
+CORVID_API void LoadQtTranslations();
 
 } // namespace corvid
