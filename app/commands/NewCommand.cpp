@@ -655,11 +655,14 @@ std::string StartingFolder(const std::string& named, IUserConfigService* store)
 // dialog has ended); the whole account behind "显示详细信息".
 void ShowCreated(const std::string& created)
 {
-    std::string line, summary;
-    const bool summarized = inspect::SummarizeProject(created, line, summary);
-    const std::wstring text = L"工程已新建，保存在：\n" + W(created) + (line.empty() ? L"" : L"\n\n" + W(line));
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string summary;
+    const bool summarized = inspect::SummarizeProject(created, attributes, summary);
+    std::wstring text = L"工程已新建，保存在：\n" + W(created);
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        text += (i ? L"\n" : L"\n\n") + W(attributes[i].first) + L"：" + W(attributes[i].second);
     if (corvid::IsNonInteractive()) {
-        std::cerr << "新建工程: " << Printable(tessel::text::ToUtf8(text)) << "\n";
+        std::cerr << "新建工程: 工程已新建，保存在：" << Printable(created) << "\n";
         return;
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("新建工程"), Q(text), QMessageBox::NoButton);

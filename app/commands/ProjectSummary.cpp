@@ -43,22 +43,25 @@ std::string Label(const Value& entry)
 
 } // namespace
 
-std::string SummaryLine(const Value& report)
+std::vector<std::pair<std::string, std::string>> KeyAttributes(const Value& report)
 {
     static const char* const keys[] = {"工程类型", "项目类型", "清单规范", "组价方式", "电压等级",
                                        "地区类型", "工程所在地", "海拔高度"};
-    std::string line;
+    std::vector<std::pair<std::string, std::string>> attributes;
     report.Get("info").Get("items").ForEachItem([&](const Value& item) {
         for (const char* key : keys)
             if (item.Get("key").text == key && !item.Get("value").text.empty())
-                line += (line.empty() ? "工程信息：" : "；") + item.Get("key").text + " = " + item.Get("value").text;
+                attributes.emplace_back(key, item.Get("value").text);
     });
-    return line;
+    return attributes;
 }
 
 std::string Summary(const Value& report)
 {
-    std::string text = SummaryLine(report) + "\n\n项目划分：\n";
+    std::string text;
+    for (const auto& [key, value] : KeyAttributes(report))
+        text += (text.empty() ? "工程信息：" : "；") + key + " = " + value;
+    text += "\n\n项目划分：\n";
     report.Get("layers").ForEachItem([&](const Value& layer) {
         text += "  " + layer.Get("name").text + "\n";
         layer.Get("nodes").ForEachItem([&](const Value& node) { text += "    " + Label(node) + "\n"; });
@@ -78,7 +81,8 @@ std::string Summary(const Value& report)
     return text;
 }
 
-bool SummarizeProject(const std::string& posixPath, std::string& line, std::string& summary)
+bool SummarizeProject(const std::string& posixPath, std::vector<std::pair<std::string, std::string>>& attributes,
+                      std::string& summary)
 {
     std::unique_ptr<VemoProjectLib::IBillProject, void (*)(VemoProjectLib::IBillProject*)> project(
         VemoProjectLib::BILLAPI_NewBillProject(), [](VemoProjectLib::IBillProject* p) {
@@ -88,7 +92,7 @@ bool SummarizeProject(const std::string& posixPath, std::string& line, std::stri
     if (!project || !project->Open(tessel::path::FromPosix(posixPath), L"", 0))
         return false;
     const Value report = Collect(*project, tessel::text::FromUtf8(posixPath));
-    line = SummaryLine(report);
+    attributes = KeyAttributes(report);
     summary = Summary(report);
     return true;
 }

@@ -75,12 +75,14 @@ void WriteText(std::ostream& out, const Value& report);
 // A number as the file would hold it (shortest exact form).
 std::string FormatNumber(double value);
 
-// The key attributes on one line ("工程信息：工程类型 = 招标控制价；…"), and that line with
-// the top divisions of each layer and the top rows of each cost table with their
-// amounts: what the host shows after a project was made in a window.
-std::string SummaryLine(const Value& report);
+// The key attributes of the project (工程类型, 项目类型, …, those with a value), and an
+// account of it: those attributes on one line, the top divisions of each layer and the
+// top rows of each cost table with their amounts. What the host shows after a project
+// was made in a window.
+std::vector<std::pair<std::string, std::string>> KeyAttributes(const Value& report);
 std::string Summary(const Value& report);
 // Both for the project file (opened read-only); false when it does not open.
-bool SummarizeProject(const std::string& posixPath, std::string& line, std::string& summary);
+bool SummarizeProject(const std::string& posixPath, std::vector<std::pair<std::string, std::string>>& attributes,
+                      std::string& summary);
 
 } // namespace qxhost::inspect
