@@ -33,6 +33,18 @@ QString Q(const std::wstring& text)
     return QString::fromStdWString(text);
 }
 
+// The folder itself when it exists, else its nearest existing parent.
+QString NearestFolder(QString path)
+{
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
 class QxFileDialog final : public service::filedialog::IQxFileDialog {
 public:
     void SetProperties(const std::unordered_map<std::wstring, std::wstring>& properties) override
@@ -85,15 +97,15 @@ private:
         for (const auto& [key, value] : m_request.properties)
             dialog.setProperty(("qx." + tessel::text::ToUtf8(key)).c_str(), Q(value));
 
-        // A folder, or a file whose folder is used (and whose name is proposed).
+        // A folder, or a file whose folder is used (and whose name is proposed); a folder
+        // not made yet (a new user's project folder) opens its nearest existing parent.
         if (!m_request.initialLocation.empty()) {
             QFileInfo location(QString::fromStdString(tessel::path::ToPosix(m_request.initialLocation)));
-            if (location.isDir()) {
-                dialog.setDirectory(location.absoluteFilePath());
-            } else {
+            if (location.isFile()) {
                 dialog.setDirectory(location.absolutePath());
-                if (location.exists())
-                    dialog.selectFile(location.fileName());
+                dialog.selectFile(location.fileName());
+            } else {
+                dialog.setDirectory(NearestFolder(location.absoluteFilePath()));
             }
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

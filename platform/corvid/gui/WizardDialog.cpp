@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
 #include <QVBoxLayout>
 
 namespace corvid {
@@ -339,7 +341,26 @@ private:
             w->setGeometry(m_pageArea->rect());
             w->show();
             w->raise();
+            m_focusPending = true;
         }
+    }
+
+    // The first control of the page that Tab reaches; for a radio button the chosen one
+    // of its group, as arrow keys move within a group.
+    static QWidget* FirstControl(QWidget* page)
+    {
+        if (!page)
+            return nullptr;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (!page->isAncestorOf(w) || !w->isVisibleTo(page) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+                if (QButtonGroup* group = radio->group(); group && group->checkedButton())
+                    return group->checkedButton();
+            }
+            return w;
+        }
+        return nullptr;
     }
 
     void Refresh()
@@ -347,6 +368,13 @@ private:
         updateTitleBar();
         updateButtons();
         updateWindowTitle();
+        // As a Windows dialog does: the keyboard starts at the first control of a page
+        // just shown, once the page has chosen its values (a restored radio button).
+        if (m_focusPending) {
+            m_focusPending = false;
+            if (QWidget* first = FirstControl(PageWidget(m_current)))
+                first->setFocus(Qt::TabFocusReason);
+        }
     }
 
     tessel::share_ptr<IWizard> m_wizard;
@@ -357,6 +385,7 @@ private:
     IWizardPage* m_current = nullptr;
     bool m_created = false;
     bool m_ended = false;
+    bool m_focusPending = false;
 };
 
 struct WizardDialog::Impl {

@@ -1,0 +1,564 @@
+#!/usr/bin/env python3
+"""Journeys of a person through qxhost's windows, on a private X server.
+
+Each journey starts the real qxhost under its own Xvfb, finds the windows by their
+titles, types and presses keys with xdotool as a person does (mnemonics, Tab, arrow
+keys, Enter, Escape), and checks the files afterwards. A step that does not happen
+as a person would see it fails the journey with a screenshot of the screen.
+
+usage: journeys.py --qxhost PATH --source DIR --work DIR JOURNEY
+       journeys.py --list
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import Desktop, Failure, XServer, bind_characters  # noqa: E402
+
+DIALOG = "新建工程"
+TYPE_PAGE = "新建工程——选择工程类型"
+KEY_PAGE = "新建工程——设置工程基本信息"  # also the finish page's window title
+FILE_DIALOG = "导入工程量清单"
+PASSWORD = "工程密码"
+SAMPLE_BILL = "某220kV变电站新建工程（工程量清单）.xmd"
+SUBSTATION = "新建变电清单计价工程"
+USER_TEMPLATE = "某220kV变电站新建工程"
+
+# The lists of the substation key information page (template 220) in the order Tab
+# reaches them, with the choices of the sample tender control price.
+SAMPLE_CHOICES = [
+    ("组价方式", "综合单价"),
+    ("项目划分", "变电站工程"),
+    ("工程性质", "新建"),
+    ("地区类型", "Ⅰ类地区"),
+    ("电压等级", "220kV"),
+    ("工程所在地", "江苏"),
+    ("甲供材料计入综合单价", "否"),
+]
+
+
+class Run:
+    """One journey's folders, its X server and its qxhost."""
+
+    def __init__(self, args, name):
+        self.args = args
+        self.name = name
+        self.work = os.path.abspath(os.path.join(args.work, name))
+        shutil.rmtree(self.work, ignore_errors=True)
+        self.home = self.folder("home")
+        self.user = self.folder("user")
+        self.projects = self.folder("projects")
+        self.process = None
+        self.step = "start"
+        self.server = None
+        self.desktop = None
+        self.out = self.err = ""
+
+    def folder(self, *parts):
+        path = os.path.join(self.work, *parts)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def environment(self):
+        runtime = self.folder("runtime")
+        os.chmod(runtime, 0o700)
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("QT_", "XDG_", "QX_", "WAYLAND_"))}
+        # Nothing of the real user's is read or written: Qt's file dialog keeps its
+        # state below the configuration folder.
+        env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                   HOME=self.home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=self.folder("home", ".config"),
+                   XDG_DATA_HOME=self.folder("home", ".local", "share"), XDG_CACHE_HOME=self.folder("home", ".cache"),
+                   NO_AT_BRIDGE="1")
+        env.update(self.args.env)
+        return env
+
+    def qxhost(self, *words, env=None):
+        """Starts qxhost with the journey's user folder; it runs while the journey drives it."""
+        self.out_path = os.path.join(self.work, "qxhost.out")
+        self.err_path = os.path.join(self.work, "qxhost.err")
+        self.process = subprocess.Popen([self.args.qxhost, "--user", self.user, *words],
+                                        env=dict(self.environment(), **(env or {})), cwd=self.work,
+                                        stdin=subprocess.DEVNULL, stdout=open(self.out_path, "w"),
+                                        stderr=open(self.err_path, "w"))
+
+    def ended(self, timeout=60):
+        """qxhost's exit code once it has ended, with its output read."""
+        try:
+            code = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("qxhost did not end within %d s" % timeout)
+        self.out = open(self.out_path).read()
+        self.err = open(self.err_path).read()
+        return code
+
+    def headless(self, *words):
+        """qxhost without windows (the scripted way), in a user folder of its own."""
+        user = self.folder("headless-user")
+        result = subprocess.run([self.args.qxhost, "--user", user, *words], capture_output=True, text=True,
+                                env=dict(self.environment(), QT_QPA_PLATFORM="offscreen", DISPLAY=""))
+        if result.returncode != 0:
+            raise Failure("headless qxhost %s failed: %s" % (" ".join(words), result.stderr.strip()))
+        return result.stdout.strip()
+
+    def inspect(self, path):
+        result = subprocess.run([self.args.qxhost, "--user", self.folder("headless-user"), "inspect", path, "--json"],
+                                capture_output=True, text=True, env=dict(self.environment(), QT_QPA_PLATFORM="offscreen"))
+        if result.returncode != 0:
+            raise Failure("qxhost inspect %s failed: %s" % (path, result.stderr.strip()))
+        report = json.loads(result.stdout)
+        report.pop("file", None)
+        return report
+
+    def at(self, step):
+        self.step = step
+
+    def picture(self, name, window="root"):
+        if self.args.pictures:
+            time.sleep(0.3)
+            self.desktop.screenshot(os.path.join(self.args.pictures, name), window)
+
+    def __enter__(self):
+        self.server = XServer().__enter__()
+        self.desktop = Desktop(self.server.display, self.args.pictures)
+        # Every character this file types, and those of the folders typed.
+        bind_characters(self.server.display, open(__file__, encoding="utf-8").read() + self.work + self.args.source)
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None and self.desktop:
+            shot = os.path.join(self.work, "failure.png")
+            try:
+                self.desktop.screenshot(shot)
+                value.args = (value.args[0] if value.args else "") + "\n  screen at the failure: " + shot,
+            except Exception:
+                pass
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.server.__exit__(None, None, None)
+
+    def temp_left(self):
+        temp = os.path.join(self.user, "temp")
+        return sorted(os.listdir(temp)) if os.path.isdir(temp) else []
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def choose_entry(run, title):
+    """In the new-project dialog: the entry list, then the entry found by its title."""
+    run.desktop.key("alt+t")
+    run.desktop.type(title)
+
+
+def fill_dialog(run, entry, name, folder):
+    d = run.desktop
+    choose_entry(run, entry)
+    d.key("alt+m")
+    d.replace_text(name)
+    d.key("alt+l")
+    d.replace_text(folder)
+
+
+# A mnemonic presses its button after a short animation: the key pressed next may come
+# before the click. Keys whose effect is a new window or title are waited for; where
+# the next page shows no new title, Enter presses the default button at once.
+def pick_lists(run, choices):
+    """On a key information page whose first list has the keyboard: each list in Tab
+    order picked from its drop-down."""
+    for i, (label, value) in enumerate(choices):
+        run.at("the list %s: %s" % (label, value))
+        if i:
+            run.desktop.key("Tab")
+        run.desktop.pick(value)
+
+
+
+def finish_and_confirm(run, besides):
+    """Finish on the finish page (Enter: Finish is its default button), then the message
+    that says where the project went."""
+    d = run.desktop
+    run.at("Finish")
+    d.key("Return")
+    run.at("the message after Finish")
+    message = d.wait_window(DIALOG, timeout=60, besides=besides)
+    run.picture("new-project-created.png", message)
+    d.key("Return")
+    code = run.ended()
+    expect(code == 0, "qxhost ended with %d: %s" % (code, run.err))
+    return run.out.strip()
+
+
+def sample_control_price(run):
+    """The sample tender control price, from the dialog to the file, the same file as
+    the headless qxhost new makes."""
+    d = run.desktop
+    name = "某220kV变电站新建工程（招标控制价）"
+    run.qxhost("new", "--gui")
+    run.at("the new-project dialog")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, SUBSTATION, name, run.projects)
+    run.picture("new-project-dialog.png", dialog)
+    d.key("Return")
+    run.at("the type page")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down")  # 新建工程量清单 -> 新建招标控制价
+    run.picture("wizard-type.png", wizard)
+    d.key("alt+n")
+    run.at("the key information page")
+    d.wait_window(KEY_PAGE)
+    pick_lists(run, SAMPLE_CHOICES)
+    run.picture("wizard-key-info-220.png", wizard)
+    d.key("Return")  # Next, the default button
+    run.picture("wizard-finish.png", wizard)
+    created = finish_and_confirm(run, besides=(dialog,))
+    target = os.path.join(run.projects, name + ".xmd")
+    expect(created == target, "qxhost printed %r, not %r" % (created, target))
+    expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
+
+    run.at("the same project made headless")
+    other = run.folder("headless")
+    sets = []
+    for label, value in SAMPLE_CHOICES:
+        sets += ["--set", "%s=%s" % (label, value)]
+    headless = run.headless("new", "--wizard", "qd.newwizard.tb", "--name", name, "--dir", other,
+                            "--stage", "招标控制价", *sets)
+    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+
+
+def existing_name(run):
+    """A name whose project file exists: the question box; No keeps the file byte for byte
+    and returns to the dialog, Yes replaces it."""
+    d = run.desktop
+    existing = os.path.join(run.projects, "旧站.xmd")
+    with open(existing, "wb") as f:
+        f.write(b"the user's own project")
+    run.qxhost("new", "--gui")
+    run.at("the new-project dialog")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, USER_TEMPLATE, "旧站", run.projects)
+    d.key("Return")
+    run.at("the question whether to replace")
+    question = d.wait_window(DIALOG, besides=(dialog,))
+    run.picture("new-project-replace.png", question)
+    d.key("alt+n")
+    run.at("back at the dialog after No")
+    d.closed(question, dialog)
+    expect(open(existing, "rb").read() == b"the user's own project", "No changed the existing file")
+    d.key("Return")
+    question = d.wait_window(DIALOG, besides=(dialog,))
+    d.key("alt+y")
+    run.at("the message after Yes (the user template has no pages)")
+    message = d.wait_window(DIALOG, besides=(dialog, question))
+    d.key("Return")
+    code = run.ended()
+    expect(code == 0, "qxhost ended with %d: %s" % (code, run.err))
+    expect(run.out.strip() == existing, "qxhost printed %r" % run.out)
+    info = {item["key"]: item["value"] for item in run.inspect(existing)["info"]["items"]}
+    expect(info.get("工程名称") == "旧站", "Yes did not replace the file with the new project: %s" % info)
+
+
+def open_folder(run, folder):
+    """In the file dialog, whose name field has the keyboard: the folder by its path."""
+    run.desktop.type(folder)
+    time.sleep(0.2)
+    run.desktop.key("Return")
+    time.sleep(0.3)
+
+
+def browse_to(run, path):
+    """In the file dialog, whose name field has the keyboard: the file by its path."""
+    run.desktop.type(path)
+    time.sleep(0.2)
+    run.desktop.key("Return")
+
+
+def import_stage(run):
+    """An import stage: Browse opens the Chinese file dialog, the person picks the shipped
+    sample bill of quantities, Next shows its values (the imported ones fixed), Finish
+    creates the imported project, the same as qxhost new --import makes."""
+    d = run.desktop
+    bills = run.folder("bills")
+    bill = os.path.join(bills, SAMPLE_BILL)
+    shutil.copyfile(os.path.join(run.args.source, "examples", SAMPLE_BILL), bill)
+    name = "导入清单的招标控制价"
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, SUBSTATION, name, run.projects)
+    d.key("Return")
+    run.at("the type page")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down", "Right")  # 新建招标控制价, then 导入工程量清单新建招标控制价
+    run.at("Browse")
+    d.key("alt+b")
+    files = d.wait_window(FILE_DIALOG)
+    run.picture("file-dialog.png", files)
+    run.at("the folder of the bill in the file dialog")
+    open_folder(run, bills)
+    # Qt's own words in the file dialog: the folder its context menu makes is named in
+    # the dialog's language (新建文件夹 with Qt's translations, else New Folder).
+    run.at("a new folder from the file dialog's own menu, named in Chinese")
+    d.key("shift+Tab", "Menu")
+    d.wait("the folder list's menu", lambda: len(d.xdotool("search", "--onlyvisible", "--name", "^$",
+                                                           check=False).split()) > 0, 5)
+    d.key("n")
+    d.wait("the new folder", lambda: os.listdir(bills) != [SAMPLE_BILL], 10)
+    expect(sorted(os.listdir(bills)) == sorted(["新建文件夹", SAMPLE_BILL]),
+           "the file dialog made %s, not 新建文件夹" % os.listdir(bills))
+    run.at("the bill picked by its path")
+    d.key("alt+n")
+    browse_to(run, bill)
+    d.closed(files, wizard)
+    run.picture("wizard-import.png", wizard)
+    d.key("alt+n")
+    run.at("the key information page with the imported values")
+    d.wait_window(KEY_PAGE)
+    # Only the lists the import leaves open take the keyboard: 工程性质, 工程所在地 and
+    # 甲供材料计入综合单价; the nature and the location came from the bill.
+    d.key("Tab", "Tab")
+    d.pick("否")
+    run.picture("wizard-import-key-info.png", wizard)
+    d.key("Return")
+    created = finish_and_confirm(run, besides=(dialog,))
+    expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
+    expect(open(bill, "rb").read() == open(os.path.join(run.args.source, "examples", SAMPLE_BILL), "rb").read(),
+           "the imported bill was changed")
+    run.at("the same project made headless")
+    headless = run.headless("new", "--wizard", "qd.newwizard.tb", "--name", name, "--dir", run.folder("headless"),
+                            "--stage", "工程量清单导招标", "--import", bill, "--set", "甲供材料计入综合单价=否")
+    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+
+
+def password_bill(run):
+    """A bill of quantities with a password: the password dialog; a wrong password shows
+    the message and keeps the dialog, the right one goes on."""
+    d = run.desktop
+    bill = os.path.join(run.folder("bills"), "有密码的清单.xmd")
+    shutil.copyfile(os.path.join(run.args.source, "examples", SAMPLE_BILL), bill)
+    subprocess.run([run.args.qxhost, "--user", run.folder("headless-user"), "project", "password", bill,
+                    "--project", "口令123"], check=True, capture_output=True, env=run.environment())
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, SUBSTATION, "导入有密码的清单", run.projects)
+    d.key("Return")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down", "Right", "alt+b")
+    files = d.wait_window(FILE_DIALOG)
+    browse_to(run, bill)
+    d.closed(files, wizard)
+    d.key("alt+n")
+    run.at("the password dialog")
+    password = d.wait_window(PASSWORD)
+    run.picture("password-dialog.png", password)
+    d.type("不对")
+    d.key("Return")
+    run.at("the message for a wrong password")
+    wrong = d.wait_window(PASSWORD, besides=(password,))
+    run.picture("password-wrong.png", wrong)
+    d.key("Return")
+    run.at("the password dialog kept open")
+    d.closed(wrong, password)
+    d.replace_text("口令123")
+    d.key("Return")
+    run.at("the key information page after the right password")
+    d.closed(password, wizard)
+    d.wait_window(KEY_PAGE)
+    run.at("Cancel")
+    d.key("Escape")
+    d.closed(wizard, dialog)
+    d.key("Escape")
+    code = run.ended()
+    expect(code == 1 and "已取消" in run.err, "Cancel ended qxhost with %d: %s" % (code, run.err))
+    expect(os.listdir(run.projects) == [], "files were written: %s" % os.listdir(run.projects))
+    expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
+
+
+# The line entry's key information page (template 334) in Tab order.
+LINE_CHOICES = [
+    ("组价方式", "综合单价"),
+    ("项目划分", "架空输电线路工程"),
+    ("电压等级", "220kV"),
+    ("地区类型", "Ⅱ类地区"),
+    ("甲供材料计入综合单价", "是"),
+    ("工程所在地", "山东"),
+]
+
+
+def new_user(run):
+    """A brand-new user: nothing remembered, the lists start empty; Next shows the
+    message; the person fills the lists and goes on to a project."""
+    d = run.desktop
+    name = "新用户的线路工程"
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, "新建线路清单计价工程", name, run.projects)
+    d.key("Return")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down", "alt+n")
+    run.at("Next on the empty lists")
+    d.wait_window(KEY_PAGE)
+    run.picture("wizard-key-info-334-empty.png", wizard)
+    d.key("Return")
+    refusal = d.wait_window(DIALOG, besides=(dialog,))
+    run.picture("wizard-incomplete.png", refusal)
+    d.key("Return")
+    d.closed(refusal, wizard)
+    run.at("the lists filled")
+    # The keyboard is back in the first list, where Enter was pressed.
+    pick_lists(run, LINE_CHOICES)
+    run.picture("wizard-key-info-334.png", wizard)
+    d.key("Return")
+    created = finish_and_confirm(run, besides=(dialog,))
+    sets = []
+    for label, value in LINE_CHOICES:
+        sets += ["--set", "%s=%s" % (label, value)]
+    headless = run.headless("new", "--wizard", "qd.newwizard.xl", "--name", name, "--dir", run.folder("headless"),
+                            "--stage", "招标控制价", *sets)
+    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+
+
+def cancel_everywhere(run):
+    """Cancel on each page and on the dialog: no file is written, nothing is left in the
+    temp folder."""
+    d = run.desktop
+    bill = os.path.join(run.folder("bills"), SAMPLE_BILL)
+    shutil.copyfile(os.path.join(run.args.source, "examples", SAMPLE_BILL), bill)
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, SUBSTATION, "取消的工程", run.projects)
+
+    def back_at_dialog(wizard):
+        d.closed(wizard, dialog)
+
+    run.at("Cancel on the type page")
+    d.key("Return")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Escape")
+    back_at_dialog(wizard)
+    run.at("Cancel on the key information page, after an import check")
+    d.key("Return")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down", "Right", "alt+b")
+    files = d.wait_window(FILE_DIALOG)
+    browse_to(run, bill)
+    d.closed(files, wizard)
+    d.key("alt+n")
+    d.wait_window(KEY_PAGE)
+    d.key("Escape")
+    back_at_dialog(wizard)
+    run.at("Cancel on the finish page")
+    d.key("Return")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down", "alt+n")
+    d.wait_window(KEY_PAGE)
+    pick_lists(run, SAMPLE_CHOICES)
+    d.key("Return")
+    time.sleep(0.3)
+    d.key("Escape")
+    back_at_dialog(wizard)
+    run.at("Cancel on the dialog")
+    d.key("Escape")
+    code = run.ended()
+    expect(code == 1 and "已取消，未新建工程" in run.err, "Cancel ended qxhost with %d: %s" % (code, run.err))
+    expect(os.listdir(run.projects) == [], "files were written: %s" % os.listdir(run.projects))
+    expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
+    share = os.path.join(run.user, "ShareData")
+    left = os.listdir(share) if os.path.isdir(share) else []
+    expect(left == [], "left in the share data folder: %s" % left)
+
+
+def remembered(run):
+    """The dialog remembers the entry and the folder of the last project across runs; a
+    headless qxhost new with another entry leaves the entry remembered."""
+    d = run.desktop
+    folder = run.folder("我的工程")
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    choose_entry(run, USER_TEMPLATE)
+    d.key("alt+l")
+    d.replace_text(folder)
+    d.key("Return")
+    message = d.wait_window(DIALOG, besides=(dialog,))
+    d.key("Return")
+    expect(run.ended() == 0, "the first project failed: %s" % run.err)
+    expect(run.out.strip() == os.path.join(folder, "新建工程.xmd"), "the first project went to %r" % run.out)
+
+    run.at("a headless qxhost new with another entry")
+    subprocess.run([run.args.qxhost, "--user", run.user, "new", "--wizard", "qd.newwizard.tb", "--name", "脚本",
+                    "--dir", folder, "--stage", "招标控制价"], check=True, capture_output=True,
+                   env=dict(run.environment(), QT_QPA_PLATFORM="offscreen", DISPLAY=""))
+
+    run.at("the second run, straight to 完成")
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    run.picture("new-project-dialog-user-template.png", dialog)
+    d.key("Return")
+    d.wait_window(DIALOG, besides=(dialog,))
+    d.key("Return")
+    expect(run.ended() == 0, "the second project failed: %s" % run.err)
+    expect(run.out.strip() == os.path.join(folder, "新建工程（2）.xmd"),
+           "the second run did not start with the remembered entry and folder: %r" % run.out)
+
+
+JOURNEYS = {
+    "sample-control-price": sample_control_price,
+    "existing-name": existing_name,
+    "import-stage": import_stage,
+    "password-bill": password_bill,
+    "new-user": new_user,
+    "cancel-everywhere": cancel_everywhere,
+    "remembered": remembered,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--qxhost")
+    parser.add_argument("--source")
+    parser.add_argument("--work")
+    parser.add_argument("--pictures", help="save the pictures of docs/ into this folder")
+    parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for qxhost")
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("journeys", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(JOURNEYS))
+        return 0
+    args.env = dict(item.split("=", 1) for item in args.env)
+    args.qxhost = os.path.abspath(args.qxhost or "")
+    args.source = os.path.abspath(args.source or ".")
+    failed = 0
+    for name in args.journeys or list(JOURNEYS):
+        started = time.monotonic()
+        run = Run(args, name)
+        try:
+            with run:
+                JOURNEYS[name](run)
+            print("%s: passed (%.1f s)" % (name, time.monotonic() - started))
+        except Failure as failure:
+            failed += 1
+            print("%s: FAILED at %s: %s" % (name, run.step, failure))
+            if run.err or os.path.exists(os.path.join(run.work, "qxhost.err")):
+                print("  qxhost's standard error:\n    " +
+                      open(os.path.join(run.work, "qxhost.err")).read().strip().replace("\n", "\n    "))
+        except Exception:
+            failed += 1
+            print("%s: ERROR at %s\n%s" % (name, run.step, traceback.format_exc()))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
