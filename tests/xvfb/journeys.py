@@ -513,6 +513,39 @@ def remembered(run):
            "the second run did not start with the remembered entry and folder: %r" % run.out)
 
 
+def decision_table(run):
+    """Whether a person answers the message boxes, in the real program: a display or none
+    x the platform plug-in asked for x the script switch QX_NONINTERACTIVE. A creation
+    that fails shows its message in a box that waits, or prints it and goes on."""
+    d = run.desktop
+    request = os.path.join(run.work, "request.xml")
+    with open(request, "w") as f:
+        f.write("<NewProjectInfo/>")
+    rows = []
+    for display in (True, False):
+        for platform in ("", "xcb", "offscreen", "minimal"):
+            for switch in (False, True):
+                if not display and platform == "minimal":
+                    continue
+                rows.append((display, platform, switch, display and platform in ("", "xcb") and not switch))
+    for display, platform, switch, person in rows:
+        name = "display=%s QT_QPA_PLATFORM=%s QX_NONINTERACTIVE=%s" % (
+            "yes" if display else "no", platform or "(unset)", "1" if switch else "(unset)")
+        run.at(name)
+        env = {"QT_QPA_PLATFORM": platform, "DISPLAY": run.server.display if display else "",
+               "QX_NONINTERACTIVE": "1" if switch else ""}
+        run.qxhost("create", request, "--progress", env=env)
+        if person:
+            d.wait_window(DIALOG, timeout=20)
+            d.key("Return")
+        code = run.ended(timeout=30)
+        expect(code == 1, "%s: qxhost ended with %d: %s" % (name, code, run.err))
+        printed = "新建工程: 工程模板不存在！" in run.err
+        expect(printed != person, "%s: the message was %s" % (name, "printed, not shown" if printed else "not printed"))
+        if not person:
+            expect(not d.windows(DIALOG), "%s: a window was left open" % name)
+
+
 JOURNEYS = {
     "sample-control-price": sample_control_price,
     "existing-name": existing_name,
@@ -521,6 +554,7 @@ JOURNEYS = {
     "new-user": new_user,
     "cancel-everywhere": cancel_everywhere,
     "remembered": remembered,
+    "decision-table": decision_table,
 }
 
 
