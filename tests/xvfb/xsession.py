@@ -139,7 +139,10 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=display)
 
     def xdotool(self, *args, check=True):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        try:
+            result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True, timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("xdotool %s did not answer" % " ".join(args))
         if check and result.returncode != 0 and result.stderr.strip():
             raise Failure("xdotool %s: %s" % (" ".join(args), result.stderr.strip()))
         return result.stdout.strip()
@@ -225,6 +228,12 @@ class Desktop:
         self.key("Return")
 
     def screenshot(self, path, window="root"):
-        subprocess.run(["import", "-window", window, path], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # import waits for a window that is not there.
+        if window != "root" and not self.is_shown(window):
+            raise Failure("no window %s to take a picture of" % window)
+        try:
+            subprocess.run(["import", "-window", window, path], env=self.env, check=True, timeout=20,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except (subprocess.TimeoutExpired, subprocess.CalledProcessError):
+            raise Failure("no screenshot of window %s" % window)
         return path

@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -29,6 +30,7 @@ namespace corvid {
 namespace {
 
 std::atomic<Answerer> g_answerer{Answerer::Decide};
+std::atomic<GuiLook> g_look{GuiLook::Windows};
 std::atomic<int> g_baseX{6};
 std::atomic<int> g_baseY{13};
 
@@ -139,6 +141,42 @@ void QuietOffscreenRaise(QtMsgType type, const QMessageLogContext& context, cons
 
 } // namespace
 
+namespace {
+
+// The light colours of a Windows 10 dialog: light grey window, white fields and lists,
+// grey buttons, the blue accent for selections and focus.
+QPalette WindowsPalette()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    const auto set = [&](QPalette::ColorRole role, QColor normal, QColor disabled) {
+        palette.setColor(QPalette::Active, role, normal);
+        palette.setColor(QPalette::Inactive, role, normal);
+        palette.setColor(QPalette::Disabled, role, disabled);
+    };
+    const QColor window(0xF0, 0xF0, 0xF0), black(0, 0, 0), white(0xFF, 0xFF, 0xFF), grey(0x6D, 0x6D, 0x6D);
+    set(QPalette::Window, window, window);
+    set(QPalette::WindowText, black, grey);
+    set(QPalette::Base, white, window);
+    set(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7), window);
+    set(QPalette::Text, black, grey);
+    set(QPalette::Button, QColor(0xE1, 0xE1, 0xE1), QColor(0xCC, 0xCC, 0xCC));
+    set(QPalette::ButtonText, black, QColor(0x83, 0x83, 0x83));
+    set(QPalette::Light, white, white);
+    set(QPalette::Midlight, QColor(0xE3, 0xE3, 0xE3), QColor(0xE3, 0xE3, 0xE3));
+    set(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0), QColor(0xA0, 0xA0, 0xA0));
+    set(QPalette::Dark, QColor(0xAD, 0xAD, 0xAD), QColor(0xBF, 0xBF, 0xBF));
+    set(QPalette::Shadow, QColor(0x69, 0x69, 0x69), QColor(0x69, 0x69, 0x69));
+    set(QPalette::Highlight, QColor(0x00, 0x78, 0xD7), QColor(0xCC, 0xCC, 0xCC));
+    set(QPalette::HighlightedText, white, grey);
+    set(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1), QColor(0xFF, 0xFF, 0xE1));
+    set(QPalette::ToolTipText, black, black);
+    set(QPalette::PlaceholderText, grey, grey);
+    set(QPalette::Link, QColor(0x00, 0x66, 0xCC), grey);
+    return palette;
+}
+
+} // namespace
+
 void PinGuiLook()
 {
     static const bool filtered = [] {
@@ -147,13 +185,21 @@ void PinGuiLook()
     }();
     (void)filtered;
     gui::EnsureFontSubstitutes();
+    const char* look = std::getenv("QX_GUI_LOOK");
+    g_look = look && std::strcmp(look, "fusion") == 0 ? GuiLook::Fusion : GuiLook::Windows;
     if (!qApp)
         return;
     if (qApp->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(g_look == GuiLook::Windows ? WindowsPalette() : QApplication::style()->standardPalette());
     // Qt's own dialogs (the file dialog, standard buttons) in the pages' font.
     QApplication::setFont(gui::DialogFont());
     LoadQtTranslations();
+}
+
+GuiLook CurrentGuiLook()
+{
+    return g_look;
 }
 
 void LoadQtTranslations()
@@ -221,7 +267,13 @@ QFont DialogFont(const DialogTemplate* dialog)
 {
     EnsureFontSubstitutes();
     QFont font(dialog && !dialog->fontName.empty() ? Q(dialog->fontName) : QStringLiteral("MS Shell Dlg"));
-    font.setPointSize(dialog && dialog->fontSize > 0 ? dialog->fontSize : 8);
+    const int points = dialog && dialog->fontSize > 0 ? dialog->fontSize : 8;
+    // A Chinese Windows draws the dialog font "MS Shell Dlg" 8 in a CJK face at 9 points
+    // (12 pixels at 96 DPI); the rectangles stay those of the fixed dialog units.
+    if (CurrentGuiLook() == GuiLook::Windows)
+        font.setPointSizeF(points * 9.0 / 8.0);
+    else
+        font.setPointSize(points);
     if (dialog) {
         font.setWeight(dialog->fontWeight >= 600 ? QFont::Bold : QFont::Normal);
         font.setItalic(dialog->fontItalic);

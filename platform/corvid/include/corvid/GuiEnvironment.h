@@ -61,12 +61,24 @@ CORVID_API void GetDialogBaseUnits(int& baseX, int& baseY);
 // -1 when the denominator is 0.
 CORVID_API int MulDiv(int number, int numerator, int denominator);
 
-// Pins what drawing depends on: the dialog font "MS Shell Dlg" (and "MS Shell Dlg 2")
-// is drawn in WenQuanYi Micro Hei, the widget style is Fusion, and Qt's own dialogs use
-// that font and speak Chinese (LoadQtTranslations). Needs the QApplication; the
-// module's templates are drawn the same everywhere afterwards. Also keeps the offscreen
+// How the host's windows look (docs/gui.md compares the two).
+enum class GuiLook {
+    // Fusion with the light colours of a Windows 10 dialog (white fields, blue accent)
+    // and the dialog font at 9 points, as a Chinese Windows draws "MS Shell Dlg" 8.
+    Windows,
+    // Fusion with its own grey colours, the dialog font at the template's 8 points.
+    Fusion,
+};
+
+// Pins what drawing depends on: the look (Windows; QX_GUI_LOOK=fusion draws Fusion's
+// own, for the comparison pictures), the dialog font "MS Shell Dlg" (and "MS Shell Dlg
+// 2") drawn in WenQuanYi Micro Hei, the widget style Fusion, and Qt's own dialogs in
+// that font and in Chinese (LoadQtTranslations). Needs the QApplication; the module's
+// templates are drawn the same everywhere afterwards. Also keeps the offscreen
 // platform's "does not support raise()" notice off the terminal.
 CORVID_API void PinGuiLook();
+// The look PinGuiLook chose (Windows before it is called).
+CORVID_API GuiLook CurrentGuiLook();
 
 // Installs Qt's own translations (Debian package qt6-translations-l10n) for the system
 // locale when it is a Chinese one, else for Simplified Chinese, so that the file dialog
