@@ -799,6 +799,8 @@ int RunNew(CommandArgs& args)
     std::cout.flush();
     if (!std::cout.good())
         return Fail(L"无法写出新建工程的路径（标准输出已关闭或已满）");
+    if (request.gui)
+        ShowCreated(tessel::path::ToPosix(created));
     return ExitOk;
 }
 

@@ -6,7 +6,6 @@
 #include "tessel/Utf8.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -112,14 +111,6 @@ TEST_F(NewProjectDialogTest, ListsTheBillEntriesAndTheUserTemplatesUnderTheirHea
     ASSERT_NE(shipped, nullptr);
     EXPECT_EQ(shipped->subtitle, L"新建 变电站工程 招标控制价（2014版） 220kV Ⅰ类地区");
     EXPECT_EQ(dialog.name(), L"新建工程");
-
-    if (const char* picture = std::getenv("QX_NEW_PROJECT_DIALOG_PNG")) {
-        // The picture of docs/gui.md, with a user's folder rather than the test's.
-        dialog.setFolder("/home/zhang/.local/share/qxhost/projects");
-        std::wstring error;
-        EXPECT_TRUE(dialog.saveScreenshot(picture, error)) << tessel::text::ToUtf8(error);
-        dialog.setFolder(host.projects);
-    }
 
     // A template saved while the host runs is offered at the next opening; a removed
     // one is gone. The entry chosen before stays chosen.

@@ -53,7 +53,8 @@ class Run:
         shutil.rmtree(self.work, ignore_errors=True)
         self.home = self.folder("home")
         self.user = self.folder("user")
-        self.projects = self.folder("projects")
+        # The pictures of docs/ show a folder a person would choose.
+        self.projects = self.folder("工程" if args.pictures else "projects")
         self.process = None
         self.step = "start"
         self.server = None
@@ -305,9 +306,9 @@ def import_stage(run):
     run.at("Browse")
     d.key("alt+b")
     files = d.wait_window(FILE_DIALOG)
-    run.picture("file-dialog.png", files)
     run.at("the folder of the bill in the file dialog")
     open_folder(run, bills)
+    run.picture("file-dialog.png", files)
     # Qt's own words in the file dialog: the folder its context menu makes is named in
     # the dialog's language (新建文件夹 with Qt's translations, else New Folder).
     run.at("a new folder from the file dialog's own menu, named in Chinese")
@@ -430,6 +431,41 @@ def new_user(run):
     expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
 
 
+# The high-altitude line entry's key information page (template 219) in Tab order.
+ALTITUDE_CHOICES = [
+    ("组价方式", "综合单价"),
+    ("项目划分", "架空输电线路工程"),
+    ("电压等级", "500kV"),
+    ("工程所在地", "青海"),
+    ("海拔高度", "3000–3500m"),
+    ("甲供材料计入综合单价", "否"),
+]
+
+
+def high_altitude_line(run):
+    """The third key information page: a high-altitude line with its altitude band, to
+    the same project as the headless qxhost new makes."""
+    d = run.desktop
+    name = "某500kV高海拔线路工程"
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, "新建高海拔线路清单计价工程", name, run.projects)
+    d.key("Return")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down", "alt+n")
+    d.wait_window(KEY_PAGE)
+    pick_lists(run, ALTITUDE_CHOICES)
+    run.picture("wizard-key-info-219.png", wizard)
+    d.key("Return")
+    created = finish_and_confirm(run, besides=(dialog,))
+    sets = []
+    for label, value in ALTITUDE_CHOICES:
+        sets += ["--set", "%s=%s" % (label, value)]
+    headless = run.headless("new", "--wizard", "qd.newwizard.xl.gy", "--name", name, "--dir", run.folder("headless"),
+                            "--stage", "招标控制价", *sets)
+    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+
+
 def cancel_everywhere(run):
     """Cancel on each page and on the dialog: no file is written, nothing is left in the
     temp folder."""
@@ -512,6 +548,20 @@ def remembered(run):
     expect(run.out.strip() == os.path.join(folder, "新建工程（2）.xmd"),
            "the second run did not start with the remembered entry and folder: %r" % run.out)
 
+    run.at("the user template's wizard in a window of its own")
+    listed = subprocess.run([run.args.qxhost, "--user", run.user, "wizards"], capture_output=True, text=True,
+                            env=dict(run.environment(), QT_QPA_PLATFORM="offscreen", DISPLAY="")).stdout
+    entry = [line.split("\t")[0] for line in listed.splitlines() if "\t" + USER_TEMPLATE + "\t" in line]
+    expect(len(entry) == 1, "qxhost wizards lists the user template %d times" % len(entry))
+    run.qxhost("new", "--wizard", entry[0], "--name", "城东站", "--dir", folder, "--gui")
+    wizard = d.wait_window(DIALOG)
+    run.picture("wizard-user-template.png", wizard)
+    d.key("Return")
+    d.wait_window(DIALOG, besides=(wizard,))
+    d.key("Return")
+    expect(run.ended() == 0, "the user template's wizard failed: %s" % run.err)
+    expect(os.path.isfile(os.path.join(folder, "城东站.xmd")), "the user template's wizard made no file")
+
 
 def decision_table(run):
     """Whether a person answers the message boxes, in the real program: a display or none
@@ -552,6 +602,7 @@ JOURNEYS = {
     "import-stage": import_stage,
     "password-bill": password_bill,
     "new-user": new_user,
+    "high-altitude-line": high_altitude_line,
     "cancel-everywhere": cancel_everywhere,
     "remembered": remembered,
     "decision-table": decision_table,
