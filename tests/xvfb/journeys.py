@@ -19,7 +19,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import Desktop, Failure, XServer, bind_characters  # noqa: E402
+from xsession import Desktop, Failure, XServer, bind_characters, stop  # noqa: E402
 
 DIALOG = "新建工程"
 TYPE_PAGE = "新建工程——选择工程类型"
@@ -140,13 +140,7 @@ class Run:
                 value.args = (value.args[0] if value.args else "") + "\n  screen at the failure: " + shot,
             except Exception:
                 pass
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
         self.server.__exit__(None, None, None)
 
     def temp_left(self):
@@ -195,7 +189,7 @@ def finish_and_confirm(run, besides):
     run.at("Finish")
     d.key("Return")
     run.at("the message after Finish")
-    message = d.wait_window(DIALOG, timeout=60, besides=besides)
+    message = d.wait_window(DIALOG, besides=besides)
     run.picture("new-project-created.png", message)
     d.key("Return")
     code = run.ended()
@@ -203,24 +197,44 @@ def finish_and_confirm(run, besides):
     return run.out.strip()
 
 
+def same_as_headless(run, created, wizard, name, stage, choices=(), more=()):
+    """The project made in the window is the one qxhost new makes headless of the same
+    choices (qxhost inspect --json, without the file's name)."""
+    run.at("the same project made headless")
+    sets = [word for label, value in choices for word in ("--set", "%s=%s" % (label, value))]
+    headless = run.headless("new", "--wizard", wizard, "--name", name, "--dir", run.folder("headless"),
+                            "--stage", stage, *sets, *more)
+    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+
+
+def control_price_to_key_page(run, entry, name, picture=None):
+    """The dialog filled and its wizard started, 新建招标控制价 chosen on the type page and
+    Next: the key information page has the keyboard. Answers the dialog and the wizard."""
+    d = run.desktop
+    run.qxhost("new", "--gui")
+    run.at("the new-project dialog")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, entry, name, run.projects)
+    if picture:
+        run.picture(picture, dialog)
+    d.key("Return")
+    run.at("the type page")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down")  # 新建工程量清单 -> 新建招标控制价
+    if picture:
+        run.picture("wizard-type.png", wizard)
+    d.key("alt+n")
+    run.at("the key information page")
+    d.wait_window(KEY_PAGE)
+    return dialog, wizard
+
+
 def sample_control_price(run):
     """The sample tender control price, from the dialog to the file, the same file as
     the headless qxhost new makes."""
     d = run.desktop
     name = "某220kV变电站新建工程（招标控制价）"
-    run.qxhost("new", "--gui")
-    run.at("the new-project dialog")
-    dialog = d.wait_window(DIALOG)
-    fill_dialog(run, SUBSTATION, name, run.projects)
-    run.picture("new-project-dialog.png", dialog)
-    d.key("Return")
-    run.at("the type page")
-    wizard = d.wait_window(TYPE_PAGE)
-    d.key("Down")  # 新建工程量清单 -> 新建招标控制价
-    run.picture("wizard-type.png", wizard)
-    d.key("alt+n")
-    run.at("the key information page")
-    d.wait_window(KEY_PAGE)
+    dialog, wizard = control_price_to_key_page(run, SUBSTATION, name, picture="new-project-dialog.png")
     pick_lists(run, SAMPLE_CHOICES)
     run.picture("wizard-key-info-220.png", wizard)
     d.key("Return")  # Next, the default button
@@ -229,15 +243,7 @@ def sample_control_price(run):
     target = os.path.join(run.projects, name + ".xmd")
     expect(created == target, "qxhost printed %r, not %r" % (created, target))
     expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
-
-    run.at("the same project made headless")
-    other = run.folder("headless")
-    sets = []
-    for label, value in SAMPLE_CHOICES:
-        sets += ["--set", "%s=%s" % (label, value)]
-    headless = run.headless("new", "--wizard", "qd.newwizard.tb", "--name", name, "--dir", other,
-                            "--stage", "招标控制价", *sets)
-    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+    same_as_headless(run, created, "qd.newwizard.tb", name, "招标控制价", SAMPLE_CHOICES)
 
 
 def existing_name(run):
@@ -285,6 +291,16 @@ def browse_to(run, path):
     run.desktop.type(path)
     time.sleep(0.2)
     run.desktop.key("Return")
+
+
+def import_on_type_page(run, wizard, bill):
+    """On the type page, its chosen radio having the keyboard: 导入工程量清单新建招标控制价,
+    Browse, and the bill picked."""
+    d = run.desktop
+    d.key("Down", "Right", "alt+b")
+    files = d.wait_window(FILE_DIALOG)
+    browse_to(run, bill)
+    d.closed(files, wizard)
 
 
 def import_stage(run):
@@ -337,10 +353,8 @@ def import_stage(run):
     expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
     expect(open(bill, "rb").read() == open(os.path.join(run.args.source, "examples", SAMPLE_BILL), "rb").read(),
            "the imported bill was changed")
-    run.at("the same project made headless")
-    headless = run.headless("new", "--wizard", "qd.newwizard.tb", "--name", name, "--dir", run.folder("headless"),
-                            "--stage", "工程量清单导招标", "--import", bill, "--set", "甲供材料计入综合单价=否")
-    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+    same_as_headless(run, created, "qd.newwizard.tb", name, "工程量清单导招标", [("甲供材料计入综合单价", "否")],
+                     ["--import", bill])
 
 
 def password_bill(run):
@@ -352,14 +366,13 @@ def password_bill(run):
     subprocess.run([run.args.qxhost, "--user", run.folder("headless-user"), "project", "password", bill,
                     "--project", "口令123"], check=True, capture_output=True, env=run.environment())
     run.qxhost("new", "--gui")
+    run.at("the new-project dialog")
     dialog = d.wait_window(DIALOG)
     fill_dialog(run, SUBSTATION, "导入有密码的清单", run.projects)
     d.key("Return")
+    run.at("Browse on the type page")
     wizard = d.wait_window(TYPE_PAGE)
-    d.key("Down", "Right", "alt+b")
-    files = d.wait_window(FILE_DIALOG)
-    browse_to(run, bill)
-    d.closed(files, wizard)
+    import_on_type_page(run, wizard, bill)
     d.key("alt+n")
     run.at("the password dialog")
     password = d.wait_window(PASSWORD)
@@ -403,14 +416,8 @@ def new_user(run):
     message; the person fills the lists and goes on to a project."""
     d = run.desktop
     name = "新用户的线路工程"
-    run.qxhost("new", "--gui")
-    dialog = d.wait_window(DIALOG)
-    fill_dialog(run, "新建线路清单计价工程", name, run.projects)
-    d.key("Return")
-    wizard = d.wait_window(TYPE_PAGE)
-    d.key("Down", "alt+n")
+    dialog, wizard = control_price_to_key_page(run, "新建线路清单计价工程", name)
     run.at("Next on the empty lists")
-    d.wait_window(KEY_PAGE)
     run.picture("wizard-key-info-334-empty.png", wizard)
     d.key("Return")
     refusal = d.wait_window(DIALOG, besides=(dialog,))
@@ -423,12 +430,7 @@ def new_user(run):
     run.picture("wizard-key-info-334.png", wizard)
     d.key("Return")
     created = finish_and_confirm(run, besides=(dialog,))
-    sets = []
-    for label, value in LINE_CHOICES:
-        sets += ["--set", "%s=%s" % (label, value)]
-    headless = run.headless("new", "--wizard", "qd.newwizard.xl", "--name", name, "--dir", run.folder("headless"),
-                            "--stage", "招标控制价", *sets)
-    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+    same_as_headless(run, created, "qd.newwizard.xl", name, "招标控制价", LINE_CHOICES)
 
 
 # The high-altitude line entry's key information page (template 219) in Tab order.
@@ -447,23 +449,12 @@ def high_altitude_line(run):
     the same project as the headless qxhost new makes."""
     d = run.desktop
     name = "某500kV高海拔线路工程"
-    run.qxhost("new", "--gui")
-    dialog = d.wait_window(DIALOG)
-    fill_dialog(run, "新建高海拔线路清单计价工程", name, run.projects)
-    d.key("Return")
-    wizard = d.wait_window(TYPE_PAGE)
-    d.key("Down", "alt+n")
-    d.wait_window(KEY_PAGE)
+    dialog, wizard = control_price_to_key_page(run, "新建高海拔线路清单计价工程", name)
     pick_lists(run, ALTITUDE_CHOICES)
     run.picture("wizard-key-info-219.png", wizard)
     d.key("Return")
     created = finish_and_confirm(run, besides=(dialog,))
-    sets = []
-    for label, value in ALTITUDE_CHOICES:
-        sets += ["--set", "%s=%s" % (label, value)]
-    headless = run.headless("new", "--wizard", "qd.newwizard.xl.gy", "--name", name, "--dir", run.folder("headless"),
-                            "--stage", "招标控制价", *sets)
-    expect(run.inspect(created) == run.inspect(headless), "the window made another project than qxhost new")
+    same_as_headless(run, created, "qd.newwizard.xl.gy", name, "招标控制价", ALTITUDE_CHOICES)
 
 
 def cancel_everywhere(run):
@@ -487,10 +478,7 @@ def cancel_everywhere(run):
     run.at("Cancel on the key information page, after an import check")
     d.key("Return")
     wizard = d.wait_window(TYPE_PAGE)
-    d.key("Down", "Right", "alt+b")
-    files = d.wait_window(FILE_DIALOG)
-    browse_to(run, bill)
-    d.closed(files, wizard)
+    import_on_type_page(run, wizard, bill)
     d.key("alt+n")
     d.wait_window(KEY_PAGE)
     d.key("Escape")
@@ -522,6 +510,7 @@ def remembered(run):
     d = run.desktop
     folder = run.folder("我的工程")
     run.qxhost("new", "--gui")
+    run.at("the first run: a user template into a folder of the person's")
     dialog = d.wait_window(DIALOG)
     choose_entry(run, USER_TEMPLATE)
     d.key("alt+l")

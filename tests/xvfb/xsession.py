@@ -20,6 +20,17 @@ class Failure(Exception):
     """A step of a journey did not happen as a person would see it happen."""
 
 
+def stop(process):
+    """Ends a process this suite started (by its pid), killing it when it does not end."""
+    if process and process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 class XServer:
     def __init__(self, width=1280, height=900):
         self.width = width
@@ -69,13 +80,7 @@ class XServer:
         return ""
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
         if self.process and self.process.stderr:
             self.process.stderr.close()
 
