@@ -34,6 +34,11 @@ struct CommandInfo {
     // touched); answers ExitOk, or prints a usage error and answers ExitUsage. May be null.
     int (*check)(const std::vector<std::string>& words);
     int (*run)(CommandArgs&);
+    // The command's options that take a value and its flags, separated by blanks
+    // ("--target", "--progress"): main accepts "--target=PATH" for "--target PATH"
+    // before the command sees its words, and refuses "--progress=…".
+    const char* valuedOptions = "";
+    const char* flagOptions = "";
 };
 
 void RegisterCommand(const CommandInfo& command);

@@ -7,13 +7,13 @@
 #include "qxservices/HostServices.h"
 #include "qxservices/UserTemplates.h"
 #include "services/ILoadNewWizardService.h"
-#include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
 #include <algorithm>
 #include <dirent.h>
+#include <filesystem>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,16 +56,6 @@ std::vector<std::string> FindManifests(const std::string& folder)
 
 HostSession::HostSession() = default;
 
-std::string HostSession::DefaultProjectFolder()
-{
-    const std::wstring folder = corvid::HostPaths::Get(L"用户工程目录");
-    tessel::commkit::CFileToolkit::CreateDirectory(folder);
-    std::string posix = tessel::path::ToPosix(folder);
-    while (posix.size() > 1 && posix.back() == '/')
-        posix.pop_back();
-    return posix;
-}
-
 HostSession::~HostSession()
 {
     Stop();
@@ -74,7 +64,16 @@ HostSession::~HostSession()
 std::string HostSession::PluginFolder()
 {
     const char* over = std::getenv("QX_PLUGIN_DIR");
-    return over && *over ? std::string(over) : ProgramFolder() + "/plugins";
+    if (over && *over)
+        return over;
+    // The build tree has them beside the program; the installed layout below lib/qxhost.
+    const std::string beside = ProgramFolder() + "/plugins";
+#ifdef QX_INSTALLED_PLUGIN_DIR
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) != 0)
+        return std::filesystem::path(ProgramFolder() + "/" + QX_INSTALLED_PLUGIN_DIR).lexically_normal().string();
+#endif
+    return beside;
 }
 
 bool HostSession::StartHostServices(std::wstring& error)

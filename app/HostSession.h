@@ -25,7 +25,7 @@ public:
     // when the user's configuration file cannot be read; it is then never written.
     bool StartHostServices(std::wstring& error);
 
-    // Loads every plug-in found as <program folder>/plugins/<id>/plugin.xml, in name
+    // Loads every plug-in found as <plug-in folder>/<id>/plugin.xml, in name
     // order. False with a one-line reason for the first that cannot be loaded, or
     // when there is none.
     bool LoadPlugins(std::wstring& error);
@@ -45,12 +45,9 @@ public:
     // False, after printing one line, when the user's configuration cannot be written.
     bool Stop();
 
-    // The folder searched for plug-ins (POSIX).
+    // The folder searched for plug-ins (POSIX): QX_PLUGIN_DIR, else plugins/ beside the
+    // program, else the installed ../lib/qxhost/plugins.
     static std::string PluginFolder();
-
-    // The folder the new-project dialog proposes when the user has used none yet: the
-    // host's "用户工程目录" (POSIX, without trailing '/'), made when missing.
-    static std::string DefaultProjectFolder();
 
     std::vector<corvid::LoadedPlugin> Plugins() const;
 

@@ -20,7 +20,25 @@ void Line(const std::wstring& text)
     std::cerr << "qxhost: " << Printable(tessel::text::ToUtf8(text)) << "\n";
 }
 
+bool g_quiet = false;
+
 } // namespace
+
+void SetQuiet(bool quiet)
+{
+    g_quiet = quiet;
+}
+
+bool Quiet()
+{
+    return g_quiet;
+}
+
+void Warn(const std::wstring& sentence)
+{
+    if (!g_quiet)
+        Line(L"警告：" + sentence);
+}
 
 bool Steers(char32_t c)
 {
@@ -106,14 +124,18 @@ int Usage(const std::string& commandName, const std::wstring& sentence)
     return ExitUsage;
 }
 
-std::wstring ProjectPathProblem(const std::string& path)
+std::wstring FoldedForMatching(const std::wstring& text)
 {
-    if (path.empty())
-        return L"工程文件名为空";
-    if (path.find('\\') != std::string::npos)
-        return L"工程文件路径不能含反斜杠 \\（它在工程路径中是目录分隔符，会指向另一个文件）：" +
-               tessel::text::FromUtf8(path);
-    return std::wstring();
+    std::wstring folded = text;
+    for (wchar_t& c : folded) {
+        if ((c >= L'\u2010' && c <= L'\u2015') || c == L'\u2212' || c == L'\uFE58' || c == L'\uFE63')
+            c = L'-';
+        else if (c >= L'\uFF01' && c <= L'\uFF5E')
+            c = static_cast<wchar_t>(c - 0xFEE0);
+        else if (c == L'\u3000')
+            c = L' ';
+    }
+    return folded;
 }
 
 bool AsksForHelp(const std::vector<std::string>& words)

@@ -4,11 +4,18 @@
 // naming paths as the user typed them, and never a raw control character that a
 // hostile file could send to the terminal (docs/cli.md).
 
+#include "corvid/ProjectNames.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qxhost {
+
+// Which names and paths the commands accept: decided in one place for the host.
+using corvid::ProjectNameProblem;
+using corvid::ProjectPathProblem;
+using corvid::RequestPathProblem;
 
 // The text with every character that steers a terminal shown as an escape: C0
 // controls and DEL as \xHH (\n, \r, \t by name), C1 controls, the line and paragraph
@@ -25,6 +32,12 @@ char32_t CharAt(std::string_view utf8, std::size_t i, std::size_t& length);
 // replaced by the path as the user typed it.
 std::wstring NativePaths(std::wstring message, const std::vector<std::string>& typedPaths);
 
+// -q/--quiet: warnings and progress are not shown, only errors.
+void SetQuiet(bool quiet);
+bool Quiet();
+// "qxhost: 警告：<sentence>" on standard error, unless quiet.
+void Warn(const std::wstring& sentence);
+
 // "qxhost: <sentence>" on standard error; answers ExitFailure.
 int Fail(const std::wstring& sentence);
 // "qxhost: <sentence>（<reason>）": the technical reason after the sentence.
@@ -33,10 +46,11 @@ int Fail(const std::wstring& sentence, const std::wstring& reason);
 // answers ExitUsage.
 int Usage(const std::string& commandName, const std::wstring& sentence);
 
-// Why a project path cannot be handed to the model, or "" when it can: the model's
-// paths are in the host form, where '\' separates folders, so a POSIX name holding a
-// '\' would name another file.
-std::wstring ProjectPathProblem(const std::string& path);
+// The text as it is compared with a list's items: every kind of dash and minus
+// (U+2010–U+2015, U+2212, U+FE58, U+FE63, U+FF0D) as '-', full-width forms
+// (U+FF01–U+FF5E) as their ASCII characters and the ideographic space as ' ', so that
+// "3000-3500m" typed on a keyboard matches the list's "3000–3500m".
+std::wstring FoldedForMatching(const std::wstring& text);
 
 // True when the words ask for help ("--help" or "-h" before any "--").
 bool AsksForHelp(const std::vector<std::string>& words);

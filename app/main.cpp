@@ -9,10 +9,13 @@
 #include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
 #include "corvid/HostPaths.h"
+#include "corvid/OldLayout.h"
+#include "tessel/LogSink.h"
 #include "tessel/Utf8.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -30,12 +33,19 @@ std::vector<CommandInfo>& Registry()
     return commands;
 }
 
+const char* const UsageLine = "用法：qxhost [--home DIR] [--user DIR] [-q|-v] COMMAND [ARGS...]";
+
 void PrintUsage(std::ostream& out)
 {
-    out << "用法：qxhost [--home DIR] [--user DIR] COMMAND [ARGS...]\n\n"
-           "  --home DIR   安装目录（系统目录与模板目录）；默认取 QX_HOME，或随程序附带的产品数据\n"
-           "  --user DIR   用户数据目录（配置、工程、临时文件、日志）；默认取 QX_USER，或 ~/.local/share/qxhost\n"
-           "  --help       显示本说明；qxhost COMMAND --help 显示一个命令的说明\n\n"
+    out << UsageLine << "\n\n"
+           "  --home DIR      安装目录（系统目录与模板目录）；默认取 QX_HOME，或随程序安装的产品数据\n"
+           "  --user DIR      把用户的全部文件（配置、日志、临时文件、用户模板、工程）放在 DIR 下；\n"
+           "                  默认取 QX_USER，不给时按 XDG 目录存放（见 docs/host-folders.md）\n"
+           "  -q, --quiet     不显示警告与进度，只显示错误\n"
+           "  -v, --verbose   日志中也写调试行（对象创建等），结束时显示日志文件的位置\n"
+           "  -V, --version   显示版本\n"
+           "  -h, --help      显示本说明；qxhost COMMAND --help 显示一个命令的说明\n"
+           "选项的值可写在等号后：--user=DIR、--target=PATH。\n\n"
            "命令：\n";
     for (const CommandInfo& command : Commands())
         out << "  " << command.name << " " << command.usage << "\n      " << command.summary << "\n";
@@ -45,8 +55,7 @@ void PrintUsage(std::ostream& out)
 // A usage error of the global words: the reason, then the usage line.
 int Misuse(const std::string& sentence)
 {
-    std::cerr << "qxhost: " << sentence << "\n"
-              << "用法：qxhost [--home DIR] [--user DIR] COMMAND [ARGS...]（详见 qxhost --help）\n";
+    std::cerr << "qxhost: " << sentence << "\n" << UsageLine << "（详见 qxhost --help）\n";
     return ExitUsage;
 }
 
@@ -63,6 +72,104 @@ void PrintHelp(const CommandInfo& command)
               << command.summary << "\n";
     if (command.help && *command.help)
         std::cout << "\n" << command.help;
+}
+
+std::vector<std::string> Split(const char* names)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* c = names; c && *c; ++c) {
+        if (*c == ' ') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += *c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+bool IsOneOf(const std::string& word, const std::vector<std::string>& names)
+{
+    return std::find(names.begin(), names.end(), word) != names.end();
+}
+
+struct Verbosity {
+    bool quiet = false;
+    bool verbose = false;
+};
+
+// Takes -q/--quiet and -v/--verbose; false for a word that is neither.
+bool TakeVerbosity(const std::string& word, Verbosity& verbosity)
+{
+    if (word == "-q" || word == "--quiet")
+        verbosity.quiet = true;
+    else if (word == "-v" || word == "--verbose")
+        verbosity.verbose = true;
+    else
+        return false;
+    return true;
+}
+
+// The command's words as its parser reads them: "--option=value" split into "--option"
+// and "value" for an option that takes a value, and -q/-v taken out (they may stand
+// after the command too). Values of options and everything after "--" stay as they
+// are. A flag written with a value is a usage error.
+int NormalizeWords(const CommandInfo& command, std::vector<std::string>& words, Verbosity& verbosity)
+{
+    const std::vector<std::string> valued = Split(command.valuedOptions);
+    const std::vector<std::string> flags = Split(command.flagOptions);
+    std::vector<std::string> out;
+    bool options = true;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!options || word.size() < 2 || word[0] != '-') {
+            out.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options = false;
+            out.push_back(word);
+            continue;
+        }
+        if (TakeVerbosity(word, verbosity))
+            continue;
+        const std::size_t equals = word.find('=');
+        if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
+            const std::string name = word.substr(0, equals);
+            if (IsOneOf(name, flags))
+                return Usage(command.name, L"选项 " + tessel::text::FromUtf8(name) + L" 不带值：" +
+                                               tessel::text::FromUtf8(Printable(word)));
+            if (IsOneOf(name, valued)) {
+                out.push_back(name);
+                out.push_back(word.substr(equals + 1));
+                continue;
+            }
+        }
+        out.push_back(word);
+        if (IsOneOf(word, valued) && i + 1 < words.size())
+            out.push_back(words[++i]);
+    }
+    words = std::move(out);
+    return ExitOk;
+}
+
+// Says once where the files of the old layout went (they are also in the log and in
+// the note beside the user templates).
+void ReportMovedFiles(const corvid::MovedFiles& files)
+{
+    if (files.moved.empty() && files.left.empty())
+        return;
+    Warn(L"用户文件现在按 XDG 目录存放，旧版位置的文件已移到新位置（只移动这一次）：");
+    for (const auto& [from, to] : files.moved)
+        Warn(L"  " + tessel::text::FromUtf8(from) + L" → " + tessel::text::FromUtf8(to));
+    for (const auto& [path, reason] : files.left)
+        Warn(L"  未移动：" + tessel::text::FromUtf8(path) + L"（" + reason + L"）");
+    if (!files.note.empty())
+        Warn(L"（这份清单也记在 " + tessel::text::FromUtf8(files.note) + L"）");
 }
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -90,17 +197,28 @@ int Main(int argc, char** argv)
     // Global options come before the command; every word after it is the command's.
     std::string home;
     std::string user;
+    Verbosity verbosity;
     int at = 1;
     for (; at < argc && argv[at][0] == '-'; ++at) {
-        const std::string arg = argv[at];
-        if (arg == "--home" || arg == "--user") {
-            if (at + 1 >= argc || !*argv[at + 1])
-                return Misuse("选项 " + arg + " 需要一个目录");
-            (arg == "--home" ? home : user) = argv[++at];
+        std::string arg = argv[at];
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (name == "--home" || name == "--user") {
+            std::string value;
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (at + 1 < argc)
+                value = argv[++at];
+            if (value.empty())
+                return Misuse("选项 " + name + " 需要一个目录");
+            (name == "--home" ? home : user) = value;
         } else if (arg == "-h" || arg == "--help") {
             PrintUsage(std::cout);
             return HelpWritten();
-        } else {
+        } else if (arg == "-V" || arg == "--version") {
+            std::cout << "qxhost " << QX_VERSION << "\n";
+            return HelpWritten();
+        } else if (!TakeVerbosity(arg, verbosity)) {
             return Misuse("未知选项 " + Printable(arg));
         }
     }
@@ -127,10 +245,20 @@ int Main(int argc, char** argv)
         PrintHelp(*command);
         return HelpWritten();
     }
+    if (int misuse = NormalizeWords(*command, words, verbosity); misuse != ExitOk)
+        return misuse;
+    if (verbosity.quiet && verbosity.verbose)
+        return Misuse("-q（--quiet）与 -v（--verbose）不能同用");
     if (command->check)
         if (int misuse = command->check(words); misuse != ExitOk)
             return misuse;
+    SetQuiet(verbosity.quiet);
+    if (verbosity.verbose)
+        tessel::log::SetDebug(true);
     corvid::HostPaths::Configure(home, user);
+    // A user of the single-folder layout of earlier versions finds their files where
+    // they belong now, once.
+    ReportMovedFiles(corvid::MoveOldLayout());
 
     int result = ExitOk;
     {
@@ -161,6 +289,8 @@ int Main(int argc, char** argv)
     // Services registered by plug-ins run plug-in code in their destructors: release
     // them while everything is still alive.
     corvid::BundleContext::Host().clear();
+    if (verbosity.verbose)
+        std::cerr << "qxhost: 日志文件：" << Printable(corvid::HostPaths::LogFile()) << "\n";
     return result;
 }
 

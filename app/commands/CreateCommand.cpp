@@ -3,6 +3,7 @@
 // --progress creates on the service's worker thread behind its progress dialog.
 
 #include "../Command.h"
+#include "../FileChecks.h"
 #include "../GuiApplication.h"
 #include "../HostSession.h"
 #include "../UserText.h"
@@ -79,7 +80,7 @@ int Parse(const std::vector<std::string>& words, CreateRequest& request)
     if (request.target) {
         if (!tessel::text::IsValidUtf8(*request.target))
             return Usage("create", L"工程文件路径不是有效的 UTF-8 文本");
-        if (std::wstring problem = ProjectPathProblem(*request.target); !problem.empty())
+        if (std::wstring problem = RequestPathProblem(*request.target); !problem.empty())
             return Usage("create", problem);
     }
     return ExitOk;
@@ -175,7 +176,7 @@ class ProgressEcho {
 public:
     ProgressEcho()
     {
-        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen") || Quiet())
             return;
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(50);
@@ -230,7 +231,15 @@ int RunCreate(CommandArgs& args)
         text = WithValue(text, L"工程量清单文件", boqFile);
     if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") &&
         !tessel::commkit::CFileToolkit::FileExist(boqFile))
-        std::cerr << "qxhost: 警告：" << Printable("工程量清单文件不存在，按模板新建工程：" + Native(boqFile)) << "\n";
+        Warn(L"工程量清单文件不存在，按模板新建工程：" + W(Native(boqFile)));
+
+    // The target's folder is made here, so that one that cannot be made says why; a
+    // failed creation leaves none of the folders it made.
+    MadeFolders made;
+    const std::string target = request.target ? *request.target : Native(RequestValue(text, L"工程文件路径"));
+    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0)
+        if (std::wstring folderProblem; !MakeFolders(target.substr(0, slash), folderProblem, made.list()))
+            return Fail(folderProblem);
 
     auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
         corvid::BundleContext::Host().getService(L"QD_新建清单工程服务"));
@@ -253,6 +262,7 @@ int RunCreate(CommandArgs& args)
     }
     if (created.empty())
         return Fail(L"未能新建工程（原因见上面的消息）");
+    made.keep();
     const bool typed = request.target && created == tessel::path::FromPosix(*request.target);
     std::cout << Printable(typed ? *request.target : Native(created)) << "\n";
     std::cout.flush();
@@ -272,6 +282,6 @@ QX_COMMAND("create", "REQUEST.xml [--target PATH] [--progress]", "按新建请�
            "相对路径的“工程量清单文件”（不以 \\ 开头）相对于新建请求文件所在的文件夹。\n"
            "--progress 在工作线程上新建，其间显示不能关闭的进度对话框；没有窗口系统时对话框画在屏幕外，\n"
            "进度文字和进度条的位置输出到标准错误。新建过程报告的错误在对话框关闭后以一个警告框显示。\n",
-           false, true, CheckCreate, RunCreate);
+           false, true, CheckCreate, RunCreate, "--target", "--progress");
 
 } // namespace qxhost

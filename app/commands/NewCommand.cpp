@@ -5,6 +5,7 @@
 // itself. Prints the path of the created project.
 
 #include "../Command.h"
+#include "../FileChecks.h"
 #include "../GuiApplication.h"
 #include "../HostSession.h"
 #include "../UserText.h"
@@ -15,6 +16,7 @@
 #include "corvid/HostPaths.h"
 #include "corvid/NewProjectDialog.h"
 #include "corvid/NewWizards.h"
+#include "corvid/ProjectNames.h"
 #include "corvid/WizardDialog.h"
 #include "qxservices/FileDialogService.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
@@ -166,18 +168,15 @@ int Parse(const std::vector<std::string>& words, NewRequest& request)
         return Misuse(L"缺少 --wizard（向导的标识见 qxhost wizards；只给 --gui 时打开新建工程对话框）");
     if (request.name.empty() && !dialog)
         return Misuse(L"缺少 --name（工程名称）");
-    if (request.dir.empty() && !dialog)
-        return Misuse(L"缺少 --dir（工程所在的目录）");
-    if (request.name.find('/') != std::string::npos || request.name == "." || request.name == "..")
-        return Misuse(L"工程名称不能含 / 或是 . 与 ..：" + W(request.name));
+    // The name and every path that goes into the request are checked in one place.
     if (!request.name.empty())
-        if (std::wstring problem = ProjectPathProblem(request.name); !problem.empty())
+        if (std::wstring problem = ProjectNameProblem(W(request.name)); !problem.empty())
             return Misuse(problem);
     if (!request.dir.empty())
-        if (std::wstring problem = ProjectPathProblem(request.dir); !problem.empty())
+        if (std::wstring problem = RequestPathProblem(request.dir); !problem.empty())
             return Misuse(problem);
     if (request.import)
-        if (std::wstring problem = ProjectPathProblem(*request.import); !problem.empty())
+        if (std::wstring problem = RequestPathProblem(*request.import); !problem.empty())
             return Misuse(problem);
     if (request.gui) {
         if (request.stage || request.import || !request.sets.empty() || request.password || request.screenshots)
@@ -290,8 +289,7 @@ private:
             return;
         }
         if (!OnlyShowsProgress(window) && m_since.elapsed() > 30000) {
-            std::cerr << "qxhost: 警告：" << Printable("关闭了无人应答的窗口：" + window->windowTitle().toStdString())
-                      << "\n";
+            Warn(L"关闭了无人应答的窗口：" + W(window->windowTitle()));
             Close(window);
         }
     }
@@ -357,6 +355,22 @@ std::wstring Items(QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         items += (i ? L"、" : L"") + (combo->itemText(i).isEmpty() ? std::wstring(L"（空）") : W(combo->itemText(i)));
     return items.empty() ? L"（列表为空）" : items;
+}
+
+// The item the user meant: the one written exactly so, else the only one that differs
+// in the kind of dash or in full-width and half-width forms; -1 for none.
+int FindItem(QComboBox* combo, const std::wstring& value)
+{
+    if (const int exact = combo->findText(Q(value), Qt::MatchExactly); exact >= 0)
+        return exact;
+    int found = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (FoldedForMatching(W(combo->itemText(i))) == FoldedForMatching(value)) {
+            if (found >= 0)
+                return -1;
+            found = i;
+        }
+    return found;
 }
 
 // Chooses the item as the user would: the page hears the pick.
@@ -522,7 +536,7 @@ private:
         for (const std::wstring& key : m_unset) {
             QComboBox* combo = nullptr;
             for (const auto& [label, box] : combos)
-                if (label == key)
+                if (FoldedForMatching(label) == FoldedForMatching(key))
                     combo = box;
             if (!combo)
                 combo = ComboWritingKey(page, key, combos);
@@ -531,7 +545,7 @@ private:
                 continue;
             }
             const std::wstring value = Value(key);
-            const int index = combo->findText(Q(value), Qt::MatchExactly);
+            const int index = FindItem(combo, value);
             if (index < 0)
                 return Failed(L"“" + key + L"”没有可选的 " + value + L"（可选：" + Items(combo) + L"）");
             if (!combo->isEnabled() && combo->currentIndex() != index)
@@ -634,8 +648,30 @@ IUserConfigService* HostStore()
         corvid::BundleContext::Host().getService(L"service_userconfigservice").get());
 }
 
+// A headless run that names no folder leaves the folder the new-project dialog remembers
+// as it was: the wizard's finish page remembers the folder of every project it makes,
+// here the default one the run used.
+class KeepRememberedFolder {
+public:
+    explicit KeepRememberedFolder(IUserConfigService* store)
+        : m_store(store), m_folder(store ? store->GetValue(RememberedFolderKey) : std::wstring())
+    {
+    }
+    ~KeepRememberedFolder()
+    {
+        if (m_store)
+            m_store->SetValue(RememberedFolderKey, m_folder);
+    }
+    KeepRememberedFolder(const KeepRememberedFolder&) = delete;
+    KeepRememberedFolder& operator=(const KeepRememberedFolder&) = delete;
+
+private:
+    IUserConfigService* m_store;
+    std::wstring m_folder;
+};
+
 // The folder the dialog starts with: the one named, else the one used last time (when it
-// is still a folder), else the host's default.
+// is still a folder); "" for neither (the host's default then).
 std::string StartingFolder(const std::string& named, IUserConfigService* store)
 {
     if (!named.empty())
@@ -648,11 +684,11 @@ std::string StartingFolder(const std::string& named, IUserConfigService* store)
         if (!remembered.empty() && remembered[0] == '/' && ::stat(remembered.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return remembered;
     }
-    return HostSession::DefaultProjectFolder();
+    return std::string();
 }
 
 // Where the new project was saved and what it holds, in a message over nothing (the
-// dialog has ended); the whole account behind "显示详细信息".
+// dialog has ended); qxhost inspect --summary behind "显示详情...".
 void ShowCreated(const std::string& created)
 {
     std::vector<std::pair<std::string, std::string>> attributes;
@@ -680,6 +716,13 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
 {
     std::unique_ptr<QApplication> application = MakeApplication(false);
     IUserConfigService* store = HostStore();
+    std::string folder = StartingFolder(request.dir, store);
+    if (folder.empty()) {
+        // The user's project folder ("用户工程目录", docs/host-folders.md), made when missing.
+        folder = corvid::HostPaths::ProjectFolder();
+        if (std::wstring problem; !MakeFolders(folder, problem))
+            return Fail(problem);
+    }
     HostSession* session = args.session;
     corvid::NewProjectDialog::Options options;
     options.reload = [session] {
@@ -687,7 +730,7 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
             session->LoadUserTemplates();
     };
     options.name = W(request.name);
-    options.posixFolder = StartingFolder(request.dir, store);
+    options.posixFolder = folder;
     if (store)
         options.entry = store->GetValue(RememberedEntryKey);
     corvid::NewProjectDialog dialog(options);
@@ -724,18 +767,31 @@ int RunNew(CommandArgs& args)
     bool known = false;
     bool userTemplate = false;
     std::wstring extension;
-    for (const auto& entry : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
-        if (entry->getId() == W(request.wizardId)) {
+    for (const auto& entry : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards()) {
+        const bool user = entry->getCategory() == L"00corvid.category.UserProject";
+        // A user template is also named by its file, as qxhost wizards shows it.
+        const bool named = entry->getId() == W(request.wizardId) ||
+                           (user && !request.wizardId.empty() && request.wizardId.find('\\') == std::string::npos &&
+                            tessel::path::ToPosix(entry->getId()) == Absolute(request.wizardId));
+        if (named && !known) {
             known = true;
             extension = entry->getExtension();
-            userTemplate = entry->getCategory() == L"00corvid.category.UserProject";
+            userTemplate = user;
+            request.wizardId = tessel::text::ToUtf8(entry->getId());
         }
+    }
     if (!known)
         return Fail(L"没有标识为 " + W(request.wizardId) + L" 的新建向导（见 qxhost wizards）");
     while (!extension.empty() && extension.front() == L'.')
         extension.erase(extension.begin());
-    const std::string folder = Absolute(request.dir);
-    std::string typedTarget = request.dir + (request.dir.back() == '/' ? "" : "/") + request.name;
+    // A name typed with the entry's extension names the same project ("投标.xmd").
+    request.name = tessel::text::ToUtf8(corvid::WithoutExtension(W(request.name), extension));
+    if (std::wstring problem = ProjectNameProblem(W(request.name)); !problem.empty())
+        return Misuse(problem);
+    // Without --dir the project goes into the user's project folder (docs/host-folders.md).
+    const std::string typedFolder = request.dir.empty() ? corvid::HostPaths::ProjectFolder() : request.dir;
+    const std::string folder = Absolute(typedFolder);
+    std::string typedTarget = typedFolder + (typedFolder.back() == '/' ? "" : "/") + request.name;
     // A user template's wizard names its file NAME.EXTENSION even with no extension ("NAME.").
     if (!extension.empty() || userTemplate)
         typedTarget += "." + tessel::text::ToUtf8(extension);
@@ -744,8 +800,14 @@ int RunNew(CommandArgs& args)
         return Fail(L"工程文件已存在：" + W(typedTarget) + L"（要替换它请加 --force）");
     if (request.import && (::stat(request.import->c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
         return Fail(L"要导入的工程量清单文件不存在或不是文件：" + W(*request.import));
-    if (request.screenshots && (::stat(request.screenshots->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-        return Fail(L"保存图片的目录不存在：" + W(*request.screenshots));
+    if (request.import && !LooksLikeProjectFile(*request.import))
+        return Fail(L"不是工程文件：" + W(*request.import) + L"（要导入的应是工程量清单工程）");
+    // The folders are made as the user named them; those a failed run leaves empty go again.
+    MadeFolders made;
+    std::wstring problem;
+    if (!MakeFolders(folder, problem, made.list()) ||
+        (request.screenshots && !MakeFolders(*request.screenshots, problem, made.list())))
+        return Fail(problem);
 
     std::optional<std::wstring> password;
     if (request.password && *request.password == "-") {
@@ -782,6 +844,7 @@ int RunNew(CommandArgs& args)
         if (!dialog.create())
             return Fail(L"向导 " + W(request.wizardId) + L" 没有页，不能显示");
         dialog.show();
+        KeepRememberedFolder keep(request.dir.empty() ? HostStore() : nullptr);
         ModalAnswerer answerer(password);
         HeadlessRun run(request, dialog, *settings);
         if (!run.Run(answerer))
@@ -795,6 +858,7 @@ int RunNew(CommandArgs& args)
     if (::stat(tessel::path::ToPosix(created).c_str(), &st) != 0)
         return Fail(L"向导已完成，但没有新建工程文件：" + W(tessel::path::ToPosix(created)));
     const bool asTyped = created == tessel::path::FromPosix(Absolute(typedTarget));
+    made.keep();
     std::cout << Printable(asTyped ? typedTarget : tessel::path::ToPosix(created)) << "\n";
     std::cout.flush();
     if (!std::cout.good())
@@ -807,21 +871,26 @@ int RunNew(CommandArgs& args)
 } // namespace
 
 QX_COMMAND("new",
-           "--wizard ID --name NAME --dir DIR [--stage 阶段] [--import FILE] [--set 名称=值 ...] "
+           "--wizard ID --name NAME [--dir DIR] [--stage 阶段] [--import FILE] [--set 名称=值 ...] "
            "[--password TEXT|-] [--screenshots DIR] [--force] [--gui] | --gui [--name NAME] [--dir DIR]",
            "运行新建工程对话框中一个条目的向导（无窗口自动完成，或 --gui 在窗口中由用户操作），输出新工程文件的路径",
-           "ID 是 qxhost wizards 列出的标识；新工程为 DIR/NAME.<扩展名>，已存在时拒绝，除非加 --force。\n"
+           "ID 是 qxhost wizards 列出的标识（用户模板也可用它的文件路径）；新工程为 DIR/NAME.<扩展名>，\n"
+           "已存在时拒绝，除非加 --force。不给 --dir 时放在用户的工程文件夹（文档/工程）。DIR 不存在时创建。\n"
+           "NAME 不能为空白，不能含有 \\ / : * ? \" < > | 与控制字符（工程文件要能交给 Windows 用户），\n"
+           "不能以点或空白结尾；带上扩展名（投标.xmd）与不带相同。\n"
            "--stage 在类型页选择新建阶段：工程量清单、招标控制价、工程量清单导招标、投标报价、工程量清单导投标；\n"
            "不给时保持页面恢复的上次选择。导入的两个阶段需要 --import 给出工程量清单文件。\n"
            "--set 名称=值 在列表所在的页上选择该值；名称是列表旁的标签（项目划分）或写入工程的名称（工程类别）。\n"
-           "没有给出的列表保持页面的填写（上次的选择或第一项）。\n"
-           "--password 在要求输入密码时填入（- 从标准输入读一行）。消息框的“标题: 内容”输出到标准错误。\n"
-           "--screenshots DIR 把显示的每一页（含横幅与按钮）存为 DIR/01-….png。\n"
+           "值与列表项只差横线的种类（- 与 –）或全角半角时也算相同。没有给出的列表保持页面的填写（上次的选择或第一项）。\n"
+           "--password 在要求输入密码时填入（- 从标准输入读一行；命令行上的密码其他用户可在进程列表中看到）。\n"
+           "消息框的“标题: 内容”输出到标准错误。\n"
+           "--screenshots DIR 把显示的每一页（含横幅与按钮）存为 DIR/01-….png，DIR 不存在时创建。\n"
            "向导停在某页（该页拒绝继续）或新建失败时退出码为 1，目标文件不变。\n"
            "--gui 在窗口中显示向导，由用户选择与完成（需要窗口系统）。\n"
            "只给 --gui（不给 --wizard）时打开新建工程对话框：列出所有条目（每次打开前重新加载用户工程模板），\n"
-           "--name 与 --dir 可省略，只作对话框中工程名称与保存位置的初值（默认为第一个未用的“新建工程”与用户工程目录）；\n"
+           "--name 与 --dir 可省略，只作对话框中工程名称与保存位置的初值（默认为第一个未用的“新建工程”与用户工程文件夹）；\n"
            "确定后运行所选条目的向导。\n",
-           false, true, CheckNew, RunNew);
+           false, true, CheckNew, RunNew,
+           "--wizard --name --dir --stage --import --set --password --screenshots", "--force --gui");
 
 } // namespace qxhost

@@ -122,7 +122,7 @@ int RunPlugins(CommandArgs& args)
             L"插件清单指定的 " + std::to_wstring(missing.size()) + L" 个类没有模块提供：" + list(missing);
         if (check)
             return Fail(what);
-        std::cerr << "qxhost: 警告：" << Printable(tessel::text::ToUtf8(what)) << "\n";
+        Warn(what);
     }
     if (!std::cout.good())
         return Fail(L"无法写出插件列表（标准输出已关闭或已满）");
@@ -138,6 +138,6 @@ QX_COMMAND("plugins", "[--check]", "加载并启动插件，列出各插件注�
            "清单指定的类没有任何已加载的模块提供时，标为缺少并在标准错误输出一行警告；\n"
            "框架在用到时才创建这些类，所以退出码仍为 0，加 --check 时为 1。\n"
            "插件目录：程序旁的 plugins/，或 QX_PLUGIN_DIR。\n",
-           false, true, CheckPlugins, RunPlugins);
+           false, true, CheckPlugins, RunPlugins, "", "--check");
 
 } // namespace qxhost

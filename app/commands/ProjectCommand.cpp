@@ -313,6 +313,7 @@ QX_COMMAND("project", "new|set|password|version|restricted FILE [ARGS...]",
            "  project restricted FILE on|off\n"
            "      设置或清除受限标记。\n"
            "用法错误（退出码 2）不会创建或改动任何文件；-- 之后的词都不是选项。\n",
-           false, false, CheckProject, RunProject);
+           false, false, CheckProject, RunProject, "--item-type --project --readonly",
+           "--force --remove-project --remove-readonly");
 
 } // namespace qxhost

@@ -14,6 +14,10 @@ namespace VemoProjectLib {
 class IBillProject;
 }
 
+namespace qxservices {
+struct CalculationReport;
+}
+
 namespace qxhost::inspect {
 
 struct Value {
@@ -75,13 +79,32 @@ void WriteText(std::ostream& out, const Value& report);
 // A number as the file would hold it (shortest exact form).
 std::string FormatNumber(double value);
 
-// The key attributes of the project (工程类型, 项目类型, …, those with a value), and an
-// account of it: those attributes on one line, the top divisions of each layer and the
-// top rows of each cost table with their amounts. What the host shows after a project
-// was made in a window.
+// An amount as an estimator reads it: to the cent, with thousands separators
+// ("1,234,567.80", "-12.50").
+std::string FormatMoney(double value);
+// Columns a text takes on a terminal: two for wide (CJK) characters, one for others.
+std::size_t DisplayWidth(const std::string& utf8);
+
+// The summary (qxhost inspect --summary): key attributes, each layer with its priced
+// items and bases, the calculation bases, every cost table in the estimator's columns
+// and the total. bases is what the calculation service computes from the project's own
+// items, or null with calcError when it cannot.
+void WriteSummary(std::ostream& out, const Value& report, const qxservices::CalculationReport* bases,
+                  const std::wstring& calcError);
+
+// The rows of a cost or fee table in the columns 序号, 代码, 名称, 计算基础, 费率 (%),
+// 金额 (元), indented by pad; the heading line first. Without amounts (a table that holds
+// none) the amount column stays empty. details adds the row's other fields.
+void FeeRows(std::string& out, const Value& rows, const std::string& pad, bool amounts, bool details);
+// True when any row of the table, at any depth, has an amount other than 0.
+bool HasAmounts(const Value& rows);
+
+// The key attributes the summary names (工程名称, 工程类型, 项目类型, …), those with a
+// value, in that order.
 std::vector<std::pair<std::string, std::string>> KeyAttributes(const Value& report);
-std::string Summary(const Value& report);
-// Both for the project file (opened read-only); false when it does not open.
+// For the message after a project was made in a window: its key attributes and the
+// summary of qxhost inspect --summary, of the project file (opened read-only); false when
+// it does not open.
 bool SummarizeProject(const std::string& posixPath, std::vector<std::pair<std::string, std::string>>& attributes,
                       std::string& summary);
 

@@ -98,6 +98,13 @@ Value BillItem(IBillItem* item)
     SetNumber(entry, "quantity", item->GetQuantity(), 0.0);
     SetText(entry, "typeText", item->GetTypeText());
     SetText(entry, "reference", item->GetReference());
+    // Absent unit price: the item is not priced (a unit price of 0 is a price).
+    if (item->IsPriced())
+        entry.Set("unitPrice", Value::Number(item->GetPrice(BillPrice::Unit)));
+    SetNumber(entry, "labourPrice", item->GetPrice(BillPrice::Labour), 0.0);
+    SetNumber(entry, "materialPrice", item->GetPrice(BillPrice::Material), 0.0);
+    SetNumber(entry, "machineryPrice", item->GetPrice(BillPrice::Machinery), 0.0);
+    SetNumber(entry, "ownerPrice", item->GetPrice(BillPrice::OwnerSupplied), 0.0);
     if (item->GetColorSign() != 0xFFFFFF)
         entry.Set("color", Value::Text(Color(item->GetColorSign())));
     SetImportFlags(entry, item);

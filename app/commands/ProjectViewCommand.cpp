@@ -1,9 +1,10 @@
-// qxhost inspect FILE [--json]: what a project file holds (docs/project-view.md).
+// qxhost inspect FILE [--json | --summary]: what a project file holds (docs/project-view.md).
 
 #include "../Command.h"
 #include "../UserText.h"
 #include "ProjectView.h"
 
+#include "qxservices/ProjectCalcService.h"
 #include "vemo/model/BillApi.h"
 
 #include "tessel/HostPath.h"
@@ -19,6 +20,7 @@ namespace {
 struct InspectWords {
     std::string file;
     bool json = false;
+    bool summary = false;
 };
 
 // Usage errors print their line and answer ExitUsage.
@@ -31,11 +33,15 @@ int Parse(const std::vector<std::string>& words, InspectWords& parsed)
             options = false;
         else if (options && word == "--json")
             parsed.json = true;
+        else if (options && word == "--summary")
+            parsed.summary = true;
         else if (options && word.size() > 1 && word[0] == '-')
             return Usage("inspect", L"未知选项 " + tessel::text::FromUtf8(word));
         else
             files.push_back(word);
     }
+    if (parsed.json && parsed.summary)
+        return Usage("inspect", L"--json 与 --summary 只能选一个");
     if (files.empty())
         return Usage("inspect", L"缺少工程文件");
     if (files.size() > 1)
@@ -71,10 +77,18 @@ int RunInspect(CommandArgs& args)
     // The report names the file as it was typed, and is written as it is made: a large
     // project's report is never held whole.
     const inspect::Value report = inspect::Collect(*project, tessel::text::FromUtf8(parsed.file));
-    if (parsed.json)
+    if (parsed.json) {
         inspect::WriteJson(std::cout, report);
-    else
+    } else if (parsed.summary) {
+        // The bases as the calculation service computes them from the project's own
+        // items; the project is only read.
+        qxservices::CalculationReport bases;
+        std::wstring error;
+        const bool computed = qxservices::CalculateProject(project.get(), bases, error);
+        inspect::WriteSummary(std::cout, report, computed ? &bases : nullptr, error);
+    } else {
         inspect::WriteText(std::cout, report);
+    }
     std::cout.flush();
     if (!std::cout.good())
         return Fail(L"无法写出查看结果（标准输出已关闭或已满）");
@@ -83,10 +97,12 @@ int RunInspect(CommandArgs& args)
 
 } // namespace
 
-QX_COMMAND("inspect", "FILE [--json]", "显示工程文件的内容（缩进文本，或一个 JSON 文档）",
-           "只读打开 FILE（共享锁，从不改动文件），按节显示其内容。--json 输出一个 JSON 文档，\n"
-           "键固定、值有类型（数值为数字），见 docs/project-view.md。文本形式中，文件里的控制字符\n"
-           "（ESC、BEL 等 C0/C1 控制符、双向文字控制符）显示为 \\x1B、\\u202E 这样的转义。\n",
-           false, false, CheckInspect, RunInspect);
+QX_COMMAND("inspect", "FILE [--json | --summary]", "显示工程文件的内容（缩进文本、摘要，或一个 JSON 文档）",
+           "只读打开 FILE（共享锁，从不改动文件），按节显示其内容；费用表按 序号、代码、名称、计算基础、\n"
+           "费率 (%)、金额 (元) 列出，没有金额的表标为“未计价”。--summary 只列工程信息、各项目划分的\n"
+           "清单项目与计算基数、各费用表和合计。--json 输出一个 JSON 文档，键固定、值有类型（数值为\n"
+           "数字），见 docs/project-view.md。文本形式中，文件里的控制字符（ESC、BEL 等 C0/C1 控制符、\n"
+           "双向文字控制符）显示为 \\x1B、\\u202E 这样的转义。\n",
+           false, false, CheckInspect, RunInspect, "", "--json --summary");
 
 } // namespace qxhost

@@ -6,6 +6,7 @@
 
 #include "tessel/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +82,41 @@ std::string FormatNumber(double value)
     char buffer[64];
     auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+}
+
+std::string FormatMoney(double value)
+{
+    if (!std::isfinite(value))
+        return "0.00";
+    // Whole cents, half away from zero, as the calculation keeps them.
+    const double cents = std::round(std::fabs(value) * 100.0);
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", cents);
+    std::string whole(digits);
+    while (whole.size() < 3)
+        whole.insert(whole.begin(), '0');
+    const std::string fraction = whole.substr(whole.size() - 2);
+    whole.erase(whole.size() - 2);
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += whole[i];
+    }
+    return (value < 0 && cents != 0 ? "-" : "") + grouped + "." + fraction;
+}
+
+std::size_t DisplayWidth(const std::string& utf8)
+{
+    std::size_t width = 0;
+    for (std::size_t i = 0, length = 1; i < utf8.size(); i += length) {
+        const char32_t c = CharAt(utf8, i, length);
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3)
+                          || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60)
+                          || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+        width += wide ? 2 : 1;
+    }
+    return width;
 }
 
 namespace {
@@ -237,6 +273,70 @@ void Rows(std::string& out, const Value& rows, int depth)
     });
 }
 
+// The text left-aligned in a column of that many terminal columns, and at least two
+// blanks before the next column.
+std::string Cell(const std::string& text, std::size_t width)
+{
+    const std::size_t used = DisplayWidth(text);
+    return text + std::string(used + 2 <= width ? width - used : 2, ' ');
+}
+
+std::string RightCell(const std::string& text, std::size_t width)
+{
+    const std::size_t used = DisplayWidth(text);
+    return std::string(used < width ? width - used : 0, ' ') + text;
+}
+
+constexpr std::size_t kAmountWidth = 16;
+
+// Column widths of one fee table: at least these, and wide enough for its longest cell
+// and two blanks, so a long basis such as "措施建筑.CS01+措施安装.CS01" never pushes the
+// columns after it out of line.
+struct FeeColumns {
+    std::size_t serial = 10, code = 12, name = 36, base = 30, rate = 12;
+};
+
+std::string IndentedName(const Value& row, int depth)
+{
+    return std::string(static_cast<std::size_t>(depth * 2), ' ') + Scalar(row.Get("name"));
+}
+
+void MeasureFeeRows(const Value& rows, int depth, FeeColumns& columns)
+{
+    rows.ForEachItem([&](const Value& row) {
+        const auto fit = [](std::size_t& width, const std::string& text) {
+            width = std::max(width, DisplayWidth(text) + 2);
+        };
+        fit(columns.serial, Scalar(row.Get("serial")));
+        fit(columns.code, Scalar(row.Get("code")));
+        fit(columns.name, IndentedName(row, depth));
+        fit(columns.base, Scalar(row.Get("formula")));
+        fit(columns.rate, Scalar(row.Get("second")));
+        MeasureFeeRows(row.Get("rows"), depth + 1, columns);
+    });
+}
+
+void FeeRowsAt(std::string& out, const Value& rows, const std::string& pad, int depth, const FeeColumns& columns,
+               bool amounts, bool details)
+{
+    rows.ForEachItem([&](const Value& row) {
+        std::string line = pad + Cell(Scalar(row.Get("serial")), columns.serial)
+                           + Cell(Scalar(row.Get("code")), columns.code) + Cell(IndentedName(row, depth), columns.name)
+                           + Cell(Scalar(row.Get("formula")), columns.base)
+                           + Cell(Scalar(row.Get("second")), columns.rate);
+        if (amounts)
+            line += RightCell(FormatMoney(row.Get("amount").number), kAmountWidth);
+        if (details)
+            line += Fields(row, {"type", "kind", "number", "third", "value", "flag", "totalStop", "bidImport",
+                                 "tenderImport"});
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        out += line + "\n";
+        FeeRowsAt(out, row.Get("rows"), pad, depth + 1, columns, amounts, details);
+        Flush(out);
+    });
+}
+
 void LayerNodes(std::string& out, const Value& nodes, int depth)
 {
     const std::string pad(static_cast<std::size_t>(depth * 2), ' ');
@@ -248,7 +348,8 @@ void LayerNodes(std::string& out, const Value& nodes, int depth)
         out += "\n";
         node.Get("billItems").ForEachItem([&](const Value& item) {
             out += pad + "  [清单] " + Head(item)
-                   + Fields(item, {"quantity", "unit", "typeText", "reference", "color", "bidImport", "tenderImport"})
+                   + Fields(item, {"quantity", "unit", "unitPrice", "labourPrice", "materialPrice", "machineryPrice",
+                                   "ownerPrice", "typeText", "reference", "color", "bidImport", "tenderImport"})
                    + "\n";
             for (const Value& record : item.Get("contRecords").items)
                 out += pad + "    [定额] " + Head(record) + Fields(record, {"quantity"}) + "\n";
@@ -267,6 +368,29 @@ void LayerNodes(std::string& out, const Value& nodes, int depth)
 }
 
 } // namespace
+
+bool HasAmounts(const Value& rows)
+{
+    bool found = false;
+    rows.ForEachItem([&](const Value& row) {
+        if (!found)
+            found = row.Get("amount").number != 0.0 || HasAmounts(row.Get("rows"));
+    });
+    return found;
+}
+
+void FeeRows(std::string& out, const Value& rows, const std::string& pad, bool amounts, bool details)
+{
+    FeeColumns columns;
+    MeasureFeeRows(rows, 0, columns);
+    std::string heading = pad + Cell("序号", columns.serial) + Cell("代码", columns.code) + Cell("名称", columns.name)
+                          + Cell("计算基础", columns.base) + Cell("费率 (%)", columns.rate);
+    heading += amounts ? RightCell("金额 (元)", kAmountWidth) : std::string();
+    while (!heading.empty() && heading.back() == ' ')
+        heading.pop_back();
+    out += heading + "\n";
+    FeeRowsAt(out, rows, pad, 0, columns, amounts, details);
+}
 
 std::string ToJson(const Value& report)
 {
@@ -338,22 +462,25 @@ std::string ToText(const Value& report)
                + Scalar(layer.Get("name")) + "\n";
         LayerNodes(out, layer.Get("nodes"), 2);
     }
+    // A table none of whose rows has an amount is marked, its amount column left empty:
+    // zeros there are no results, the project holds nothing priced they could come from.
+    const auto table = [&out](const std::string& title, const Value& rows) {
+        const bool amounts = HasAmounts(rows);
+        out += title + (amounts ? "" : "  未计价") + "\n";
+        if (rows.ItemCount() > 0)
+            FeeRows(out, rows, "    ", amounts, true);
+    };
     out += "\n[费用表]\n";
-    for (const Value& table : report.Get("costTables").items) {
-        out += "  " + Scalar(table.Get("category")) + " (kind " + Scalar(table.Get("kind")) + ") "
-               + Scalar(table.Get("name")) + "\n";
-        Rows(out, table.Get("rows"), 2);
-    }
-    for (const Value& table : report.Get("feeRateTables").items) {
-        out += "  " + Scalar(table.Get("name")) + "\n";
-        Rows(out, table.Get("rows"), 2);
-    }
+    for (const Value& t : report.Get("costTables").items)
+        table("  " + Scalar(t.Get("category")) + " (kind " + Scalar(t.Get("kind")) + ") " + Scalar(t.Get("name")),
+              t.Get("rows"));
+    for (const Value& t : report.Get("feeRateTables").items)
+        table("  " + Scalar(t.Get("name")), t.Get("rows"));
     out += "\n[取费表]\n";
-    for (const Value& table : report.Get("feeTables").items) {
-        out += "  " + Scalar(table.Get("name")) + " (专业 " + Scalar(table.Get("professionNumber")) + ", "
-               + Scalar(table.Get("feeType")) + ")\n";
-        Rows(out, table.Get("rows"), 2);
-    }
+    for (const Value& t : report.Get("feeTables").items)
+        table("  " + Scalar(t.Get("name")) + " (专业 " + Scalar(t.Get("professionNumber")) + ", " + Scalar(t.Get("feeType"))
+                  + ")",
+              t.Get("rows"));
     const Value& feeSets = report.Get("feeSets");
     out += "\n[费用集合] 当前: " + Scalar(feeSets.Get("current")) + "\n";
     for (const Value& set : feeSets.Get("sets").items)

@@ -6,7 +6,9 @@
 #include "../UserText.h"
 #include "ProjectView.h"
 
+#include "corvid/NewProjectDialog.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
+#include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
 #include <iostream>
@@ -50,9 +52,14 @@ int RunWizards(CommandArgs& args)
         std::cout << inspect::ToJson(report) << "\n";
     } else {
         // One entry a line: id, category, title, extension and the subtitle where there
-        // is one, separated by tabs.
+        // is one, separated by tabs. The category as the new-project dialog heads it; a
+        // user template by the native path of the user's own file (its id is the host
+        // path below the installation, which the host maps to that file).
         for (const auto& descriptor : descriptors) {
-            std::cout << U8(descriptor->getId()) << "\t" << U8(descriptor->getCategory()) << "\t"
+            const bool user = descriptor->getCategory() == L"00corvid.category.UserProject";
+            const std::string file = user ? tessel::path::ToPosix(descriptor->getId()) : std::string();
+            std::cout << (file.empty() ? U8(descriptor->getId()) : Printable(file)) << "\t"
+                      << U8(corvid::CategoryHeading(descriptor->getCategory())) << "\t"
                       << U8(descriptor->getTitle()) << "\t" << U8(descriptor->getExtension());
             if (!descriptor->getSubtitle().empty())
                 std::cout << "\t" << U8(descriptor->getSubtitle());
@@ -68,9 +75,10 @@ int RunWizards(CommandArgs& args)
 } // namespace
 
 QX_COMMAND("wizards", "[--json]", "列出新建工程对话框的每个条目（标准向导与用户模板）",
-           "每行一个条目：标识、类别、标题、扩展名，有副标题时再加副标题，以制表符分隔。\n"
+           "每行一个条目：标识、类别（新建工程对话框中的标题）、标题、扩展名，有副标题时再加副标题，以制表符分隔。\n"
+           "用户模板的标识显示为用户自己的模板文件的路径（qxhost new --wizard 也接受它）。\n"
            "--json 输出一个 JSON 文档：{\"wizards\": [{\"id\", \"category\", \"title\", \"subtitle\",\n"
-           "\"extension\", \"default\"}]}，顺序与注册顺序相同。\n",
-           false, true, CheckWizards, RunWizards);
+           "\"extension\", \"default\"}]}，顺序与注册顺序相同；标识与类别是注册表中的原文。\n",
+           false, true, CheckWizards, RunWizards, "", "--json");
 
 } // namespace qxhost

@@ -90,8 +90,8 @@ bool CCheckDZBSProjectFile::CheckProjectFile(std::wstring path, std::wstring& er
         error = L"导入工程量清单文件不存在，请重新导入！";
         return false;
     }
-    // This clears a read-only state of the user's file: the one change the check makes.
-    CFileToolkit::SetFileAttributesNormal(path);
+    // The file is only read and copied: a read-only file keeps its mode, and the lock
+    // that tells whether another program holds it needs no write permission.
     {
         CFileMonopolize monopolize;
         if (!monopolize.reset(path)) {

@@ -4,7 +4,7 @@
 // it, it opens as a project, no newer software saved it, and its nature, kind and
 // profession are the wizard's; a password it carries must be typed. The file is read
 // only through a working copy in the share data folder, which is closed and deleted
-// before the check returns; the user's file itself only loses its read-only state.
+// before the check returns; the user's file is never changed, its mode included.
 
 #include "check/IProjectFileChecker.h"
 

@@ -16,6 +16,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 class CCreateBillProject {
 public:
@@ -57,7 +58,9 @@ public:
     // and puts "是否导入工程量清单" and "预算转清单".
     void PrepareFolders();
     // Working copy, properties, template data, coefficients, recalculation, copy to the
-    // target. False after showing the reason; the target is then untouched.
+    // target. False after showing the reason; the target is then untouched. A project
+    // created without some of the template files its settings name (missing) is a
+    // success that says so, in one warning naming them.
     bool BuildProjectFile();
     // Fills the opened working copy from the template data, updates its cost tables,
     // line features and coefficients, recalculates it and saves it. False with the
@@ -80,7 +83,8 @@ public:
                                       const rcp::wizard::DialogSettings& settings);
 
     // Import stages: copies the attributes that "导入工程量清单属性配置.xml" lists from the
-    // imported file into the settings, and puts its base name under item 110.
+    // imported file into the settings (an empty one keeps the request's value), and puts
+    // its base name under item 110.
     // Converts a copy of the imported file against the working copy and puts the result
     // in the working copy's place. Both only open copies in the temp folder, deleted on
     // every path. False with the reason in error.
@@ -95,4 +99,6 @@ private:
     std::wstring m_templateFile;
     tessel::share_ptr<rcp::wizard::DialogSettings> m_settings;
     bool m_bid = false;
+    // Template files named by the settings that the template data run did not find.
+    std::vector<std::wstring> m_missingTemplates;
 };

@@ -56,6 +56,18 @@ bool LeavesFolder(const std::wstring& value)
     });
 }
 
+// The warning of a project created without some of its template files.
+std::wstring MissingTemplatesMessage(const std::vector<std::wstring>& files)
+{
+    constexpr std::size_t Shown = 10;
+    std::wstring text = L"工程已新建，但以下模板文件不存在，工程中缺少它们的内容：";
+    for (std::size_t i = 0; i < files.size() && i < Shown; ++i)
+        text += L"\n" + files[i];
+    if (files.size() > Shown)
+        text += L"\n……（共 " + std::to_wstring(files.size()) + L" 个）";
+    return text;
+}
+
 std::wstring FirstOptionAttribute(const CXmlElement& root, const std::wstring& element, const std::wstring& attribute)
 {
     return root.GetChildElement(element).GetChildElement(L"Option").GetAttribute(attribute);
@@ -219,6 +231,8 @@ bool CCreateBillProject::BuildProjectFile()
         return false;
     }
     m_settings->put(L"新建工程路径", target);
+    if (!m_missingTemplates.empty())
+        creation::ShowMessage(MissingTemplatesMessage(m_missingTemplates));
     return true;
 }
 
@@ -242,6 +256,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
             CreateBuildTemplateDataList(builders, project.get(), settings);
             CBuildTemplateDataRunner runner(settings, builders);
             result = runner.Run(error);
+            m_missingTemplates = runner.MissingFiles();
             if (result && bid)
                 AddBidderItems(project.get());
         } catch (...) {
@@ -263,14 +278,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
         Bill_Rcp::Service_Rcp::ConditionMap conditions;
         UpdateCoefficients(project.get(), conditions, *settings);
 
-        if (CServiceLocator* locator = creation::Locator()) {
-            if (auto service = locator->GetProjectCalcService()) {
-                auto calculator = service->GetProjectCalculator(project->GetProjectKey(), 1);
-                if (auto extended = tessel::dynamic_share_cast<bll::calc::IProjectCalculatorEx>(calculator))
-                    if (!extended->Recalculate())
-                        CBLog::WriteLog(0, workingCopy + L"：工程计算未全部完成");
-            }
-        }
+        creation::Recalculate(project.get(), workingCopy);
     } catch (const tessel::Exception& exception) {
         error = exception.GetMessage();
         result = false;
@@ -322,7 +330,10 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
         for (const CXmlElement& option : options.GetElementRoot().GetChildElements()) {
             const std::wstring key = option.GetAttribute(L"OptionName");
-            m_settings->put(key, info->GetInfo(key, L""));
+            // An empty value keeps the request's: put over it, an empty "组价方式" would leave
+            // the builders' "[组价方式]" unresolved and the project without fee tables.
+            if (std::wstring value = info->GetInfo(key, L""); !value.empty())
+                m_settings->put(key, value);
         }
     } catch (...) {
         error = L"打开清单工程失败。";
@@ -341,6 +352,9 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
         error = L"拷贝工程量清单临时文件时发生错误！";
         return false;
     }
+    // The copy is saved by the conversion: a read-only bill of quantities gives a
+    // read-only copy, which is made writable (the user's file keeps its mode).
+    CFileToolkit::SetFileAttributesNormal(copy);
     {
         CTBUpdateDZBSProject converter(m_settings, m_bid);
         if (!converter.Convert(copy, workingCopy, error))

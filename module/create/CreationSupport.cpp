@@ -8,6 +8,8 @@
 #include "tessel/Log.h"
 #include "vemo/model/BillApi.h"
 
+#include <cwchar>
+
 namespace creation {
 
 void ShowMessage(const std::wstring& text)
@@ -54,6 +56,26 @@ ProjectHandle OpenProject(OpenOperation open, const std::wstring& path, int mode
     } catch (...) {
     }
     return nullptr;
+}
+
+bool StartsWithNumber(const std::wstring& text)
+{
+    const wchar_t* begin = text.c_str();
+    wchar_t* end = nullptr;
+    std::wcstod(begin, &end);
+    return end != begin;
+}
+
+void Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label)
+{
+    CServiceLocator* locator = Locator();
+    auto service = locator && project ? locator->GetProjectCalcService() : nullptr;
+    if (!service)
+        return;
+    auto calculator = service->GetProjectCalculator(project->GetProjectKey(), 1);
+    if (auto extended = tessel::dynamic_share_cast<bll::calc::IProjectCalculatorEx>(calculator))
+        if (!extended->Recalculate())
+            tessel::commkit::CBLog::WriteLog(0, label + L"：工程计算未全部完成");
 }
 
 FileRemover::~FileRemover()

@@ -33,7 +33,16 @@ ProjectHandle NewProject();
 using OpenOperation = bool (VemoProjectLib::IBillProject::*)(const std::wstring&, const std::wstring&, int);
 ProjectHandle OpenProject(OpenOperation open, const std::wstring& path, int mode);
 
-// Deletes the file when it goes out of scope, unless released.
+// True when the text starts (after blanks) with a number, as _wtof reads it: a
+// coefficient read from a text that does not would be 0.
+bool StartsWithNumber(const std::wstring& text);
+
+// Recalculates the open project through the host's calculation service
+// ("ProjectCalcServiceName"), when the host has one; a calculation that does not
+// complete is logged under the label. Exceptions pass to the caller.
+void Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label);
+
+// Deletes the file when it goes out of scope.
 class FileRemover {
 public:
     explicit FileRemover(std::wstring path) : m_path(std::move(path)) {}

@@ -52,15 +52,6 @@ std::wstring LastCommaField(const std::wstring& value)
     return CStringToolkit::ReadWord(value, CStringToolkit::CountWord(value, L","), L",");
 }
 
-// True when the text starts (after blanks) with a number, as _wtof would read it.
-bool StartsWithNumber(const std::wstring& text)
-{
-    const wchar_t* begin = text.c_str();
-    wchar_t* end = nullptr;
-    std::wcstod(begin, &end);
-    return end != begin;
-}
-
 void ApplyOptionItems(const CXmlElement& root, VemoProjectLib::IBillProjectInfo* info,
                       const rcp::wizard::DialogSettings& settings)
 {
@@ -227,7 +218,7 @@ void CCreateBillProject::ApplyCoefficientItems(const std::wstring& propertyFile,
     for (const CXmlElement& item : document.GetElementRoot().GetChildElements(L"TcXsItem")) {
         const std::wstring valueName = item.GetAttribute(L"ValueName");
         const std::wstring value = settings.get(valueName);
-        if (!StartsWithNumber(value)) {
+        if (!creation::StartsWithNumber(value)) {
             CBLog::WriteLog(0, propertyFile + L"：系数“" + item.GetAttribute(L"ProName") + L"”的设置“" + valueName +
                                    L"”没有数值，保留模板中的系数");
             continue;

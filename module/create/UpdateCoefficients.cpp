@@ -1,7 +1,9 @@
 #include "create/UpdateCoefficients.h"
 
+#include "create/CreationSupport.h"
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "tessel/DataConvert.h"
+#include "tessel/Log.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
@@ -12,6 +14,7 @@ namespace {
 
 using Bill_Rcp::Service_Rcp::ConditionMap;
 using Bill_Rcp::Service_Rcp::ITemplateConfigService;
+using tessel::commkit::CBLog;
 using namespace VemoProjectLib;
 
 const wchar_t* const RuleFileKey = L"配置文件路径";
@@ -69,7 +72,9 @@ tessel::share_ptr<ITemplateConfigService> TemplateConfigService()
     return locator ? locator->GetTemplateConfigService() : nullptr;
 }
 
-// The service's value for the code, when it finds one.
+// The service's value for the code, when it finds one that starts with a number. An
+// answer such as "不调整" or an empty one is skipped with a log line: read as _wtof
+// reads it, it would be a coefficient of 0, which wipes out that cost of the project.
 bool FindValue(int code, ConditionMap& conditions, double& number)
 {
     const tessel::share_ptr<ITemplateConfigService> service = TemplateConfigService();
@@ -77,8 +82,17 @@ bool FindValue(int code, ConditionMap& conditions, double& number)
         return false;
     std::wstring value;
     std::wstring suffix;
-    if (!service->FindFormula(ProjectInfoEnumToText(code), L"", conditions, value, suffix))
+    const std::wstring& key = ProjectInfoEnumToText(code);
+    if (!service->FindFormula(key, L"", conditions, value, suffix))
         return false;
+    if (!creation::StartsWithNumber(value)) {
+        const auto file = conditions.find(RuleFileKey);
+        const auto row = conditions.find(RowNameKey);
+        CBLog::WriteLog(0, (file == conditions.end() ? std::wstring() : file->second) + L"：系数“" + key + L"”" +
+                               (row == conditions.end() ? L"" : L"（" + row->second + L"）") + L"的值“" + value +
+                               L"”不是数值，保留原有的系数");
+        return false;
+    }
     number = tessel::commkit::Wtof(value);
     return true;
 }

@@ -6,6 +6,8 @@
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::wstring CategoryWord = L"项目类别";
@@ -28,6 +30,7 @@ CBuildTemplateDataRunner::CBuildTemplateDataRunner(tessel::share_ptr<rcp::wizard
 bool CBuildTemplateDataRunner::Run(std::wstring& error)
 {
     using tessel::commkit::CBLog;
+    m_missing.clear();
     if (!m_settings)
         return true;
     for (IBuildTemplateData* builder : m_builders) {
@@ -40,13 +43,13 @@ bool CBuildTemplateDataRunner::Run(std::wstring& error)
         std::wstring refusedKey;
         if (!SubstitutePlaceholders(path, *m_settings, false, &refusedKey)) {
             const std::wstring full = ResolveTemplatePath(path);
-            CBLog::WriteLog(0, full + MissingFile);
+            Missing(full);
             CBLog::WriteLog(0, full + L"：“" + refusedKey + L"”的值含有“\\”、“:”或控制字符，不能用于文件名");
             continue;
         }
         path = ResolveTemplatePath(path);
         if (!tessel::commkit::CFileToolkit::FileExist(path)) {
-            CBLog::WriteLog(0, path + MissingFile);
+            Missing(path);
             continue;
         }
         if (!builder->Build(path, error)) {
@@ -56,6 +59,13 @@ bool CBuildTemplateDataRunner::Run(std::wstring& error)
         }
     }
     return true;
+}
+
+void CBuildTemplateDataRunner::Missing(const std::wstring& path)
+{
+    tessel::commkit::CBLog::WriteLog(0, path + MissingFile);
+    if (std::find(m_missing.begin(), m_missing.end(), path) == m_missing.end())
+        m_missing.push_back(path);
 }
 
 std::wstring CBuildTemplateDataRunner::ResolveTemplatePath(const std::wstring& path) const

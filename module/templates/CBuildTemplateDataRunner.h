@@ -25,7 +25,14 @@ public:
     // The creation root (GetCreationRoot) followed by the path.
     std::wstring ResolveTemplatePath(const std::wstring& path) const;
 
+    // The template files the last Run skipped as missing (each once, in list order): the
+    // project then lacks what they would have filled.
+    const std::vector<std::wstring>& MissingFiles() const { return m_missing; }
+
 private:
+    void Missing(const std::wstring& path);
+
     tessel::share_ptr<rcp::wizard::DialogSettings> m_settings;
     std::vector<IBuildTemplateData*> m_builders;
+    std::vector<std::wstring> m_missing;
 };

@@ -28,8 +28,8 @@ public:
     // Makes target a stamped copy of the template; false after telling the user why.
     bool CreateFromUserTemplate(const std::wstring& target);
     // Sets nameKey to nameValue and the creation date of the project file and saves it.
-    // False when the file does not open as a project (after a message), when saving
-    // fails (after a message), or on an exception (without one).
+    // False, after the message "\n警告：新建工程：<name> 失败。", when the file does not
+    // open as a project, when saving fails, or on an exception.
     bool StampNewProject(const std::wstring& projectPath, const std::wstring& nameKey, const std::wstring& nameValue);
 
     struct Date {

@@ -8,8 +8,9 @@
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/Xml.h"
-#include "vemo/common/ConfigToolkit.h"
 #include "vemo/toolkit/CommonToolkit.h"
+#include "wizard/CKeyInfoPage.h"
+#include "wizard/CNewTBWizard.h"
 #include "wizard/KeyInfoSupport.h"
 
 using tessel::access::CXmlDocument;
@@ -66,15 +67,10 @@ rcp::Interface::IWizardPage* CCreateFinishPage::getPreviousPage()
     return WizardPage::getPreviousPage();
 }
 
-std::wstring CCreateFinishPage::FieldConfigurationPath(const rcp::wizard::DialogSettings& settings)
-{
-    return CConfigToolkit::GetTemplatePath() + L"工程模板\\" + settings.get(L"TemplatePath") + L"新建工程字段配置.xml";
-}
-
 bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary)
 {
     CXmlDocument document;
-    if (!document.LoadFile(FieldConfigurationPath(settings)))
+    if (!document.LoadFile(CNewTBWizard::FieldConfigurationPath(settings)))
         return false;
     summary.clear();
     for (const CXmlElement& field : document.GetElementRoot().GetChildElements()) {
@@ -106,8 +102,13 @@ void CCreateFinishPage::pageChanged(rcp::Interface::IWizardPage*, rcp::Interface
             m_summary->setFocus();
         return;
     }
-    if (getPreviousPage() != pageShown)
-        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), false);
+    rcp::Interface::IWizardPage* previous = getPreviousPage();
+    if (previous == pageShown)
+        return;
+    // What the key information page before this one does not show stays as remembered.
+    const auto* keyPage = dynamic_cast<const CKeyInfoPage*>(previous);
+    keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), false,
+                             keyPage ? keyPage->KeysNotShown() : std::vector<std::wstring>());
 }
 
 bool CCreateFinishPage::pageChanging(rcp::Interface::IWizardPage*)

@@ -21,10 +21,8 @@ public:
     void pageChanged(rcp::Interface::IWizardPage* pageLeft, rcp::Interface::IWizardPage* pageShown) override;
     bool pageChanging(rcp::Interface::IWizardPage* targetPage) override;
 
-    // The field configuration the summary is built from: the host's template folder,
-    // "工程模板\", the settings' "TemplatePath" and the file name.
-    static std::wstring FieldConfigurationPath(const rcp::wizard::DialogSettings& settings);
-    // The summary text for the settings; false when the field configuration does not load.
+    // The summary text for the settings, from the field configuration the wizard builds
+    // its request from (CNewTBWizard::FieldConfigurationPath); false when it does not load.
     static bool BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary);
 
     std::wstring GetSummary() const { return m_summary ? m_summary->getText() : std::wstring(); }

@@ -34,6 +34,6 @@ bool CKeyInfoPage::pageChanging(rcp::Interface::IWizardPage* targetPage)
         return false;
     }
     if (auto settings = getDialogSettings())
-        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), m_rememberReformNature);
+        keyinfo::RememberChoices(*settings, settings->get(L"专业类型"), m_rememberReformNature, m_keysNotShown);
     return true;
 }

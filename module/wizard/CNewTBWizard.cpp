@@ -51,6 +51,12 @@ std::wstring CNewTBWizard::TemplateFolder()
     return pluginFolder + L"工程模板\\" + templatePath;
 }
 
+std::wstring CNewTBWizard::FieldConfigurationPath(const rcp::wizard::DialogSettings& settings)
+{
+    return GetPluginTemplateFolder(settings.get(L"插件名称")) + L"工程模板\\" + settings.get(L"TemplatePath") +
+           FieldConfigFile;
+}
+
 void CNewTBWizard::PrepareSettings()
 {
     auto settings = getDialogSettings();
@@ -128,7 +134,7 @@ std::wstring CNewTBWizard::BuildProjectInfoList()
     CXmlDocument request;
     CXmlElement root = request.CreateRoot(L"NewProjectInfo");
     CXmlDocument fields;
-    if (fields.LoadFile(TemplateFolder() + FieldConfigFile)) {
+    if (fields.LoadFile(FieldConfigurationPath(*settings))) {
         for (const CXmlElement& field : fields.GetElementRoot().GetChildElements()) {
             const std::wstring key = field.GetAttribute(L"name");
             CXmlElement item = root.AppendChild(L"Item");

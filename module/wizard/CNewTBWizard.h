@@ -27,6 +27,10 @@ public:
     // The "NewProjectInfo" request of the current settings: one "Item" per entry of the
     // template folder's "新建工程字段配置.xml"; "" without settings.
     std::wstring BuildProjectInfoList();
+    // That field configuration: the plug-in template folder of "插件名称" + "工程模板\" +
+    // "TemplatePath" + "新建工程字段配置.xml". The finish page lists its fields, so the
+    // summary shows what the request carries.
+    static std::wstring FieldConfigurationPath(const rcp::wizard::DialogSettings& settings);
     // Puts the template folder, template names, profession, file path and user folder.
     void PrepareSettings();
 

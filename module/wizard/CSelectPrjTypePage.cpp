@@ -125,6 +125,19 @@ struct WorkingCopy {
     }
 };
 
+// The properties an accepted import copies, in the order they are read; "项目类型" of
+// the project is written under "工程类别".
+const wchar_t* const ImportedKeys[] = {L"清单规范", L"项目类型", L"电压等级", L"地区类型", L"工程所在地",
+                                       L"装机容量", L"组价方式", L"本期容量", L"本期台数", L"本期单台容量",
+                                       L"计税方式", L"工程深度", L"冷却方式", L"工程改造性质"};
+
+std::wstring SettingsKeyOf(const wchar_t* importedKey)
+{
+    return std::wstring(importedKey) == L"项目类型" ? std::wstring(L"工程类别") : std::wstring(importedKey);
+}
+
+const wchar_t* const BoqFileKey = L"工程量清单文件";
+
 struct ProjectRelease {
     void operator()(VemoProjectLib::IBillProject* project) const
     {
@@ -235,6 +248,7 @@ void CSelectPrjTypePage::widgetSelected(rcp::widgets::SelectionEvent& event)
         if (auto edit = m_tenderGroup ? m_tenderEdit : m_bidEdit)
             edit->setText(L"");
         m_chosenPath.clear();
+        RestoreSettingsBeforeImport();
     } else if (is(m_tenderBrowse) || is(m_bidBrowse)) {
         Browse();
     }
@@ -429,8 +443,9 @@ bool CSelectPrjTypePage::CheckImport()
             return false;
         }
     }
+    KeepSettingsBeforeImport();
     if (settings)
-        settings->put(L"工程量清单文件", m_chosenPath);
+        settings->put(BoqFileKey, m_chosenPath);
     if (!ReadProjectProperties(error)) {
         Warn(error);
         return false;
@@ -468,19 +483,36 @@ bool CSelectPrjTypePage::ReadProjectProperties(std::wstring& error)
     try {
         auto settings = getDialogSettings();
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
-        if (info && settings) {
-            static const wchar_t* const Keys[] = {L"清单规范", L"项目类型", L"电压等级", L"地区类型", L"工程所在地",
-                                                  L"装机容量", L"组价方式", L"本期容量", L"本期台数", L"本期单台容量",
-                                                  L"计税方式", L"工程深度", L"冷却方式", L"工程改造性质"};
-            for (const wchar_t* key : Keys) {
-                const std::wstring value = info->GetInfo(key, L"");
-                settings->put(std::wstring(key) == L"项目类型" ? std::wstring(L"工程类别") : std::wstring(key), value);
-            }
-        }
+        if (info && settings)
+            for (const wchar_t* key : ImportedKeys)
+                settings->put(SettingsKeyOf(key), info->GetInfo(key, L""));
     } catch (...) {
         error = L"读取设置工程量清单属性失败。";
         ok = false;
     }
     project->Close();
     return ok;
+}
+
+void CSelectPrjTypePage::KeepSettingsBeforeImport()
+{
+    auto settings = getDialogSettings();
+    if (!settings || m_importWritten)
+        return;
+    m_beforeImport.clear();
+    m_beforeImport.emplace_back(BoqFileKey, settings->get(BoqFileKey));
+    for (const wchar_t* key : ImportedKeys)
+        m_beforeImport.emplace_back(SettingsKeyOf(key), settings->get(SettingsKeyOf(key)));
+    m_importWritten = true;
+}
+
+void CSelectPrjTypePage::RestoreSettingsBeforeImport()
+{
+    auto settings = getDialogSettings();
+    if (!settings || !m_importWritten)
+        return;
+    for (const auto& [key, value] : m_beforeImport)
+        settings->put(key, value);
+    m_beforeImport.clear();
+    m_importWritten = false;
 }

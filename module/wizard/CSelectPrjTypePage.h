@@ -16,6 +16,8 @@
 #include "rcp/wizard/WizardPage.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class CSelectPrjTypePage : public rcp::wizard::WizardPage, public rcp::widgets::SelectionListener {
 public:
@@ -46,6 +48,9 @@ private:
     void Browse();
     bool CheckImport();
     bool ReadProjectProperties(std::wstring& error);
+    // Keeps the settings an import is about to write, once; puts them back.
+    void KeepSettingsBeforeImport();
+    void RestoreSettingsBeforeImport();
     std::wstring FileExtension() const;
     void ShowImportSet(bool visible);
     void SelectOnly(rcp::widgets::Control* radio);
@@ -65,6 +70,11 @@ private:
     tessel::share_ptr<rcp::widgets::Control> m_bidGroup;
     tessel::share_ptr<rcp::widgets::Control> m_tenderGroup;
     std::wstring m_chosenPath;
+    // The settings an import writes ("工程量清单文件" and the imported properties), as they
+    // were before the first import check since the last non-import choice; put back when
+    // a non-import stage is chosen, so an abandoned import leaves nothing behind.
+    std::vector<std::pair<std::wstring, std::wstring>> m_beforeImport;
+    bool m_importWritten = false;
 };
 
 // Tender side: 新建工程量清单, 新建招标控制价, 导入工程量清单新建招标控制价 (template 222).

@@ -51,6 +51,11 @@ void CSetGWKeyInfoPage::createControl(rcp::widgets::Composite* parent)
     rcp::widgets::AutoUICreate ui;
     ui.createView(composite.get(), CDllModule::Get().GetModuleInstance(), profession == L"线路" ? 334 : 220);
     setControl(composite);
+    // Neither template has an altitude; 334 hides the project nature.
+    if (profession == L"线路")
+        SetKeysNotShown({keys::Altitude, keys::ReformNature});
+    else
+        SetKeysNotShown({keys::Altitude});
 
     m_division = ui.findWidget<Combo>(1037);
     m_voltage = ui.findWidget<Combo>(1038);

@@ -30,7 +30,11 @@ std::wstring VoltageArray(const std::wstring& division)
 
 } // namespace
 
-CSetXZKeyInfoPage::CSetXZKeyInfoPage() : CKeyInfoPage(L"  请设置工程基本信息", PageImage(), false) {}
+// Template 219 has no region type (and no project nature, which this page does not remember).
+CSetXZKeyInfoPage::CSetXZKeyInfoPage() : CKeyInfoPage(L"  请设置工程基本信息", PageImage(), false)
+{
+    SetKeysNotShown({keys::RegionType});
+}
 
 CSetXZKeyInfoPage::~CSetXZKeyInfoPage() = default;
 

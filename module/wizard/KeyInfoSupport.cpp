@@ -9,6 +9,8 @@
 #include "tessel/StringToolkit.h"
 #include "vemo/common/ConfigToolkit.h"
 
+#include <algorithm>
+
 namespace keyinfo {
 
 namespace {
@@ -86,12 +88,16 @@ void WarnIncomplete()
 }
 
 void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wstring& profession,
-                     bool withReformNature)
+                     bool withReformNature, const std::vector<std::wstring>& notShown)
 {
     CServiceLocator* locator = Locator();
     auto config = locator ? locator->GetUserConfigService() : nullptr;
     if (!config)
         return;
+    const auto remember = [&](const std::wstring& key) {
+        if (std::find(notShown.begin(), notShown.end(), key) == notShown.end())
+            config->Set(profession + key, settings.get(key));
+    };
     const std::wstring stage = settings.get(keys::NewProjectStage);
     config->Set(profession + keys::NewProjectStage, stage);
     if (!IsImportStage(stage)) {
@@ -102,11 +108,11 @@ void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wst
         if (withReformNature)
             list.push_back(keys::ReformNature);
         for (const std::wstring& key : list)
-            config->Set(profession + key, settings.get(key));
+            remember(key);
     }
     if (stage != L"工程量清单")
         for (const std::wstring& key : {keys::Altitude, keys::OwnerMaterialTaxed, keys::OwnerMaterialInUnitPrice})
-            config->Set(profession + key, settings.get(key));
+            remember(key);
     const std::wstring network = settings.get(L"是否为网络工程");
     if (network != L"是") {
         if (auto store = locator->GetUserConfigStore())

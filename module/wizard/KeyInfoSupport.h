@@ -30,9 +30,10 @@ void FillLocations(rcp::widgets::Combo* combo, const std::wstring& pluginName, c
 // The warning box of the key information pages.
 void WarnIncomplete();
 // Remembers the user's choices for the profession in the user configuration; the first
-// key information page adds "工程改造性质" to the remembered attributes.
+// key information page adds "工程改造性质" to the remembered attributes. The keys of
+// notShown (attributes the key information page has no row for) are left as remembered.
 void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wstring& profession,
-                     bool withReformNature);
+                     bool withReformNature, const std::vector<std::wstring>& notShown = {});
 // Writes to the settings the remembered value of the profession followed by each key.
 void RestoreRemembered(rcp::wizard::DialogSettings& settings, const std::vector<std::wstring>& importableKeys);
 

@@ -260,4 +260,39 @@ bool Evaluate(const Parsed& parsed, const std::function<double(int)>& value, dou
     return true;
 }
 
+std::wstring Trim(const std::wstring& text)
+{
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u3000'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool ReadNumber(const std::wstring& text, double& number)
+{
+    std::string ascii;
+    for (wchar_t c : Trim(text)) {
+        if (c > 0x7F)
+            return false;
+        ascii.push_back(static_cast<char>(c));
+    }
+    if (ascii.empty())
+        return false;
+    const char* first = ascii.data();
+    if (*first == '+')
+        ++first;
+    const auto [stop, ec] = std::from_chars(first, ascii.data() + ascii.size(), number);
+    return ec == std::errc() && stop == ascii.data() + ascii.size() && std::isfinite(number);
+}
+
+double RoundToCent(double value)
+{
+    const double scaled = value * 100.0 * (1.0 + 1e-13);
+    return std::round(scaled) / 100.0;
+}
+
 } // namespace qxservices::formula

@@ -94,7 +94,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
 bool SaveHostServices(corvid::BundleContext& context, std::wstring& error)
 {
     if (g_readFailed) {
-        error = L"the user configuration was not read at start; it is left as it is";
+        error = L"启动时没有读到用户配置，它保持原样";
         return false;
     }
     UserConfigData data;

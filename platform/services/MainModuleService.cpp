@@ -1,23 +1,14 @@
 #include "qxservices/MainModuleService.h"
 
+#include "qxservices/Formula.h"
+
 #include <algorithm>
 
 namespace qxservices {
 
 namespace {
 
-bool Blank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u3000'; }
-
-std::wstring Trimmed(const std::wstring& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && Blank(text[begin]))
-        ++begin;
-    while (end > begin && Blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
+using formula::Trim;
 
 bool Contains(const std::vector<std::wstring>& list, const std::wstring& text)
 {
@@ -36,7 +27,7 @@ void MainModuleService::AdjustChoiceList(std::vector<std::wstring>& choices, con
 {
     std::vector<std::wstring> cleaned;
     for (const std::wstring& choice : choices) {
-        std::wstring text = Trimmed(choice);
+        std::wstring text = Trim(choice);
         if (!text.empty() && !Contains(cleaned, text))
             cleaned.push_back(std::move(text));
     }

@@ -2,12 +2,18 @@
 
 #include "qxservices/Formula.h"
 
+#include "LayerBases.h"
+
 #include "tessel/Log.h"
 #include "vemo/ProjectRegistry.h"
 #include "vemo/model/BillProject.h"
+#include "vemo/model/CommonPart.h"
+#include "vemo/model/CostTable.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/FeeTables.h"
+#include "vemo/model/TableContainer.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <unordered_map>
@@ -19,60 +25,30 @@ namespace qxservices {
 namespace {
 
 using VemoProjectLib::ICostTableRecord;
+using VemoProjectLib::IParameter;
+using formula::Trim;
 
 constexpr std::size_t kMaxReportedErrors = 10;
 
-std::wstring Trim(const std::wstring& text)
-{
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u3000'; };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-// Amounts are kept to the cent, half away from zero; the nudge makes 1.005 (stored as
-// 1.00499999...) round as a person would round it.
-double RoundToCent(double value)
-{
-    const double scaled = value * 100.0 * (1.0 + 1e-13);
-    return std::round(scaled) / 100.0;
-}
-
-bool ReadNumber(const std::wstring& text, double& number)
-{
-    const std::wstring trimmed = Trim(text);
-    std::string ascii;
-    for (wchar_t c : trimmed) {
-        if (c > 0x7F)
-            return false;
-        ascii.push_back(static_cast<char>(c));
-    }
-    if (ascii.empty())
-        return false;
-    const char* first = ascii.data();
-    if (*first == '+')
-        ++first;
-    const auto [end, ec] = std::from_chars(first, ascii.data() + ascii.size(), number);
-    return ec == std::errc() && end == ascii.data() + ascii.size() && std::isfinite(number);
-}
-
 enum class Rule {
     Keep,       // a leaf without formula or fixed amount: its amount stays as entered
-    Sum,        // the sum of its child rows
+    Sum,        // the sum of its child rows (also a table's total)
     Expression, // formula, times the rate in percent when there is one; or the fixed amount
 };
 
+// What a code of a formula stands for: a node of the calculation, or a constant (a
+// layer's base, a table the project does not have).
 struct Reference {
-    int row = -1;
-    double parameter = 0.0;
+    int node = -1;
+    double constant = 0.0;
 };
 
-struct Row {
-    ICostTableRecord* record = nullptr;
+struct Node {
+    enum class Type { Row, Total, Parameter };
+    Type type = Type::Row;
+    ICostTableRecord* record = nullptr; // Row
+    IParameter* parameter = nullptr;    // Parameter
+    int table = -1;                     // Row, Total
     int parent = -1;
     int position = 0; // 1-based, in table order
     std::vector<int> children;
@@ -81,175 +57,366 @@ struct Row {
     formula::Parsed base;
     formula::Parsed rate;
     bool hasRate = false;
-    // Per code of base, then rate: a row index, or -1 and a parameter's value.
+    // Per code of base, then rate.
     std::vector<Reference> baseRefs, rateRefs;
     std::vector<int> dependsOn;
     double amount = 0.0;
 };
 
-class TableCalculation {
+struct Table {
+    std::wstring name;
+    unsigned kind = 0; // cost kind; 0 for fee-rate and fee tables
+    std::vector<int> top;
+    std::unordered_map<std::wstring, int> byCode;
+    int total = -1; // its Total node, made when a formula names the table
+};
+
+std::wstring CostTableName(VemoProjectLib::ICostTable* table, unsigned kind)
+{
+    const std::wstring name = table->GetName();
+    if (!name.empty())
+        return name;
+    const std::wstring& text = VemoProjectLib::bpBillItemCostTypeEnumToText(kind);
+    return text.empty() ? L"0x" + std::to_wstring(kind) : text;
+}
+
+// Every row of every table of one project, the table totals and the parameters the
+// formulas name, ordered by their references across the whole project.
+class ProjectCalculation {
 public:
-    TableCalculation(std::wstring tableName, ICostTableRecord* root, VemoProjectLib::IParameterTable* parameters,
-                     std::vector<std::wstring>& errors)
-        : m_table(std::move(tableName)), m_parameters(parameters), m_errors(errors)
+    ProjectCalculation(VemoProjectLib::IBillProject& project, CalculationReport& report)
+        : m_parameters(project.GetCommonPart() ? project.GetCommonPart()->GetParameterTable() : nullptr), m_report(report)
     {
-        Collect(root);
+        bases::Collect(project, m_report.layers, m_errors);
+        if (!m_errors.empty())
+            m_failed = true;
+        if (VemoProjectLib::ITableContainer* container = project.GetTableContainer()) {
+            for (unsigned kind : container->GetCostTableKinds())
+                if (VemoProjectLib::ICostTable* table = container->GetCostTable(kind))
+                    Add(CostTableName(table, kind), kind, table->GetRootRecord());
+            for (VemoProjectLib::ICostTable* table :
+                 {container->GetSurveyFeeTable(), container->GetDesignFeeTable(), container->GetSupervisionFeeTable()})
+                if (table)
+                    Add(table->GetName(), 0, table->GetRootRecord());
+        }
+        if (VemoProjectLib::IFeeTableContainer* fees = project.GetFeeTableContainer()) {
+            VemoProjectLib::IReckonTableCollection* collection = fees->GetFeeTables();
+            for (int i = 0; collection && i < collection->GetChildCount(); ++i)
+                if (auto* table = dynamic_cast<VemoProjectLib::IReckonTable*>(collection->GetChild(i)))
+                    Add(table->GetTableName(), 0, table->GetRootRecord());
+        }
     }
 
-    // False when an error was recorded.
+    // False when an error was recorded; the errors are then in Errors().
     bool Compute()
     {
         IndexCodes();
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
+        const int parameters = m_parameters ? std::max(m_parameters->GetCount(), 0) : 0;
+        m_nodes.reserve(m_nodes.size() + static_cast<std::size_t>(parameters) + m_tables.size());
+        // Parameters are added while formulas name them, so the list grows as it is walked.
+        const std::size_t rows = m_nodes.size();
+        for (std::size_t i = 0; i < rows; ++i)
             Prepare(static_cast<int>(i));
+        for (std::size_t i = 0; i < m_parameterNodes.size(); ++i)
+            PrepareParameter(m_parameterNodes[i]);
         if (m_failed)
             return false;
         std::vector<int> order;
         if (!Order(order))
             return false;
         for (int index : order)
-            if (!Evaluate(m_rows[index]))
+            if (!Evaluate(m_nodes[index]))
                 return false;
+        for (int index : m_parameterNodes)
+            m_report.parameters.emplace_back(m_nodes[index].parameter->GetCode(), m_nodes[index].amount);
         return true;
     }
 
     void Apply()
     {
-        for (Row& row : m_rows)
-            if (row.rule != Rule::Keep && row.record->GetAmount() != row.amount)
-                row.record->SetAmount(row.amount);
+        for (Node& node : m_nodes)
+            if (node.type == Node::Type::Row && node.rule != Rule::Keep && node.record->GetAmount() != node.amount)
+                node.record->SetAmount(node.amount);
+    }
+
+    std::wstring Errors() const
+    {
+        std::wstring text;
+        for (const std::wstring& line : m_errors)
+            text += (text.empty() ? L"" : L"\n") + line;
+        return text;
     }
 
 private:
-    void Collect(ICostTableRecord* root)
+    void Add(std::wstring name, unsigned kind, ICostTableRecord* root)
     {
         if (!root)
             return;
+        const int tableIndex = static_cast<int>(m_tables.size());
+        Table table;
+        table.name = std::move(name);
+        table.kind = kind;
         // Depth first with an explicit stack: a deep table cannot exhaust the call stack.
         std::vector<std::pair<ICostTableRecord*, int>> stack;
         for (int i = root->GetChildCount() - 1; i >= 0; --i)
             if (ICostTableRecord* child = root->GetChild(i))
                 stack.emplace_back(child, -1);
+        int position = 0;
         while (!stack.empty()) {
             auto [record, parent] = stack.back();
             stack.pop_back();
-            const int index = static_cast<int>(m_rows.size());
-            Row row;
-            row.record = record;
-            row.parent = parent;
-            row.position = index + 1;
-            row.amount = record->GetAmount();
-            m_rows.push_back(std::move(row));
+            const int index = static_cast<int>(m_nodes.size());
+            Node node;
+            node.record = record;
+            node.table = tableIndex;
+            node.parent = parent;
+            node.position = ++position;
+            node.amount = record->GetAmount();
+            m_nodes.push_back(std::move(node));
             if (parent >= 0)
-                m_rows[parent].children.push_back(index);
+                m_nodes[parent].children.push_back(index);
+            else
+                table.top.push_back(index);
             for (int i = record->GetChildCount() - 1; i >= 0; --i)
                 if (ICostTableRecord* child = record->GetChild(i))
                     stack.emplace_back(child, index);
         }
+        if (kind != 0)
+            m_tableByKind.emplace(kind, tableIndex);
+        m_tables.push_back(std::move(table));
     }
 
     void IndexCodes()
     {
-        m_byCode.reserve(m_rows.size());
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            const std::wstring code = m_rows[i].record->GetCode();
+        for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+            const std::wstring code = m_nodes[i].record->GetCode();
             if (code.empty())
                 continue;
-            auto [it, inserted] = m_byCode.emplace(code, static_cast<int>(i));
+            auto [it, inserted] = m_tables[m_nodes[i].table].byCode.emplace(code, static_cast<int>(i));
             if (!inserted)
                 it->second = kAmbiguous;
         }
     }
 
-    std::wstring Label(const Row& row) const
+    std::wstring Label(const Node& node) const
     {
-        const std::wstring code = row.record->GetCode();
-        const std::wstring name = row.record->GetName();
+        if (node.type == Node::Type::Parameter)
+            return L"工程参数“" + node.parameter->GetCode() + L"”";
+        if (node.type == Node::Type::Total)
+            return L"费用表“" + m_tables[node.table].name + L"”的合计";
+        const std::wstring code = node.record->GetCode();
+        const std::wstring name = node.record->GetName();
         if (!code.empty())
             return name.empty() ? code : code + L"（" + name + L"）";
         if (!name.empty())
             return name;
-        return L"第 " + std::to_wstring(row.position) + L" 行";
+        return L"第 " + std::to_wstring(node.position) + L" 行";
     }
 
-    void Error(const Row& row, const std::wstring& what, const std::wstring& text, const std::wstring& reason)
+    void Error(const Node& node, const std::wstring& what, const std::wstring& text, const std::wstring& reason)
     {
         m_failed = true;
+        std::wstring line;
+        if (node.type == Node::Type::Parameter)
+            line = L"工程参数“" + node.parameter->GetCode() + L"”的值“" + text + L"”无法计算：" + reason;
+        else
+            line = L"费用表“" + m_tables[node.table].name + L"”中行“" + Label(node) + L"”的" + what + L"“" + text
+                   + L"”无法计算：" + reason;
         if (m_errors.size() < kMaxReportedErrors)
-            m_errors.push_back(L"费用表“" + m_table + L"”中行“" + Label(row) + L"”的" + what + L"“" + text + L"”无法计算："
-                               + reason);
+            m_errors.push_back(line);
         else if (m_errors.size() == kMaxReportedErrors)
             m_errors.push_back(L"……");
     }
 
-    bool ParsePart(Row& row, const std::wstring& what, const std::wstring& text, formula::Parsed& parsed,
-                   std::vector<Reference>& refs)
+    // The node of a table's total, made at its first use.
+    int TotalOf(int tableIndex)
     {
-        std::wstring reason;
-        if (!formula::Parse(text, parsed, reason)) {
-            Error(row, what, text, reason);
+        Table& table = m_tables[tableIndex];
+        if (table.total < 0) {
+            Node node;
+            node.type = Node::Type::Total;
+            node.table = tableIndex;
+            node.rule = Rule::Sum;
+            node.children = table.top;
+            node.dependsOn = table.top;
+            table.total = static_cast<int>(m_nodes.size());
+            m_nodes.push_back(std::move(node));
+        }
+        return table.total;
+    }
+
+    // The node of a parameter, made (and later prepared) at its first use.
+    int ParameterNode(IParameter* parameter)
+    {
+        auto [it, inserted] = m_parameterIndex.emplace(parameter, static_cast<int>(m_nodes.size()));
+        if (inserted) {
+            Node node;
+            node.type = Node::Type::Parameter;
+            node.parameter = parameter;
+            node.rule = Rule::Expression;
+            m_nodes.push_back(std::move(node));
+            m_parameterNodes.push_back(it->second);
+        }
+        return it->second;
+    }
+
+    // What a code names, seen from a row of table (-1 from a parameter): a row of the same
+    // table; a table ("措施建筑", its total) or a row of it ("其他招标.QT1"); a base of a layer
+    // ("建筑.人工费"); a project parameter. False with the reason.
+    bool Resolve(int table, const std::wstring& code, Reference& ref, std::wstring& reason)
+    {
+        if (table >= 0) {
+            const auto found = m_tables[table].byCode.find(code);
+            if (found != m_tables[table].byCode.end()) {
+                if (found->second == kAmbiguous) {
+                    reason = L"行代码“" + code + L"”在表中不唯一";
+                    return false;
+                }
+                ref.node = found->second;
+                return true;
+            }
+        }
+        if (const unsigned kind = VemoProjectLib::TextTobpBillItemCostTypeEnum(code, 0); kind != 0) {
+            const auto other = m_tableByKind.find(kind);
+            if (other != m_tableByKind.end())
+                ref.node = TotalOf(other->second);
+            return true; // a table the project does not have counts 0
+        }
+        if (const std::size_t dot = code.find(L'.'); dot != std::wstring::npos && dot > 0) {
+            const std::wstring prefix = code.substr(0, dot);
+            const std::wstring rest = code.substr(dot + 1);
+            if (const unsigned kind = VemoProjectLib::TextTobpBillItemTypeEnum(prefix, 0); kind != 0)
+                return LayerBase(kind, prefix, rest, ref, reason);
+            if (const unsigned kind = VemoProjectLib::TextTobpBillItemCostTypeEnum(prefix, 0); kind != 0)
+                return RowOfTable(kind, prefix, rest, ref, reason);
+        }
+        if (IParameter* parameter = m_parameters ? m_parameters->Find(code) : nullptr) {
+            ref.node = ParameterNode(parameter);
+            return true;
+        }
+        reason = L"引用了不存在的行代码“" + code + L"”";
+        return false;
+    }
+
+    bool LayerBase(unsigned kind, const std::wstring& layer, const std::wstring& name, Reference& ref,
+                   std::wstring& reason)
+    {
+        for (const LayerBases& bases : m_report.layers)
+            if (bases.kind == kind) {
+                if (bases::Find(bases, name, ref.constant))
+                    return true;
+                reason = L"项目划分“" + layer + L"”没有基数“" + name + L"”（可用：" + bases::Names() + L"）";
+                return false;
+            }
+        double unused = 0.0;
+        if (bases::Find(LayerBases{}, name, unused))
+            return true; // a layer the project does not have counts 0
+        reason = L"项目划分“" + layer + L"”没有基数“" + name + L"”（可用：" + bases::Names() + L"）";
+        return false;
+    }
+
+    bool RowOfTable(unsigned kind, const std::wstring& tableName, const std::wstring& code, Reference& ref,
+                    std::wstring& reason)
+    {
+        const auto other = m_tableByKind.find(kind);
+        if (other == m_tableByKind.end())
+            return true; // a table the project does not have counts 0
+        const Table& table = m_tables[other->second];
+        const auto found = table.byCode.find(code);
+        if (found == table.byCode.end()) {
+            reason = L"费用表“" + tableName + L"”中没有行代码“" + code + L"”";
             return false;
         }
+        if (found->second == kAmbiguous) {
+            reason = L"行代码“" + code + L"”在费用表“" + tableName + L"”中不唯一";
+            return false;
+        }
+        ref.node = found->second;
+        return true;
+    }
+
+    bool ParsePart(int index, const std::wstring& what, const std::wstring& text, bool rate)
+    {
+        // The nodes were reserved for every parameter and table total a formula can add,
+        // so this one stays where it is while the codes are resolved.
+        Node& node = m_nodes[index];
+        formula::Parsed& parsed = rate ? node.rate : node.base;
+        std::vector<Reference>& refs = rate ? node.rateRefs : node.baseRefs;
+        std::wstring reason;
+        if (!formula::Parse(text, parsed, reason)) {
+            Error(node, what, text, reason);
+            return false;
+        }
+        const int table = node.type == Node::Type::Row ? node.table : -1;
+        refs.reserve(parsed.codes.size());
         for (const std::wstring& code : parsed.codes) {
-            auto found = m_byCode.find(code);
-            if (found != m_byCode.end() && found->second == kAmbiguous) {
-                Error(row, what, text, L"行代码“" + code + L"”在表中不唯一");
+            Reference ref;
+            if (!Resolve(table, code, ref, reason)) {
+                Error(node, what, text, reason);
                 return false;
             }
-            if (found != m_byCode.end()) {
-                refs.push_back({found->second, 0.0});
-                row.dependsOn.push_back(found->second);
-                continue;
-            }
-            VemoProjectLib::IParameter* parameter = m_parameters ? m_parameters->Find(code) : nullptr;
-            if (!parameter) {
-                Error(row, what, text, L"引用了不存在的行代码“" + code + L"”");
-                return false;
-            }
-            double number = 0.0;
-            if (!ReadNumber(parameter->GetValue(), number)) {
-                Error(row, what, text, L"工程参数“" + code + L"”的值“" + parameter->GetValue() + L"”不是数字");
-                return false;
-            }
-            refs.push_back({-1, number});
+            refs.push_back(ref);
+            if (ref.node >= 0)
+                node.dependsOn.push_back(ref.node);
         }
         return true;
     }
 
     void Prepare(int index)
     {
-        Row& row = m_rows[index];
-        ICostTableRecord* record = row.record;
+        ICostTableRecord* record = m_nodes[index].record;
         const std::wstring base = Trim(record->GetFormula());
+        Rule rule = Rule::Keep;
         if (record->GetRecordType() == -1) {
-            row.rule = row.children.empty() ? Rule::Keep : Rule::Sum;
+            rule = m_nodes[index].children.empty() ? Rule::Keep : Rule::Sum;
         } else if (!base.empty()) {
-            row.rule = Rule::Expression;
-            if (!ParsePart(row, L"公式", base, row.base, row.baseRefs))
+            m_nodes[index].rule = Rule::Expression;
+            if (!ParsePart(index, L"公式", base, false))
                 return;
             const std::wstring rate = Trim(record->GetSecondValue());
-            row.hasRate = !rate.empty();
-            if (row.hasRate && !ParsePart(row, L"费率", rate, row.rate, row.rateRefs))
-                return;
-        } else if (!row.children.empty()) {
-            row.rule = Rule::Sum;
+            m_nodes[index].hasRate = !rate.empty();
+            if (m_nodes[index].hasRate)
+                ParsePart(index, L"费率", rate, true);
+            return;
+        } else if (!m_nodes[index].children.empty()) {
+            rule = Rule::Sum;
         } else if (const std::wstring fixed = Trim(record->GetThirdValue()); !fixed.empty()) {
-            row.rule = Rule::Expression;
-            row.fixed = true;
-            ParsePart(row, L"金额", fixed, row.base, row.baseRefs);
+            m_nodes[index].rule = Rule::Expression;
+            m_nodes[index].fixed = true;
+            ParsePart(index, L"金额", fixed, false);
+            return;
         }
-        if (row.rule == Rule::Sum)
-            row.dependsOn.insert(row.dependsOn.end(), row.children.begin(), row.children.end());
+        Node& node = m_nodes[index];
+        node.rule = rule;
+        if (rule == Rule::Sum)
+            node.dependsOn.insert(node.dependsOn.end(), node.children.begin(), node.children.end());
+    }
+
+    void PrepareParameter(int index)
+    {
+        const std::wstring value = Trim(m_nodes[index].parameter->GetValue());
+        if (value.empty()) {
+            Error(m_nodes[index], L"值", value, L"没有值");
+            return;
+        }
+        ParsePart(index, L"值", value, false);
+    }
+
+    std::wstring TextOf(const Node& node) const
+    {
+        if (node.type == Node::Type::Parameter)
+            return Trim(node.parameter->GetValue());
+        return Trim(node.fixed ? node.record->GetThirdValue() : node.record->GetFormula());
     }
 
     // Kahn's order over the references; a cycle is reported with its rows.
     bool Order(std::vector<int>& order)
     {
-        const std::size_t count = m_rows.size();
+        const std::size_t count = m_nodes.size();
         std::vector<int> pending(count, 0);
         std::vector<std::vector<int>> dependents(count);
         for (std::size_t i = 0; i < count; ++i) {
-            std::vector<int> deps = m_rows[i].dependsOn;
+            std::vector<int> deps = m_nodes[i].dependsOn;
             std::sort(deps.begin(), deps.end());
             deps.erase(std::unique(deps.begin(), deps.end()), deps.end());
             pending[i] = static_cast<int>(deps.size());
@@ -271,7 +438,7 @@ private:
         if (order.size() == count)
             return true;
 
-        // Every row left waits for another row left: walking those waits meets a row twice.
+        // Every node left waits for another node left: walking those waits meets one twice.
         int start = 0;
         while (pending[start] == 0)
             ++start;
@@ -281,7 +448,7 @@ private:
         while (seenAt[current] < 0) {
             seenAt[current] = static_cast<int>(path.size());
             path.push_back(current);
-            for (int dep : m_rows[current].dependsOn)
+            for (int dep : m_nodes[current].dependsOn)
                 if (pending[dep] > 0) {
                     current = dep;
                     break;
@@ -289,115 +456,111 @@ private:
         }
         std::wstring cycle;
         for (std::size_t i = static_cast<std::size_t>(seenAt[current]); i < path.size(); ++i)
-            cycle += Label(m_rows[path[i]]) + L" → ";
-        cycle += Label(m_rows[current]);
-        const Row& first = m_rows[current];
+            cycle += Label(m_nodes[path[i]]) + L" → ";
+        cycle += Label(m_nodes[current]);
+        // Reported at a row where there is one: a total has no text of its own.
+        int at = current;
+        for (std::size_t i = static_cast<std::size_t>(seenAt[current]); i < path.size(); ++i)
+            if (m_nodes[path[i]].type != Node::Type::Total) {
+                at = path[i];
+                break;
+            }
+        const Node& first = m_nodes[at];
         const bool sum = first.rule == Rule::Sum;
-        Error(first, sum ? L"合计" : L"公式", sum ? L"子行之和" : Trim(first.record->GetFormula()), L"循环引用：" + cycle);
+        Error(first, sum ? L"合计" : L"公式", sum ? L"子行之和" : TextOf(first), L"循环引用：" + cycle);
         return false;
     }
 
-    bool Evaluate(Row& row)
+    bool Evaluate(Node& node)
     {
-        if (row.rule == Rule::Keep)
+        if (node.rule == Rule::Keep)
             return true;
-        if (row.rule == Rule::Sum) {
+        if (node.rule == Rule::Sum) {
             double sum = 0.0;
-            for (int child : row.children)
-                sum += m_rows[child].amount;
-            row.amount = RoundToCent(sum);
+            for (int child : node.children)
+                sum += m_nodes[child].amount;
+            node.amount = formula::RoundToCent(sum);
             return true;
         }
         auto value = [this](const std::vector<Reference>& refs) {
             return [this, &refs](int code) {
-                return refs[code].row >= 0 ? m_rows[refs[code].row].amount : refs[code].parameter;
+                return refs[code].node >= 0 ? m_nodes[refs[code].node].amount : refs[code].constant;
             };
         };
-        auto baseText = [&row] { return Trim(row.fixed ? row.record->GetThirdValue() : row.record->GetFormula()); };
+        const wchar_t* what = node.type == Node::Type::Parameter ? L"值" : node.fixed ? L"金额" : L"公式";
         double base = 0.0;
         std::wstring reason;
-        if (!formula::Evaluate(row.base, value(row.baseRefs), base, reason)) {
-            Error(row, row.fixed ? L"金额" : L"公式", baseText(), reason);
+        if (!formula::Evaluate(node.base, value(node.baseRefs), base, reason)) {
+            Error(node, what, TextOf(node), reason);
             return false;
         }
         double result = base;
-        if (row.hasRate) {
+        if (node.hasRate) {
             double rate = 0.0;
-            if (!formula::Evaluate(row.rate, value(row.rateRefs), rate, reason)) {
-                Error(row, L"费率", Trim(row.record->GetSecondValue()), reason);
+            if (!formula::Evaluate(node.rate, value(node.rateRefs), rate, reason)) {
+                Error(node, L"费率", Trim(node.record->GetSecondValue()), reason);
                 return false;
             }
             result = base * rate / 100.0;
         }
         if (!std::isfinite(result)) {
-            Error(row, L"公式", baseText(), L"结果超出数值范围");
+            Error(node, what, TextOf(node), L"结果超出数值范围");
             return false;
         }
-        row.amount = RoundToCent(result);
+        // A parameter may be a rate: only amounts are kept to the cent.
+        node.amount = node.type == Node::Type::Parameter ? result : formula::RoundToCent(result);
         return true;
     }
 
     static constexpr int kAmbiguous = -2;
-    std::wstring m_table;
     VemoProjectLib::IParameterTable* m_parameters;
-    std::vector<std::wstring>& m_errors;
+    CalculationReport& m_report;
+    std::vector<std::wstring> m_errors;
     bool m_failed = false;
-    std::vector<Row> m_rows;
-    std::unordered_map<std::wstring, int> m_byCode;
+    std::vector<Node> m_nodes;
+    std::vector<Table> m_tables;
+    std::unordered_map<unsigned, int> m_tableByKind;
+    std::unordered_map<IParameter*, int> m_parameterIndex;
+    std::vector<int> m_parameterNodes;
 };
 
-std::wstring CostTableName(VemoProjectLib::ICostTable* table, unsigned kind)
-{
-    const std::wstring name = table->GetName();
-    if (!name.empty())
-        return name;
-    const std::wstring& text = VemoProjectLib::bpBillItemCostTypeEnumToText(kind);
-    return text.empty() ? L"0x" + std::to_wstring(kind) : text;
-}
-
-} // namespace
-
-bool RecalculateProject(VemoProjectLib::IBillProject* project, std::wstring& error)
+bool Calculate(VemoProjectLib::IBillProject* project, CalculationReport& report, std::wstring& error, bool apply)
 {
     error.clear();
+    report = CalculationReport{};
     if (!project) {
         error = L"没有工程";
         return false;
     }
-    VemoProjectLib::IParameterTable* parameters =
-        project->GetCommonPart() ? project->GetCommonPart()->GetParameterTable() : nullptr;
-    std::vector<std::wstring> errors;
-    std::vector<std::unique_ptr<TableCalculation>> tables;
-    auto add = [&](std::wstring name, ICostTableRecord* root) {
-        if (root)
-            tables.push_back(std::make_unique<TableCalculation>(std::move(name), root, parameters, errors));
-    };
-    if (VemoProjectLib::ITableContainer* container = project->GetTableContainer()) {
-        for (unsigned kind : container->GetCostTableKinds())
-            if (VemoProjectLib::ICostTable* table = container->GetCostTable(kind))
-                add(CostTableName(table, kind), table->GetRootRecord());
-        for (VemoProjectLib::ICostTable* table :
-             {container->GetSurveyFeeTable(), container->GetDesignFeeTable(), container->GetSupervisionFeeTable()})
-            if (table)
-                add(table->GetName(), table->GetRootRecord());
-    }
-    if (VemoProjectLib::IFeeTableContainer* fees = project->GetFeeTableContainer()) {
-        VemoProjectLib::IReckonTableCollection* collection = fees->GetFeeTables();
-        for (int i = 0; collection && i < collection->GetChildCount(); ++i)
-            if (auto* table = dynamic_cast<VemoProjectLib::IReckonTable*>(collection->GetChild(i)))
-                add(table->GetTableName(), table->GetRootRecord());
-    }
-    bool ok = true;
-    for (auto& table : tables)
-        ok = table->Compute() && ok;
-    if (!ok) {
-        for (const std::wstring& line : errors)
-            error += (error.empty() ? L"" : L"\n") + line;
+    ProjectCalculation calculation(*project, report);
+    if (!calculation.Compute()) {
+        error = calculation.Errors();
         return false;
     }
-    for (auto& table : tables)
-        table->Apply();
+    if (apply)
+        calculation.Apply();
     return true;
+}
+
+} // namespace
+
+bool CalculationReport::Priced() const
+{
+    for (const LayerBases& layer : layers)
+        if (layer.priced > 0)
+            return true;
+    return false;
+}
+
+bool CalculateProject(VemoProjectLib::IBillProject* project, CalculationReport& report, std::wstring& error)
+{
+    return Calculate(project, report, error, false);
+}
+
+bool RecalculateProject(VemoProjectLib::IBillProject* project, std::wstring& error)
+{
+    CalculationReport report;
+    return Calculate(project, report, error, true);
 }
 
 bool ProjectCalculator::Recalculate()

@@ -70,13 +70,13 @@ bool ReadUserConfig(const std::string& posixPath, UserConfigData& data, std::wst
     tessel::access::CXmlDocument document;
     const std::wstring hostPath = tessel::path::FromPosix(posixPath);
     if (!document.LoadFile(hostPath)) {
-        error = L"cannot read the user configuration " + hostPath + L": " + document.GetLastError();
+        error = L"用户配置 " + hostPath + L" 无法读取：" + document.GetLastError();
         KeepUnreadable(hostPath);
         return false;
     }
     CXmlElement root = document.GetElementRoot();
     if (root.GetElementName() != L"UserConfig") {
-        error = L"the user configuration " + hostPath + L" has no <UserConfig> document element";
+        error = L"用户配置 " + hostPath + L" 的文档元素不是 <UserConfig>";
         KeepUnreadable(hostPath);
         return false;
     }
@@ -98,7 +98,7 @@ bool WriteUserConfig(const std::string& posixPath, const UserConfigData& data, s
         !tessel::commkit::CFileToolkit::CopyFile(hostPath, Beside(hostPath, L"bak"), true))
         Log()->log(2, L"用户配置 %1 无法备份为 %2", hostPath, Beside(hostPath, L"bak"));
     if (!document.SaveFile(hostPath)) {
-        error = L"cannot write the user configuration " + hostPath + L": " + document.GetLastError();
+        error = L"用户配置 " + hostPath + L" 无法写入：" + document.GetLastError();
         Log()->log(1, L"用户配置 %1 无法写入，本次的更改没有保存，原文件保持不变（%2）", hostPath, document.GetLastError());
         return false;
     }

@@ -96,21 +96,31 @@ TEST_F(ProjectFileCheck, MissingInUseUnreadableAndUncopiableFiles)
     EXPECT_EQ(error, L"拷贝临时文件时发生错误。");
 }
 
-TEST_F(ProjectFileCheck, AReadOnlyFileBecomesWritableWhateverTheOutcome)
+TEST_F(ProjectFileCheck, AReadOnlyFileKeepsItsModeWhateverTheOutcome)
 {
-    for (const wchar_t* profession : {L"变电", L"线路"}) {
+    struct Row {
+        const char* name;
+        std::wstring profession;
+        bool held; // another program holds the file
+        bool accepted;
+    };
+    const Row rows[] = {{"accepted", L"变电", false, true},
+                        {"refused: another profession", L"线路", false, false},
+                        {"refused: in use", L"变电", true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ::unlink(file.c_str());
         SaveProject(file, {});
         ::chmod(file.c_str(), 0444);
-        ASSERT_TRUE(tessel::commkit::CFileToolkit::IsReadOnly(path));
-        Check(profession);
-        EXPECT_FALSE(tessel::commkit::CFileToolkit::IsReadOnly(path));
+        CFileMonopolize other;
+        if (row.held) {
+            ASSERT_TRUE(other.reset(path));
+        }
+        EXPECT_EQ(Check(row.profession).empty(), row.accepted);
+        struct stat st{};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u) << "the user's write protection stays";
     }
-    SaveProject(file, {});
-    ::chmod(file.c_str(), 0444);
-    CFileMonopolize other;
-    ASSERT_TRUE(other.reset(path));
-    EXPECT_NE(Check(), L"");
-    EXPECT_FALSE(tessel::commkit::CFileToolkit::IsReadOnly(path));
 }
 
 TEST_F(ProjectFileCheck, ProfessionTextsAndCodes)

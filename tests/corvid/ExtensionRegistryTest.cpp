@@ -31,11 +31,11 @@ TEST_P(ReadPluginManifestRefuses, WithAReasonNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     BadManifests, ReadPluginManifestRefuses,
-    testing::Values(ManifestCase{"missing", nullptr, L"cannot read"},
-                    ManifestCase{"malformed", "<plugin id='a'><extension point='x'></plugin>", L"cannot read"},
-                    ManifestCase{"wrongRoot", "<bundle id='a'/>", L"no <plugin>"},
-                    ManifestCase{"noId", "<plugin library='l.so'/>", L"no plug-in id"},
-                    ManifestCase{"extensionWithoutPoint", "<plugin id='a'><extension/></plugin>", L"without point"}),
+    testing::Values(ManifestCase{"missing", nullptr, L"无法读取"},
+                    ManifestCase{"malformed", "<plugin id='a'><extension point='x'></plugin>", L"无法读取"},
+                    ManifestCase{"wrongRoot", "<bundle id='a'/>", L"文档元素不是 <plugin>"},
+                    ManifestCase{"noId", "<plugin library='l.so'/>", L"没有插件标识"},
+                    ManifestCase{"extensionWithoutPoint", "<plugin id='a'><extension/></plugin>", L"没有 point"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExtensionRegistry, KeepsContributionsInLoadOrderAndAnswersNullForUnknownPoints)

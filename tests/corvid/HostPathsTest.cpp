@@ -1,4 +1,5 @@
 #include "corvid/HostPaths.h"
+#include "corvid/OldLayout.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "vemo/common/FileOperate.h"
 #include "vemo/toolkit/PluginToolkit.h"
@@ -7,6 +8,9 @@
 #include "tessel/HostPath.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +46,122 @@ TEST_F(HostPathsTest, NamedFoldersAreHostFoldersEndingInASeparator)
     EXPECT_EQ(corvid::HostPaths::LogFile(), dir.file("user") + "/log/qxhost.log");
 }
 
+// The variables that choose the user's folders, cleared for one test (HOME set to a
+// folder of the test's) and put back, with the isolated host folders, afterwards.
+class FolderEnvironment {
+public:
+    explicit FolderEnvironment(const std::string& home)
+    {
+        for (const char* variable : kVariables) {
+            if (const char* value = std::getenv(variable))
+                m_saved.emplace_back(variable, value);
+            ::unsetenv(variable);
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        corvid::HostPaths::Reset();
+    }
+    ~FolderEnvironment()
+    {
+        for (const char* variable : kVariables)
+            ::unsetenv(variable);
+        for (const auto& [name, value] : m_saved)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        corvid::HostPaths::Reset();
+        corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", qxtest::IsolatedUserFolder());
+    }
+    static constexpr const char* kVariables[] = {"HOME",           "QX_USER",        "XDG_CONFIG_HOME",
+                                                 "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+// Where the user's files go, for each way the environment and the options can choose:
+// the XDG base directories, the documents folder of the XDG user directories, and a
+// user root (QX_USER or --user) that keeps everything below it.
+TEST(HostPathsLayout, FollowsTheXdgDirectoriesUnlessAUserRootIsGiven)
+{
+    qxtest::TempDir dir;
+    const std::string h = dir.file("home");
+    const std::string d = dir.path();
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> environment; // unset unless given
+        std::string userDirs;                                         // user-dirs.dirs, "" for none
+        std::string userOption;                                       // --user
+        // config, log, temp, share data, data, projects
+        std::vector<std::string> folders;
+    };
+    const std::string ch = h + "/.cache/qxhost";
+    const Row rows[] = {
+        {"NothingSet", {}, "", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/Documents/工程"}},
+        {"EachVariableSet",
+         {{"XDG_CONFIG_HOME", d + "/c"}, {"XDG_STATE_HOME", d + "/s/"}, {"XDG_CACHE_HOME", d + "/k"},
+          {"XDG_DATA_HOME", d + "/d"}},
+         "", "",
+         {d + "/c/qxhost", d + "/s/qxhost", d + "/k/qxhost/temp", d + "/k/qxhost/ShareData", d + "/d/qxhost",
+          h + "/Documents/工程"}},
+        {"RelativeOrEmptyValuesCountAsUnset",
+         {{"XDG_CONFIG_HOME", "c"}, {"XDG_STATE_HOME", ""}, {"XDG_CACHE_HOME", "./k"}, {"XDG_DATA_HOME", "~/d"}},
+         "", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/Documents/工程"}},
+        {"DocumentsBelowHome", {}, "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/文档/工程"}},
+        {"DocumentsElsewhere", {{"XDG_CONFIG_HOME", d + "/c"}},
+         "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_DOCUMENTS_DIR=\"" + d + "/docs/\"\n", "",
+         {d + "/c/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          d + "/docs/工程"}},
+        {"DocumentsDisabledIsHome", {}, "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/工程"}},
+        {"DocumentsRelativeIsIgnored", {}, "XDG_DOCUMENTS_DIR=\"Documents2\"\n", "",
+         {h + "/.config/qxhost", h + "/.local/state/qxhost", ch + "/temp", ch + "/ShareData", h + "/.local/share/qxhost",
+          h + "/Documents/工程"}},
+        {"UserRootFromTheEnvironment", {{"QX_USER", d + "/u"}, {"XDG_CONFIG_HOME", d + "/c"}, {"XDG_DATA_HOME", d + "/d"}},
+         "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", "",
+         {d + "/u/config", d + "/u/log", d + "/u/temp", d + "/u/ShareData", d + "/u", d + "/u/projects"}},
+        {"UserOptionOverTheEnvironment", {{"QX_USER", d + "/u"}, {"XDG_CACHE_HOME", d + "/k"}}, "", d + "/v",
+         {d + "/v/config", d + "/v/log", d + "/v/temp", d + "/v/ShareData", d + "/v", d + "/v/projects"}},
+        {"UserOptionAlone", {}, "", d + "/v/",
+         {d + "/v/config", d + "/v/log", d + "/v/temp", d + "/v/ShareData", d + "/v", d + "/v/projects"}},
+    };
+    FolderEnvironment environment(h);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* variable : FolderEnvironment::kVariables)
+            ::unsetenv(variable);
+        ::setenv("HOME", h.c_str(), 1);
+        for (const auto& [name, value] : row.environment)
+            ::setenv(name, value.c_str(), 1);
+        std::string configHome = h + "/.config";
+        for (const auto& [name, value] : row.environment)
+            if (std::string(name) == "XDG_CONFIG_HOME" && !value.empty() && value[0] == '/')
+                configHome = value;
+        ::unlink((h + "/.config/user-dirs.dirs").c_str());
+        ::unlink((d + "/c/user-dirs.dirs").c_str());
+        if (!row.userDirs.empty())
+            qxtest::WriteFile(configHome + "/user-dirs.dirs", row.userDirs);
+        corvid::HostPaths::Reset();
+        if (!row.userOption.empty())
+            corvid::HostPaths::Configure(std::string(), row.userOption);
+        const std::vector<std::string> folders = {
+            corvid::HostPaths::ConfigFolder(),    corvid::HostPaths::LogFolder(),  corvid::HostPaths::TempFolder(),
+            corvid::HostPaths::ShareDataFolder(), corvid::HostPaths::DataFolder(), corvid::HostPaths::ProjectFolder()};
+        EXPECT_EQ(folders, row.folders);
+        EXPECT_EQ(corvid::HostPaths::UserConfigFile(), row.folders[0] + "/userconfig.xml");
+        EXPECT_EQ(corvid::HostPaths::LogFile(), row.folders[1] + "/qxhost.log");
+        EXPECT_EQ(corvid::HostPaths::UserTemplateFolder(), row.folders[4] + "/Template/用户模板");
+        EXPECT_EQ(corvid::HostPaths::Get(L"临时目录"), tessel::path::FromPosix(row.folders[2]) + L"\\");
+        EXPECT_EQ(corvid::HostPaths::Get(L"用户工程目录"), tessel::path::FromPosix(row.folders[5]) + L"\\");
+        EXPECT_EQ(corvid::HostPaths::Get(L"用户配置目录"), tessel::path::FromPosix(row.folders[0]) + L"\\");
+        EXPECT_TRUE(qxtest::Exists(row.folders[1] + "/qxhost.log")) << "the log is opened where it belongs";
+    }
+}
+
 TEST_F(HostPathsTest, APluginsOwnCopyOverridesTheSystemPath)
 {
     const std::wstring systemTemplate = home + L"\\Template\\";
@@ -73,6 +193,54 @@ TEST_F(HostPathsTest, ImageKeysNameFilesBelowTheResourceFolder)
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isEmpty());
     EXPECT_EQ(empty->getPath(), L"");
+}
+
+// The single-folder layout of earlier versions, moved once into the XDG layout.
+TEST(HostPathsLayout, MovesTheOldLayoutOnceAndNeverOverAFile)
+{
+    qxtest::TempDir dir;
+    const std::string h = dir.file("home");
+    const std::string old = h + "/.local/share/qxhost";
+    FolderEnvironment environment(h);
+    qxtest::WriteFile(old + "/config/userconfig.xml", "<config/>");
+    qxtest::WriteFile(old + "/log/qxhost.log", "L3 old line\n");
+    qxtest::WriteFile(old + "/temp/00000000-0000-0000-0000-000000000000.trpt", "scratch");
+    qxtest::WriteFile(old + "/projects/甲.xmd", "a");
+    qxtest::WriteFile(old + "/projects/子目录/乙.xmd", "b");
+    qxtest::WriteFile(old + "/projects/丙.xmd", "old c");
+    qxtest::WriteFile(h + "/Documents/工程/丙.xmd", "new c");
+    qxtest::WriteFile(old + "/Template/用户模板/工程模板/模板.xmd", "template");
+
+    const corvid::MovedFiles files = corvid::MoveOldLayout();
+    EXPECT_EQ(qxtest::ReadFile(h + "/.config/qxhost/userconfig.xml"), "<config/>");
+    EXPECT_EQ(qxtest::ReadFile(h + "/.local/state/qxhost/qxhost.log.old"), "L3 old line\n");
+    EXPECT_EQ(qxtest::ReadFile(h + "/.cache/qxhost/temp/00000000-0000-0000-0000-000000000000.trpt"), "scratch");
+    EXPECT_EQ(qxtest::ReadFile(h + "/Documents/工程/甲.xmd"), "a");
+    EXPECT_EQ(qxtest::ReadFile(h + "/Documents/工程/子目录/乙.xmd"), "b");
+    EXPECT_EQ(qxtest::ReadFile(h + "/Documents/工程/丙.xmd"), "new c") << "never over a file";
+    EXPECT_EQ(qxtest::ReadFile(old + "/projects/丙.xmd"), "old c") << "the one not moved stays";
+    EXPECT_EQ(qxtest::ReadFile(old + "/Template/用户模板/工程模板/模板.xmd"), "template") << "the data folder stays";
+    EXPECT_EQ(qxtest::FolderNames(old), (std::vector<std::string>{"Template", "projects", "旧版文件已移动.txt"}))
+        << "the emptied old folders are gone";
+    EXPECT_EQ(files.moved.size(), 5u);
+    ASSERT_EQ(files.left.size(), 1u);
+    EXPECT_EQ(files.left[0].first, old + "/projects/丙.xmd");
+    EXPECT_EQ(files.note, old + "/旧版文件已移动.txt");
+    const std::string note = qxtest::ReadFile(files.note);
+    EXPECT_NE(note.find(old + "/projects/甲.xmd -> " + h + "/Documents/工程/甲.xmd"), std::string::npos) << note;
+    EXPECT_NE(note.find("未移动：" + old + "/projects/丙.xmd"), std::string::npos) << note;
+
+    // Once: the note keeps the move from running again.
+    const corvid::MovedFiles again = corvid::MoveOldLayout();
+    EXPECT_TRUE(again.moved.empty());
+    EXPECT_TRUE(again.left.empty());
+    EXPECT_EQ(qxtest::ReadFile(old + "/projects/丙.xmd"), "old c");
+
+    // A user root keeps its own layout.
+    qxtest::WriteFile(dir.file("root/config/userconfig.xml"), "<root/>");
+    corvid::HostPaths::Configure(std::string(), dir.file("root"));
+    EXPECT_TRUE(corvid::MoveOldLayout().moved.empty());
+    EXPECT_EQ(qxtest::ReadFile(dir.file("root/config/userconfig.xml")), "<root/>");
 }
 
 } // namespace

@@ -45,10 +45,20 @@ TEST(LoggerFactory, AnswersOneLoggerPerNameThatWritesLevelNameAndFilledMessage)
     }
     logger->log(1, L"after the observer");
 
-    const std::vector<std::wstring> expected = {L"L3 TestLogger: [X#y] Called, key: '新建工程阶段'",
-                                                L"L1 TestLogger: two a b", L"L1 TestLogger: after the observer"};
+    const std::vector<std::wstring> expected = {L"DEBUG TestLogger: [X#y] Called, key: '新建工程阶段'",
+                                                L"ERROR TestLogger: two a b", L"ERROR TestLogger: after the observer"};
     EXPECT_EQ(capture.lines(), expected);
     EXPECT_EQ(observed, (std::vector<std::wstring>{L"3[X#y] Called, key: '新建工程阶段'", L"1two a b"}));
+}
+
+TEST(LoggerFactory, ObjectCreationIsDebugOutputWhateverItsLevel)
+{
+    EXPECT_EQ(corvid::LoggerLevel(L"ObjectCreation", 1), tessel::log::Level::Debug);
+    EXPECT_EQ(corvid::LoggerLevel(L"ObjectCreation", 3), tessel::log::Level::Debug);
+    EXPECT_EQ(corvid::LoggerLevel(L"UserConfig", 0), tessel::log::Level::Info);
+    EXPECT_EQ(corvid::LoggerLevel(L"UserConfig", 1), tessel::log::Level::Error);
+    EXPECT_EQ(corvid::LoggerLevel(L"UserConfig", 2), tessel::log::Level::Warning);
+    EXPECT_EQ(corvid::LoggerLevel(L"UserConfig", 3), tessel::log::Level::Debug);
 }
 
 } // namespace

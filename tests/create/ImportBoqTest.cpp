@@ -323,13 +323,14 @@ TEST_F(ImportTest, ImportOptionsCopyTheListedAttributesAndTheBaseName)
     EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
     EXPECT_TRUE(WorkingCopiesLeft().empty());
 
-    // A name the imported project does not know copies its empty value, as any other.
+    // An attribute the imported project leaves empty (or does not know) keeps the
+    // request's value: put over it, the request's choice would be lost.
     qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml",
                       "<Options><Option OptionName=\"无此属性\"/><Option/><Option OptionName=\"建设单位\"/></Options>");
     settings.put(L"无此属性", L"请求中的值");
     settings.put(L"建设单位", L"");
     ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
-    EXPECT_EQ(settings.get(L"无此属性"), L"");
+    EXPECT_EQ(settings.get(L"无此属性"), L"请求中的值");
     EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
     EXPECT_TRUE(WorkingCopiesLeft().empty());
 

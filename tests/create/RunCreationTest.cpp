@@ -2,6 +2,7 @@
 // with recording host services.
 
 #include "CreationTestSupport.h"
+#include "../templates/TemplateTestSupport.h"
 
 #include "create/CCreateBillProject.h"
 #include "services/ICreateBillProjectService.h"
@@ -387,6 +388,64 @@ TEST_F(CreationTest, AnExceptionInAStepIsAFailedCreationWithItsMessageAndLeavesN
         EXPECT_EQ(qxtest::ReadFile(target), "旧内容");
         EXPECT_TRUE(WorkingCopiesLeft().empty());
     }
+}
+
+// A builder that fails (here the rate rules fail on a row of its table) stops the
+// template data; the steps after it still run, a bid quotation gets no bidder's items,
+// and the creation fails with the builder's text.
+TEST_F(CreationTest, AFailingBuilderStopsTheTemplateDataTheLaterStepsStillRunAndItsTextIsShown)
+{
+    const std::wstring measures = L"Template\\工程模板\\变电工程\\措施建筑项目划分模板.xml";
+    qxtest::WriteFile(m_installation.templateFolder() + "/措施建筑项目划分模板.xml",
+                      "<CostTable Kind=\"1\" Name=\"措施建筑\"><Row Code=\"CS01\" Name=\"安全文明施工费\"/></CostTable>");
+    auto rules = std::make_shared<templatetest::CRecordingTemplateConfigService>();
+    m_host.context().registerService(L"QD_配置模板服务", rules, sof::framework::Properties());
+    const std::wstring failure = L"模板文件“" + Host(m_installation.home()) + L"\\" + measures + L"”读入失败：费率规则文件读取失败";
+    // The template project gets the measures table the builder fills.
+    const std::string templateProject = m_installation.templateFolder() + "/标准[变电][招标控制价]工程.xmd";
+    {
+        ProjectPtr project(VemoProjectLib::BILLAPI_NewBillProject());
+        ASSERT_TRUE(project->LoadProject(Host(templateProject), L"", 1));
+        project->GetTableContainer()->AddCostTable(0x1)->GetRootRecord()->SetRecordType(-1);
+        ASSERT_TRUE(project->SaveAs(L""));
+    }
+
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "passes");
+        rules->answers[L"CS01"].throws = fails;
+        // A working copy with a table no builder fills, where the bidder's row would go.
+        const std::string working = m_installation.scratch().file("工作.xmd");
+        std::filesystem::copy_file(templateProject, working, std::filesystem::copy_options::overwrite_existing);
+        {
+            ProjectPtr project(VemoProjectLib::BILLAPI_NewBillProject());
+            ASSERT_TRUE(project->LoadProject(Host(working), L"", 1));
+            project->GetTableContainer()->AddCostTable(0x2)->GetRootRecord()->SetRecordType(-1);
+            ASSERT_TRUE(project->SaveAs(L""));
+        }
+        CCreateBillProject creation;
+        creation.GetSettings()->put(L"应用程序根目录", Host(m_installation.home()) + L"\\");
+        creation.GetSettings()->put(L"措施建筑项目划分模板", measures);
+        const std::size_t before = m_host.log->events().size();
+        std::wstring error;
+        EXPECT_EQ(creation.UpdateFromTemplate(true, error, Host(working), creation.GetSettings()), !fails);
+        EXPECT_EQ(error, fails ? failure : L"");
+        const std::vector<std::wstring> events = m_host.log->events();
+        EXPECT_EQ(std::vector<std::wstring>(events.begin() + static_cast<std::ptrdiff_t>(before), events.end()),
+                  (std::vector<std::wstring>{L"UpdateCostTables", L"GetProjectCalculator 1", L"Recalculate"}));
+        ProjectPtr project = OpenProject(working);
+        ASSERT_NE(project, nullptr);
+        VemoProjectLib::ICostTableRecord* root = project->GetTableContainer()->GetCostTable(0x2)->GetRootRecord();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetChildCount(), fails ? 0 : 1) << "the bidder's row only after a run that succeeded";
+    }
+
+    // Through the whole creation: the builder's text is what the user is shown.
+    StderrCapture err;
+    const std::string target = Target();
+    EXPECT_EQ(Create(With(TenderItems(Host(target)), L"措施建筑项目划分模板", measures)), L"");
+    EXPECT_EQ(Messages(err.lines()), std::vector<std::wstring>{L"新建工程: " + failure});
+    EXPECT_FALSE(qxtest::Exists(target));
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
 }
 
 TEST_F(CreationTest, CreateProjectWithProgressCreatesNothingWhereTheDialogCannotBeShown)

@@ -153,30 +153,42 @@ TEST_F(CoefficientTest, EachProjectKindIsAskedItsCodesInOrder)
     }
 }
 
-TEST_F(CoefficientTest, AFoundValueIsStoredAsItsLeadingNumber)
+TEST_F(CoefficientTest, AFoundValueIsStoredAsItsLeadingNumberAndOneWithoutANumberIsSkipped)
 {
     Info(project.get())->SetBillProjectStyle(0);
     Info(project.get())->SetProfession(1);
     // Found values, read as _wtof reads text; 136 is not found and keeps the template's.
+    // An answer without a leading number keeps the template's too (as 0 it would wipe out
+    // that cost of the whole project), with a log line naming the rate file and the code.
     const struct {
         int code;
         std::wstring value;
         std::wstring stored;
     } cases[] = {
         {63, L"1.0523", L"1.0523"}, {65, L" 1.12", L"1.12"}, {29, L"0.98倍", L"0.98"},
-        {30, L"不调整", L"0"},      {163, L"", L"0"},       {67, L"-0.5", L"-0.5"},
+        {30, L"不调整", L"1.3"},    {163, L"", L"1.3"},     {67, L"-0.5", L"-0.5"},
         {164, L"1e1", L"10"},       {134, L"+.25", L"0.25"}, {165, L"2,5", L"2"},
     };
     for (const auto& c : cases)
         service->answers[Key(c.code)] = Answer::Formula(c.value, L"不用的后缀");
-    Info(project.get())->SetInfo(Key(136), L"1.3", L"调差系数");
+    for (int code : {30, 136, 163})
+        Info(project.get())->SetInfo(Key(code), L"1.3", L"调差系数");
 
+    qxtest::LogCapture log;
     UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
     ASSERT_EQ(service->calls.size(), 10u);
     for (const auto& c : cases)
         EXPECT_EQ(Info(project.get())->GetInfo(Key(c.code), L"<missing>"), c.stored) << c.code;
     EXPECT_EQ(Info(project.get())->GetInfo(Key(136), L"<missing>"), L"1.3");
     EXPECT_EQ(conditions.at(L"配置文件路径"), RuleFile(L"价差系数2018"));
+    const std::pair<int, std::wstring> skipped[] = {{30, RuleFile(L"人材机调整系数2018") + L"：系数“" + Key(30) + L"”的值“不调整”"},
+                                                    {163, RuleFile(L"价差系数2018") + L"：系数“" + Key(163) + L"”的值“”"}};
+    for (const auto& [code, start] : skipped) {
+        int lines = 0;
+        for (const std::wstring& line : log.lines())
+            lines += line.find(start) != std::wstring::npos;
+        EXPECT_EQ(lines, 1) << code;
+    }
 }
 
 TEST_F(CoefficientTest, EmptyRateFileItemsStillAsk)
@@ -273,6 +285,15 @@ TEST_F(GenerationTest, TheLayerWalkAsksDepthThreeByNameAndPushesAnswersDown)
         EXPECT_EQ(node->GetNumField(2), 1.0) << node->GetName();
     }
     EXPECT_EQ(middle->GetNumField(3), 1.5) << "a node above depth 3 keeps its own";
+}
+
+TEST_F(GenerationTest, ALayerAnswerWithoutANumberLeavesTheRows)
+{
+    service->answers[Key(176)] = Answer::Formula(L"不调整");
+    UpdateCoefficients(project.get(), conditions, *CoefficientSettings());
+    for (IItemLayerNode* node : {steam, deep, deeper, fan, belt})
+        EXPECT_EQ(node->GetNumField(3), 1.5) << node->GetName();
+    EXPECT_EQ(conditions.count(L"项目名称"), 0u);
 }
 
 TEST_F(GenerationTest, UnitCapacityFallsBackToTheCapacity)

@@ -13,7 +13,7 @@
 namespace {
 
 // In arguments, input and lines: {D} the row's folder, {F} an existing project in it,
-// {N} a name free in it, {U} the user data folder.
+// {N} a name free in it, {U} the user data folder, {R} the example requests.
 struct Row {
     const char* name;
     std::vector<std::string> args;
@@ -34,7 +34,8 @@ void PrintTo(const Row& row, std::ostream* out)
 std::string Replace(std::string text, const std::string& dir)
 {
     const std::pair<const char*, std::string> marks[] = {
-        {"{F}", dir + "/f.xmd"}, {"{N}", dir + "/new.xmd"}, {"{U}", dir + "/user"}, {"{D}", dir}};
+        {"{F}", dir + "/f.xmd"}, {"{N}", dir + "/new.xmd"}, {"{U}", dir + "/user"}, {"{D}", dir},
+        {"{R}", qxtest::SourceDir() + "/examples/requests"}};
     for (const auto& [mark, value] : marks)
         for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
             text.replace(at, std::string(mark).size(), value);
@@ -71,11 +72,14 @@ const std::string kVerifierShaped = "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRz
 const Row kRows[] = {
     // Help answers on standard output, exits 0 and touches nothing.
     {"HostHelp", {"--help"}, 0, "用法：qxhost"},
-    {"CommandHelp", {"inspect", "--help"}, 0, "inspect FILE [--json]"},
+    {"CommandHelp", {"inspect", "--help"}, 0, "inspect FILE [--json | --summary]"},
     {"SubcommandHelpCreatesNoProject", {"project", "new", "--help"}, 0, "project new FILE"},
     {"HelpAfterOtherWords", {"project", "set", "{F}", "a=b", "--help"}, 0, "project set FILE"},
     {"RenderHelp", {"render", "--help"}, 0, "TEMPLATE-ID OUT.png"},
     {"PluginsHelp", {"plugins", "--help"}, 0, "--check"},
+    // The version answers on standard output and touches nothing.
+    {"HostVersion", {"--version"}, 0, "qxhost 1.0.0\n"},
+    {"HostVersionShort", {"-V"}, 0, "qxhost 1.0.0\n"},
     // Misuse: exit 2, the reason first, and no file touched.
     {"UnknownHostOption", {"--bogus"}, 2, "未知选项 --bogus"},
     {"UnknownCommand", {"bogus"}, 2, "未知命令 bogus"},
@@ -110,6 +114,25 @@ const Row kRows[] = {
     {"RenderNotAnId", {"render", "x1", "{D}/a.png"}, 2, "模板编号应为十进制数字"},
     {"RenderJpeg", {"render", "121", "{D}/a.jpg"}, 2, "只能写 PNG 图片"},
     {"PluginsExtra", {"plugins", "extra"}, 2, "多余的参数 extra"},
+    {"FlagWithAValue", {"project", "new", "{N}", "--force=yes"}, 2, "选项 --force 不带值"},
+    {"GlobalOptionWithoutItsValue", {"--home="}, 2, "选项 --home 需要一个目录"},
+    {"QuietAndVerbose", {"-q", "plugins", "--verbose"}, 2, "不能同用"},
+    {"RenderListWithAnId", {"render", "--list", "121"}, 2, "--list 不带参数"},
+    // Names: one set of rules, checked before anything starts (docs/cli.md, "Names").
+    {"NewBlankName", {"new", "--wizard", "qd.newwizard.tb", "--name", " \u3000", "--dir", "{D}"}, 2, "工程名称不能为空白"},
+    {"NewWindowsCharacter", {"new", "--wizard", "qd.newwizard.tb", "--name", "甲|乙", "--dir", "{D}"}, 2,
+     "工程名称不能含有“|”（Windows 的文件名不允许"},
+    {"NewControlCharacter", {"new", "--wizard", "qd.newwizard.tb", "--name", "a\x01" "b", "--dir", "{D}"}, 2,
+     "控制字符或 XML 文件不能保存的字符（U+0001）"},
+    {"NewEscape", {"new", "--wizard", "qd.newwizard.tb", "--name", "a\x1b" "b", "--dir", "{D}"}, 2, "（U+001B）"},
+    {"NewNonCharacter", {"new", "--wizard", "qd.newwizard.tb", "--name", "a\xef\xbf\xbe", "--dir", "{D}"}, 2,
+     "（U+FFFE）"},
+    {"NewOnlyTheExtension", {"new", "--wizard", "qd.newwizard.tb", "--name", "甲.", "--dir", "{D}"}, 2,
+     "不能以点或空白结尾"},
+    {"CreateControlCharacterTarget", {"create", "{R}/某220kV变电站新建工程-招标控制价.xml", "--target", "{D}/x\x01" "y.xmd"},
+     2, "（U+0001）"},
+    {"CreateEscapeTarget", {"create", "{R}/某220kV变电站新建工程-招标控制价.xml", "--target=" "{D}/x\x1b" "y.xmd"}, 2,
+     "（U+001B）"},
     // Failures: exit 1 with one line naming the path as typed.
     {"NewOverExisting", {"project", "new", "{F}"}, 1, "文件已存在：{F}（要替换它请加 --force）"},
     {"InspectMissing", {"inspect", "{N}"}, 1, "{N}"},
@@ -118,8 +141,23 @@ const Row kRows[] = {
     {"PasswordEmptyLine", {"project", "password", "{F}", "--project", "-"}, 1, "读到的工程密码为空", {"f.xmd"}, false, "\n"},
     {"PasswordFromEmptyInput", {"project", "password", "{F}", "--readonly", "-"}, 1, "没有从标准输入读到工程只读密码"},
     {"ConfigurationUnwritableAtExit", {"--user", "/dev/null", "plugins"}, 1, "无法保存用户配置 /dev/null/config/userconfig.xml"},
+    {"RenderUnknownId", {"render", "999", "{D}/a.png"}, 1, "没有编号为 999 的对话框模板（qxhost render --list 列出全部编号）"},
+    {"NewFolderThatCannotBeMade", {"new", "--wizard", "qd.newwizard.tb", "--name", "甲", "--dir", "/proc/没有"}, 1,
+     "无法创建文件夹 /proc/没有：上一级不存在，或不允许在其中创建文件夹（No such file or directory (errno 2)）"},
+    {"NewFolderBelowAFile", {"new", "--wizard", "qd.newwizard.tb", "--name", "甲", "--dir", "{F}/子目录"}, 1,
+     "无法创建文件夹 {F}/子目录：{F} 是文件，不是文件夹"},
+    {"CreateFolderThatCannotBeMade", {"create", "{R}/某220kV变电站新建工程-招标控制价.xml", "--target", "/proc/没有/x.xmd"}, 1,
+     "无法创建文件夹 /proc/没有："},
+    {"NewImportThatIsNoProject",
+     {"new", "--wizard", "qd.newwizard.tb", "--name", "甲", "--dir", "{D}", "--stage", "工程量清单导招标", "--import",
+      "/etc/passwd"},
+     1, "不是工程文件：/etc/passwd"},
     // What works.
     {"New", {"project", "new", "{N}", "--item-type", "招标控制价", "工程名称=甲"}, 0, "", {"f.xmd", "new.xmd"}},
+    {"OptionValueAfterEquals", {"project", "new", "{N}", "--item-type=招标控制价", "-q"}, 0, "", {"f.xmd", "new.xmd"}},
+    {"GlobalOptionValueAfterEquals", {"--user={D}/其他", "-v", "project", "new", "{N}"}, 0, "",
+     {"f.xmd", "new.xmd", "其他"}},
+    {"RenderList", {"render", "--list"}, 0, "121\tqxbillnewtbproject\t354×156\t"},
     {"NewAfterEndOfOptions", {"project", "new", "--", "{D}/-x.xmd"}, 0, "", {"f.xmd", "-x.xmd"}},
     {"NewForced", {"project", "new", "{F}", "--force", "工程名称=乙"}, 0, "", {"f.xmd"}, true},
     {"Set", {"project", "set", "{F}", "工程名称=丙"}, 0, "", {"f.xmd"}, true},
@@ -171,8 +209,8 @@ TEST_P(CommandLine, ExitCodeLineAndFiles)
             EXPECT_EQ(result.out, "");
         }
     }
-    // Help and usage errors touch nothing: not even the user's folder.
-    if (row.exitCode == 2 || result.out.find("用法：") == 0) {
+    // Help, the version and usage errors touch nothing: not even the user's folder.
+    if (row.exitCode == 2 || result.out.find("用法：") == 0 || result.out.find("qxhost ") == 0) {
         EXPECT_FALSE(qxtest::Exists(dir.file("user"))) << "the user's folder was created";
     }
 

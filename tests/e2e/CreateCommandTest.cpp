@@ -94,6 +94,11 @@ TEST(QxhostCreate, AnImportStageWithoutItsBillOfQuantitiesWarnsAndCreatesFromThe
         EXPECT_EQ(result.err, "qxhost: 警告：工程量清单文件不存在，按模板新建工程：" + boq + "\n") << named;
         EXPECT_TRUE(qxtest::Exists(target)) << named;
     }
+    // -q (after the command too): no warning, only errors would be shown.
+    const qxtest::ProcessResult quiet = Create(dir, {dir.file("requests/导入.xml"), "--target", dir.file("静.xmd"), "-q"});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_TRUE(qxtest::Exists(dir.file("静.xmd")));
 }
 
 TEST(QxhostCreate, UsageErrorsTouchNothing)

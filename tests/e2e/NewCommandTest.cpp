@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -173,7 +174,7 @@ TEST(QxhostNew, TheSampleThroughTheWizardHoldsWhatItsRequestCreates)
     ASSERT_NE(wizardTail, std::string::npos);
     ASSERT_NE(requestTail, std::string::npos);
     EXPECT_EQ(wizard.substr(wizardTail), request.substr(requestTail));
-    EXPECT_NE(wizard.find("\"amount\""), std::string::npos) << "the sample was computed";
+    EXPECT_EQ(wizard.find("\"amount\""), std::string::npos) << "nothing priced, no amount";
 }
 
 TEST(QxhostNew, SetValuesReachTheFileByLabelOrByTheProjectsKeyAndAreRememberedForTheNextRun)
@@ -200,11 +201,12 @@ TEST(QxhostNew, SetValuesReachTheFileByLabelOrByTheProjectsKeyAndAreRememberedFo
     EXPECT_TRUE(Has(json, "工程所在地", "浙江")) << json;
     EXPECT_TRUE(Has(json, "工程改造性质", "扩建")) << json;
 
-    // The altitude page remembers its own choices, the altitude band among them.
+    // The altitude page remembers its own choices, the altitude band among them. A value
+    // typed with a keyboard hyphen or in full-width forms picks the list's item.
     const std::string altitude = "qd.newwizard.xl.gy";
     const qxtest::ProcessResult high =
-        run.New("高", {"--stage", "投标报价", "--set", "电压等级=500kV", "--set", "工程所在地=西藏", "--set",
-                       "海拔高度=4000–4500m"},
+        run.New("高", {"--stage", "投标报价", "--set", "电压等级=５００ｋＶ", "--set", "工程所在地=西藏",
+                       "--set=海拔高度=4000-4500m"},
                 nullptr, altitude);
     ASSERT_EQ(high.exitCode, 0) << high.err;
     const qxtest::ProcessResult again = run.New("高二", {}, nullptr, altitude);
@@ -307,11 +309,67 @@ TEST(QxhostNew, AnImportThePageRefusesEndsTheRunNamingThePageAndCreatesNothing)
     EXPECT_FALSE(qxtest::Exists(run.Target("站")));
 }
 
+// During an import the key information page keeps the location (and, for a substation,
+// the reform nature; on the altitude page the altitude band) editable: what the user
+// picks there is what the project holds, not the imported file's value, for every entry.
+TEST(QxhostNew, WhatTheKeyPageLetsTheUserChangeDuringAnImportIsInTheProject)
+{
+    struct Row {
+        const char* entry;
+        const char* stage;
+        std::vector<std::pair<const char*, const char*>> picks; // label, item
+        std::vector<std::pair<const char*, const char*>> held;  // information key, value
+    };
+    const Row rows[] = {
+        {"qd.newwizard.tb", "工程量清单导投标", {{"工程所在地", "浙江"}, {"工程性质", "扩建"}},
+         {{"工程所在地", "浙江"}, {"工程改造性质", "扩建"}}},
+        {"qd.newwizard.xl", "工程量清单导招标", {{"工程所在地", "江苏"}}, {{"工程所在地", "江苏"}}},
+        {"qd.newwizard.xl.gy", "工程量清单导投标", {{"工程所在地", "西藏"}, {"海拔高度", "4000–4500m"}},
+         {{"工程所在地", "西藏"}, {"海拔高度", "4000–4500m"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        NewRun run;
+        // The entry's own bill of quantities, on its first run: 上海 on the line entries;
+        // the shipped sample (江苏, 新建) on the substation entry.
+        std::string boq = ShippedSample();
+        if (std::string(row.entry) != Entry) {
+            ASSERT_EQ(run.New("清单", {"--stage", "工程量清单"}, nullptr, row.entry).exitCode, 0);
+            boq = run.Target("清单");
+            ASSERT_TRUE(Has(run.Inspect(boq), "工程所在地", "上海"));
+        }
+        std::vector<std::string> options = {"--stage", row.stage, "--import", boq};
+        for (const auto& [label, item] : row.picks)
+            options.insert(options.end(), {"--set", std::string(label) + "=" + item});
+        const qxtest::ProcessResult created = run.New("导入", options, nullptr, row.entry);
+        ASSERT_EQ(created.exitCode, 0) << created.err;
+        const std::string json = run.Inspect(run.Target("导入"));
+        for (const auto& [key, value] : row.held)
+            EXPECT_TRUE(Has(json, key, value)) << key << "\n" << json;
+    }
+}
+
+// The import check only reads the user's file: a read-only bill of quantities stays
+// read-only, and its import works all the same.
+TEST(QxhostNew, AReadOnlyBillOfQuantitiesIsImportedAndKeepsItsMode)
+{
+    NewRun run;
+    const std::string boq = run.dir.file("只读清单.xmd");
+    qxtest::WriteFile(boq, qxtest::ReadFile(ShippedSample()));
+    ASSERT_EQ(::chmod(boq.c_str(), 0444), 0);
+    const qxtest::ProcessResult created = run.New("导入", {"--stage", "工程量清单导招标", "--import", boq});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_TRUE(Has(run.Inspect(run.Target("导入")), "工程量清单转换", "是"));
+    struct stat st{};
+    ASSERT_EQ(::stat(boq.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_TRUE(Names(run.user + "/temp").empty());
+}
+
 TEST(QxhostNew, ScreenshotsSaveEveryPageInOrder)
 {
     NewRun run;
-    const std::string pictures = run.dir.file("图");
-    qxtest::WriteFile(pictures + "/.keep", "");
+    const std::string pictures = run.dir.file("图/第一次"); // made as --dir is
     const qxtest::ProcessResult result = run.New("站", {"--stage", "招标控制价", "--screenshots", pictures});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> expected = {"01-新建工程——选择工程类型.png", "02-新建工程——设置工程基本信息.png",
@@ -323,13 +381,40 @@ TEST(QxhostNew, ScreenshotsSaveEveryPageInOrder)
         EXPECT_EQ(qxtest::ReadFile(pictures + "/" + name).substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
 }
 
+// Without --dir the project goes into the user's project folder; a name typed with the
+// extension is the same name; a user template is named by its file as wizards lists it.
+TEST(QxhostNew, TakesTheDefaultFolderANameWithItsExtensionAndATemplatesPath)
+{
+    NewRun run;
+    const qxtest::ProcessResult created = qxtest::RunProgram(
+        QXHOST_PATH, {"--user", run.user, "new", "--wizard=" + std::string(Entry), "--name=站.XMD", "--stage", "招标控制价"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(created.out, run.user + "/projects/站.xmd\n");
+    EXPECT_EQ(Names(run.user + "/projects"), std::vector<std::string>{"站.xmd"});
+
+    const qxtest::ProcessResult listed = qxtest::RunHost(run.user, {"wizards"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const std::size_t at = listed.out.find("\t用户工程模板\t");
+    ASSERT_NE(at, std::string::npos) << listed.out;
+    const std::string file = listed.out.substr(listed.out.rfind('\n', at) + 1, at - listed.out.rfind('\n', at) - 1);
+    EXPECT_EQ(file, run.user + "/Template/用户模板/工程模板/某220kV变电站新建工程.xmd");
+    const qxtest::ProcessResult fromTemplate = run.New("城东", {}, nullptr, file);
+    ASSERT_EQ(fromTemplate.exitCode, 0) << fromTemplate.err;
+    EXPECT_TRUE(Has(run.Inspect(run.Target("城东")), "工程类型", "招标控制价"));
+}
+
 TEST(QxhostNew, MisuseIsAUsageErrorThatTouchesNothing)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"--name", "a", "--dir", "d"},
         {"--wizard", Entry, "--dir", "d"},
-        {"--wizard", Entry, "--name", "a"},
         {"--wizard", Entry, "--name", "a/b", "--dir", "d"},
+        {"--wizard", Entry, "--name", "  ", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a?b", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a\x1b[31m", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a\xef\xbf\xbe", "--dir", "d"},
+        {"--wizard", Entry, "--name", "a", "--dir", "d\x01" "e"},
+        {"--wizard", Entry, "--name", "a", "--dir", "d", "--force=yes"},
         {"--wizard", Entry, "--name", "a", "--dir", "d\\e"},
         {"--wizard", Entry, "--name", "a", "--dir", "d", "--stage", "概算"},
         {"--wizard", Entry, "--name", "a", "--dir", "d", "--stage", "工程量清单导招标"},

@@ -26,8 +26,25 @@ TEST(QxhostPlugins, LoadsTheModuleStartsItAndShowsItsOffer)
     EXPECT_NE(result.out.find("rcp::core::plugin::qxbillnewtbproject  可创建"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("QD_用户配置服务"), std::string::npos) << result.out;
     EXPECT_TRUE(qxtest::Exists(user.file("log/qxhost.log"))) << "the host logs into the user's folder";
-    EXPECT_NE(qxtest::ReadFile(user.file("log/qxhost.log")).find("ObjectCreation: [ObjectCreator#addFactory]"),
-              std::string::npos);
+    EXPECT_EQ(qxtest::ReadFile(user.file("log/qxhost.log")).find("ObjectCreation"), std::string::npos)
+        << "the object registry's trace is debug output";
+}
+
+TEST(QxhostPlugins, DebugLinesWhenAskedFor)
+{
+    for (const auto& [how, environment] :
+         {std::pair<std::vector<std::string>, std::vector<std::string>>{{"--verbose"}, {}},
+          {{"-v"}, {}},
+          {{}, {"QX_LOG_LEVEL=debug"}}}) {
+        qxtest::TempDir user;
+        std::vector<std::string> args = {"--user", user.path()};
+        args.insert(args.end(), how.begin(), how.end());
+        args.push_back("plugins");
+        const qxtest::ProcessResult result = qxtest::RunProgram(QXHOST_PATH, args, environment);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(qxtest::ReadFile(user.file("log/qxhost.log")).find(" DEBUG ObjectCreation: [ObjectCreator#addFactory]"),
+                  std::string::npos);
+    }
 }
 
 TEST(QxhostPlugins, NamesTheManifestItCannotReadAndExitsWithOne)

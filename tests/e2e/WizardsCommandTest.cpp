@@ -26,18 +26,20 @@ TEST(QxhostWizards, ListsTheNewProjectEntriesOneALine)
     const std::string home = qxtest::SourceDir() + "/product";
     const auto result = qxtest::RunHost(user.path(), {"--home", home, "wizards"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::string hostHome = home;
-    std::replace(hostHome.begin(), hostHome.end(), '/', '\\');
+    // Categories as the dialog heads them; the user template as the user's own file.
     const std::vector<std::string> expected = {
-        "qd.newwizard.tb\tcorvid.category.BillProject\t新建变电清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
-        "qd.newwizard.tb.zb\tcorvid.category.BillProject\t新建变电招标工程\txmd\t工程量清单、招标控制价",
-        "qd.newwizard.tb.tb\tcorvid.category.BillProject\t新建变电投标工程\txmd\t投标报价",
-        "qd.newwizard.xl\tcorvid.category.BillProject\t新建线路清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
-        "qd.newwizard.xl.zb\tcorvid.category.BillProject\t新建线路招标工程\txmd\t工程量清单、招标控制价",
-        "qd.newwizard.xl.tb\tcorvid.category.BillProject\t新建线路投标工程\txmd\t投标报价",
-        "qd.newwizard.xl.gy\tcorvid.category.BillProject\t新建高海拔线路清单计价工程\txmd\t工程量清单、招标控制价、投标报价（按海拔高度）",
-        hostHome + "\\Template\\用户模板\\工程模板\\某220kV变电站新建工程.xmd\t00corvid.category.UserProject\t"
-                   "某220kV变电站新建工程\txmd\t新建 变电站工程 招标控制价（2014版） 220kV Ⅰ类地区"};
+        "qd.newwizard.tb\t清单计价工程\t新建变电清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
+        "qd.newwizard.tb.zb\t清单计价工程\t新建变电招标工程\txmd\t工程量清单、招标控制价",
+        "qd.newwizard.tb.tb\t清单计价工程\t新建变电投标工程\txmd\t投标报价",
+        "qd.newwizard.xl\t清单计价工程\t新建线路清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
+        "qd.newwizard.xl.zb\t清单计价工程\t新建线路招标工程\txmd\t工程量清单、招标控制价",
+        "qd.newwizard.xl.tb\t清单计价工程\t新建线路投标工程\txmd\t投标报价",
+        "qd.newwizard.xl.gy\t清单计价工程\t新建高海拔线路清单计价工程\txmd\t工程量清单、招标控制价、投标报价（按海拔高度）",
+        "qd.newwizard.fd\t清单计价工程\t新建发电清单计价工程\txmd\t工程量清单、招标控制价、投标报价",
+        "qd.newwizard.fd.zb\t清单计价工程\t新建发电招标工程\txmd\t工程量清单、招标控制价",
+        "qd.newwizard.fd.tb\t清单计价工程\t新建发电投标工程\txmd\t投标报价",
+        user.file("Template/用户模板/工程模板/某220kV变电站新建工程.xmd") +
+            "\t用户工程模板\t某220kV变电站新建工程\txmd\t新建 变电站工程 招标控制价（2014版） 220kV Ⅰ类地区"};
     EXPECT_EQ(Lines(result.out), expected);
     EXPECT_TRUE(qxtest::Exists(user.file("Template/用户模板/工程模板/某220kV变电站新建工程.xmd")));
 }

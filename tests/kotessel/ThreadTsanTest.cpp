@@ -17,7 +17,8 @@ TEST(ThreadTsan, LogSinkTakesLinesFromManyThreads)
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 100; ++i) tessel::log::Write(L"line " + std::to_wstring(t));
+            for (int i = 0; i < 100; ++i)
+                tessel::log::Write(tessel::log::Level::Info, L"T", L"line " + std::to_wstring(t));
         });
     for (auto& t : threads) t.join();
     tessel::log::ClearCapture();

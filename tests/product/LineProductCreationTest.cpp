@@ -1,7 +1,7 @@
 // Every stage of the two line products through `qxhost create` against the default
 // installation: the line layers and tables, the rates their rules choose, the summary
-// lines that equal their tables, and the line features and component library stamped
-// with the project's voltage.
+// lines that are their tables, and the line features and component library stamped with
+// the project's voltage.
 
 #include "../e2e/HostProcess.h"
 #include "ProjectReading.h"
@@ -52,9 +52,10 @@ struct LineCase {
     const wchar_t* voltage;
     const wchar_t* safetyRate;   // CS01 of the measures: by voltage band
     const wchar_t* winterRate;   // CS02: by region class, class Ⅲ without one
-    const wchar_t* measureSum;   // the summary's measure line
-    double labour; // 人工调差系数: the location's, else the altitude band's
+    double labour; // 人工调差系数: the location's
     double machinery;
+    const wchar_t* altitudeLabour; // 人工海拔调整系数, multiplied with it in the amounts
+    const wchar_t* altitudeMachinery;
 };
 
 void PrintTo(const LineCase& value, std::ostream* os) { *os << value.request; }
@@ -84,10 +85,10 @@ TEST_P(LineProductCreation, TheExampleRequestCreatesTheStagesLineProject)
     EXPECT_EQ(info->GetBillProjectStyle(), 10) << "架空输电线路工程";
     EXPECT_EQ(info->GetInfo(L"电压等级", L""), c.voltage);
     EXPECT_EQ(info->GetInfo(L"人材机调整系数文件", L""), L"线路工程人材机调整系数2024");
-    if (priced) {
-        EXPECT_DOUBLE_EQ(std::stod(info->GetInfo(L"人工调差系数", L"0")), c.labour);
-        EXPECT_DOUBLE_EQ(std::stod(info->GetInfo(L"机械调差系数", L"0")), c.machinery);
-    }
+    EXPECT_DOUBLE_EQ(std::stod(info->GetInfo(L"人工调差系数", L"0")), c.labour);
+    EXPECT_DOUBLE_EQ(std::stod(info->GetInfo(L"机械调差系数", L"0")), c.machinery);
+    EXPECT_EQ(info->GetInfo(L"人工海拔调整系数", L""), priced ? c.altitudeLabour : L"");
+    EXPECT_EQ(info->GetInfo(L"机械海拔调整系数", L""), priced ? c.altitudeMachinery : L"");
 
     ITableContainer* tables = created.project->GetTableContainer();
     EXPECT_EQ(TopNodes(tables->GetItemLayer(0x1)),
@@ -98,26 +99,24 @@ TEST_P(LineProductCreation, TheExampleRequestCreatesTheStagesLineProject)
 
     ICostTable* measures = tables->GetCostTable(0x4);
     ASSERT_NE(measures, nullptr);
-    EXPECT_EQ(Rate(measures, L"CS01"), priced ? c.safetyRate : L"");
-    EXPECT_EQ(Rate(measures, L"CS02"), priced ? c.winterRate : L"");
+    EXPECT_EQ(Rate(measures, L"CS01"), c.safetyRate) << "listed with its rate in a bill of quantities too";
+    EXPECT_EQ(Rate(measures, L"CS02"), c.winterRate);
+    EXPECT_EQ(Rate(tables->GetCostTable(0x8), L"CS01"), c.safetyRate) << "the demolition measures, on 拆除工程人工费";
     EXPECT_EQ(Find(measures->GetRootRecord(), L"ZLXM") != nullptr, stage == L"投标报价") << "bidder-added row";
     ICostTable* fees = tables->GetCostTable(0x100);
     ASSERT_NE(fees, nullptr) << "the statutory fees of the line layer";
-    EXPECT_EQ(Find(fees->GetRootRecord(), L"GF1") != nullptr, priced) << "a bill of quantities keeps the table empty";
+    EXPECT_NE(Find(fees->GetRootRecord(), L"GF1"), nullptr) << "a bill of quantities lists the statutory fees too";
+    ASSERT_NE(tables->GetCostTable(0x200), nullptr) << "the statutory fees of the demolition layer";
+    EXPECT_EQ(Rate(tables->GetCostTable(0x200), L"GF2"), L"12.00");
     EXPECT_EQ(tables->GetCostTable(0x20) != nullptr, stage == L"投标报价") << "other items of the bidder";
     ICostTable* summary = tables->GetCostTable(0x400);
-    ASSERT_EQ(summary != nullptr, priced) << "only a priced project has the summary";
-    if (summary) {
-        EXPECT_EQ(Rate(summary, L"CSXL"), c.measureSum);
-        // Each summary line equals its table: the rules' rate sums agree with the tables.
-        EXPECT_DOUBLE_EQ(Sum(summary, {L"CSXL", L"CSXLJ"}),
-                         Sum(measures, {L"CS01", L"CS02", L"CS03", L"CS04", L"CS05", L"CS06", L"CS07"}));
-        EXPECT_DOUBLE_EQ(Sum(summary, {L"GFXL"}), Sum(tables->GetCostTable(0x100), {L"GF1", L"GF2", L"GF3", L"GF4"}));
-        ICostTable* others = tables->GetCostTable(stage == L"投标报价" ? 0x20 : 0x10);
-        EXPECT_DOUBLE_EQ(Sum(summary, {L"QTXMF"}), Sum(others, {L"QT1", L"QT2", L"QT3", L"QT4", L"QT5"}));
-        EXPECT_NEAR(Sum(summary, {L"SJ"}), Sum(summary, {L"FBFX", L"CSXMF", L"QTXMF", L"GF"}) * 0.09, 0.005) << "to the cent";
-        EXPECT_GT(Sum(summary, {L"HJ"}), Sum(summary, {L"FBFX"}));
-    }
+    ASSERT_NE(summary, nullptr) << "the summary with the 规费 and 税金 lines, also in a bill of quantities";
+    // Each line of the summary is its table; the line statutory fees are a part of 规费.
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"CSXL")->GetFormula(), L"措施线路");
+    ICostTableRecord* fee = Find(summary->GetRootRecord(), L"GF");
+    ASSERT_NE(fee, nullptr);
+    EXPECT_EQ(Find(fee, L"GFXL") != nullptr && Find(fee, L"GFXL")->GetParent() == fee, true) << "GFXL under GF";
+    EXPECT_EQ(fee->GetFormula(), L"GFXL+GFCC");
 
     // The line features of the installation, each stamped with the voltage and the
     // project's number, and the component library the template names.
@@ -138,29 +137,29 @@ TEST_P(LineProductCreation, TheExampleRequestCreatesTheStagesLineProject)
 INSTANTIATE_TEST_SUITE_P(
     Stages, LineProductCreation,
     testing::Values(
-        // 220 kV in Jiangsu, a class Ⅰ region: 15 + 3.0 + 0.5 + 3.0 + 7 + 4.
-        LineCase{"某220kV架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
-        LineCase{"某220kV架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
-        LineCase{"某220kV架空输电线路新建工程-投标报价.xml", L"投标报价", L"220kV", L"15.00", L"3.00", L"32.50", 1.18, 1.05},
-        // 500 kV in Tibet at 4000–4500 m, no region class: 14 + 6.5 + 0.5 + 3.0 + 9 + 4; the
-        // labour and machinery coefficients are the altitude band's.
-        LineCase{"某500kV高海拔架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
-        LineCase{"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60},
-        LineCase{"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", L"500kV", L"14.00", L"6.50", L"37.00", 1.30, 1.60}),
+        // 220 kV in Jiangsu, a class Ⅰ region, no altitude.
+        LineCase{"某220kV架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"220kV", L"15.00", L"3.00", 1.18, 1.05, L"", L""},
+        LineCase{"某220kV架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"220kV", L"15.00", L"3.00", 1.18, 1.05, L"", L""},
+        LineCase{"某220kV架空输电线路新建工程-投标报价.xml", L"投标报价", L"220kV", L"15.00", L"3.00", 1.18, 1.05, L"", L""},
+        // 500 kV in Tibet at 4000–4500 m, no region class: the location's coefficients and,
+        // beside them, the altitude band's (a bill of quantities chooses no altitude).
+        LineCase{"某500kV高海拔架空输电线路新建工程-工程量清单.xml", L"工程量清单", L"500kV", L"14.00", L"6.50", 1.35, 1.10, L"", L""},
+        LineCase{"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", L"500kV", L"14.00", L"6.50", 1.35, 1.10, L"1.30", L"1.60"},
+        LineCase{"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", L"500kV", L"14.00", L"6.50", 1.35, 1.10, L"1.30", L"1.60"}),
     [](const testing::TestParamInfo<LineCase>& info) { return "stage" + std::to_string(info.index); });
 
 // Each line product's import stages: a bill of quantities the product made, at another
 // voltage than the priced request names, becomes a tender control price or a bid
-// quotation. The imported attributes win: the voltage, and with it the summary's measure
-// rate of its band (the imported measure rows keep their own, unpriced, rows). The rows are
-// marked as imported for the stage, and the line features carry the imported voltage.
+// quotation. The imported attributes win: the voltage, and with it the measure rates of its
+// band, which the bill lists with its measures. The rows are marked as imported for the
+// stage, and the line features carry the imported voltage.
 struct ImportCase {
     const char* requestStem;
     const char* requestVoltage;
     const char* boqVoltage;
     const wchar_t* stage;
     const wchar_t* createdStage;
-    const wchar_t* measureSum; // the summary's measure line, by the imported voltage's band
+    const wchar_t* safetyRate; // the imported measure rows' CS01, by the imported voltage's band
 };
 
 void PrintTo(const ImportCase& value, std::ostream* os) { *os << value.requestStem << " " << tessel::path::ToPosix(value.stage); }
@@ -236,9 +235,10 @@ TEST_P(LineProductImport, TheProductsOwnBillOfQuantitiesBecomesThePricedStage)
     EXPECT_EQ(safety->GetTenderImportFlag(), !bid);
     EXPECT_EQ(safety->GetBidImportFlag(), bid);
     EXPECT_EQ(Find(measures->GetRootRecord(), L"ZLXM") != nullptr, bid) << "bidder-added row";
+    EXPECT_EQ(safety->GetSecondValue(), c.safetyRate);
     ICostTable* summary = tables->GetCostTable(0x400);
     ASSERT_NE(summary, nullptr) << "the template's summary table";
-    EXPECT_EQ(Rate(summary, L"CSXL"), c.measureSum);
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"ZLJE")->GetFormula(), L"其他招标.QT1") << "the bill's other items";
 
     // The line's other-tender template and rules: 12 m³ at the line's 520 元 (a rule of
     // 插件名称 线路), the attendance at 1.5 % of 专业工程暂估价 (the template).
@@ -262,12 +262,11 @@ TEST_P(LineProductImport, TheProductsOwnBillOfQuantitiesBecomesThePricedStage)
 INSTANTIATE_TEST_SUITE_P(
     ImportStages, LineProductImport,
     testing::Values(
-        // 500 kV in Jiangsu, a class Ⅰ region: 14 + 3.0 + 0.5 + 3.0 + 7 + 4.
-        ImportCase{"某220kV架空输电线路新建工程", "220kV", "500kV", L"工程量清单导招标", L"招标控制价", L"31.50"},
-        ImportCase{"某220kV架空输电线路新建工程", "220kV", "500kV", L"工程量清单导投标", L"投标报价", L"31.50"},
-        // 220 kV without a region class: 15 + 6.5 + 0.5 + 3.0 + 9 + 4.
-        ImportCase{"某500kV高海拔架空输电线路新建工程", "500kV", "220kV", L"工程量清单导招标", L"招标控制价", L"38.00"},
-        ImportCase{"某500kV高海拔架空输电线路新建工程", "500kV", "220kV", L"工程量清单导投标", L"投标报价", L"38.00"}),
+        // A bill at 500 kV: 14 % on the line labour; at 220 kV: 15 %.
+        ImportCase{"某220kV架空输电线路新建工程", "220kV", "500kV", L"工程量清单导招标", L"招标控制价", L"14.00"},
+        ImportCase{"某220kV架空输电线路新建工程", "220kV", "500kV", L"工程量清单导投标", L"投标报价", L"14.00"},
+        ImportCase{"某500kV高海拔架空输电线路新建工程", "500kV", "220kV", L"工程量清单导招标", L"招标控制价", L"15.00"},
+        ImportCase{"某500kV高海拔架空输电线路新建工程", "500kV", "220kV", L"工程量清单导投标", L"投标报价", L"15.00"}),
     [](const testing::TestParamInfo<ImportCase>& info) { return "import" + std::to_string(info.index); });
 
 } // namespace

@@ -1,6 +1,6 @@
 // Each example request through `qxhost create` against the default installation: the
 // created project has the stage's layers and tables, with the rates its rules choose for
-// a 220 kV substation in a class Ⅰ region.
+// a 220 kV substation in a class Ⅰ region, and no amount it did not get from its items.
 
 #include "../e2e/HostProcess.h"
 #include "ProjectReading.h"
@@ -67,70 +67,62 @@ TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
     EXPECT_EQ(TopNodes(tables->GetItemLayer(0x100)).front(), L"主变压器系统");
     EXPECT_EQ(TopNodes(tables->GetItemLayer(0x200)), (std::vector<std::wstring>{L"建筑拆除", L"设备拆除"}));
 
-    // The measure rates of a 220 kV station in a class Ⅰ region; a bill of quantities lists
-    // the items without rates.
+    // The measure rates of a 220 kV station in a class Ⅰ region, listed in every stage: a
+    // bill of quantities names its measures and statutory fees with their bases and rates.
     ICostTable* building = tables->GetCostTable(0x1);
     ASSERT_NE(building, nullptr);
     ICostTableRecord* safety = Find(building->GetRootRecord(), L"CS01");
     ICostTableRecord* winter = Find(building->GetRootRecord(), L"CS02");
     ASSERT_NE(safety, nullptr);
     ASSERT_NE(winter, nullptr);
-    EXPECT_EQ(safety->GetFormula(), priced ? L"JZZJF" : L"");
-    EXPECT_EQ(safety->GetSecondValue(), priced ? L"2.60" : L"");
-    EXPECT_EQ(winter->GetSecondValue(), priced ? L"0.80" : L"");
+    EXPECT_EQ(safety->GetFormula(), L"JZZJF");
+    EXPECT_EQ(safety->GetSecondValue(), L"2.60");
+    EXPECT_EQ(winter->GetSecondValue(), L"0.80");
     ICostTableRecord* installSafety = Find(tables->GetCostTable(0x2)->GetRootRecord(), L"CS01");
     ASSERT_NE(installSafety, nullptr);
-    EXPECT_EQ(installSafety->GetSecondValue(), priced ? L"18.00" : L"");
+    EXPECT_EQ(installSafety->GetSecondValue(), L"18.00");
+    ICostTableRecord* pension = Find(tables->GetCostTable(0x40)->GetRootRecord(), L"GF1.1");
+    ASSERT_NE(pension, nullptr);
+    EXPECT_EQ(pension->GetFormula() + L" " + pension->GetSecondValue(), L"JZRGF 16.00");
+    // The provisional sum is the tenderer's own in a bill, a rate of the works otherwise.
+    EXPECT_EQ(Find(tables->GetCostTable(0x10)->GetRootRecord(), L"QT1")->GetSecondValue(), priced ? L"10.00" : L"");
 
     // Only a bid quotation has the bidder's own row in its measure tables.
     EXPECT_EQ(Find(building->GetRootRecord(), L"ZLXM") != nullptr, stage == L"投标报价") << "bidder-added row";
     EXPECT_EQ(Find(tables->GetCostTable(0x2)->GetRootRecord(), L"ZLXM") != nullptr, stage == L"投标报价");
 
     ICostTable* summary = tables->GetCostTable(0x400);
-    EXPECT_EQ(summary != nullptr, priced) << "only a priced project has the summary";
+    ASSERT_NE(summary, nullptr) << "the summary with the 规费 and 税金 lines, also in a bill of quantities";
     EXPECT_EQ(tables->GetCostTable(0x20) != nullptr, stage == L"投标报价") << "other items of the bidder";
-    if (summary) {
-        ICostTableRecord* measures = Find(summary->GetRootRecord(), L"CSJZ");
-        ASSERT_NE(measures, nullptr);
-        EXPECT_EQ(measures->GetSecondValue(), L"6.60") << "the sum of the building rates on the direct cost";
-        ICostTableRecord* tax = Find(summary->GetRootRecord(), L"SJ");
-        ASSERT_NE(tax, nullptr);
-        EXPECT_EQ(tax->GetSecondValue(), L"9.00");
-        EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+SJ");
-    }
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"CSJZ")->GetFormula(), L"措施建筑") << "the measure table's total";
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"ZLJE")->GetFormula(),
+              stage == L"投标报价" ? L"其他投标.QT1" : L"其他招标.QT1");
+    ICostTableRecord* tax = Find(summary->GetRootRecord(), L"SJ");
+    ASSERT_NE(tax, nullptr);
+    EXPECT_EQ(tax->GetSecondValue(), L"9.00");
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+SJ");
+    EXPECT_EQ(created.project->GetFeeTableContainer()->GetFeeTables()->GetChildCount(), priced ? 4 : 0)
+        << "建筑, 安装, 拆除 and 余物清理 fee tables in the priced stages";
 }
 
-// The amounts a person checks: each row is its base times its rate, and the summary's
-// measure, statutory-fee and other-item lines equal the totals of those tables.
-TEST(ProductCreation, TheSampleTenderControlPriceCarriesAmountsThatAddUp)
+// A project made from a template holds nothing it did not get from its own items: nothing
+// priced, every amount 0, and the summary says so rather than showing zeros as results.
+TEST(ProductCreation, ANewProjectTotalsZeroAndIsMarkedUnpriced)
 {
-    const std::string folder = qxtest::IsolatedUserFolder() + "/amounts";
-    if (qxtest::RunHost(folder + "/probe", {"plugins"}).out.find("ProjectCalcServiceName") == std::string::npos)
-        GTEST_SKIP() << "this host has no project calculation service";
+    const std::string folder = qxtest::IsolatedUserFolder() + "/unpriced";
     const std::string target = folder + "/某220kV变电站新建工程（招标控制价）.xmd";
     const qxtest::ProcessResult result = qxtest::RunHost(
         folder + "/user", {"create", qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-招标控制价.xml", "--target", target});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    Created created;
-    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0));
-    ITableContainer* tables = created.project->GetTableContainer();
-    ICostTable* building = tables->GetCostTable(0x1);
-    ICostTable* install = tables->GetCostTable(0x2);
-    ICostTable* summary = tables->GetCostTable(0x400);
-    ASSERT_TRUE(building && install && summary && tables->GetCostTable(0x10) && tables->GetCostTable(0x40) && tables->GetCostTable(0x80));
-
-    EXPECT_DOUBLE_EQ(Find(building->GetRootRecord(), L"CS01")->GetAmount(), 15600000 * 0.026);
-    EXPECT_DOUBLE_EQ(Find(install->GetRootRecord(), L"CS02")->GetAmount(), 2150000 * 0.035);
-    EXPECT_DOUBLE_EQ(Sum(summary, {L"CSJZ", L"CSJZR"}),
-                     Sum(building, {L"CS01", L"CS02", L"CS03", L"CS04", L"CS05", L"CS06", L"CS07", L"CS08", L"CS09"}));
-    EXPECT_DOUBLE_EQ(Sum(summary, {L"CSAZ"}),
-                     Sum(install, {L"CS01", L"CS02", L"CS03", L"CS04", L"CS05", L"CS06", L"CS07", L"CS08", L"CS09"}));
-    EXPECT_DOUBLE_EQ(Sum(summary, {L"GFJZ"}), Sum(tables->GetCostTable(0x40), {L"GF1", L"GF2", L"GF3", L"GF4"}));
-    EXPECT_DOUBLE_EQ(Sum(summary, {L"GFAZ"}), Sum(tables->GetCostTable(0x80), {L"GF1", L"GF2", L"GF3", L"GF4"}));
-    EXPECT_DOUBLE_EQ(Sum(summary, {L"QTXMF"}), Sum(tables->GetCostTable(0x10), {L"QT1", L"QT2", L"QT3", L"QT4", L"QT5"}));
-    const double before = Sum(summary, {L"FBFX", L"CSXMF", L"QTXMF", L"GF"});
-    EXPECT_DOUBLE_EQ(Sum(summary, {L"SJ"}), before * 0.09);
-    EXPECT_DOUBLE_EQ(Sum(summary, {L"HJ"}), 38298894);
+    const qxtest::ProcessResult json = qxtest::RunHost(folder + "/user", {"inspect", target, "--json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(json.out.find("\"amount\""), std::string::npos) << "no row has an amount";
+    const qxtest::ProcessResult summary = qxtest::RunHost(folder + "/user", {"inspect", target, "--summary"});
+    ASSERT_EQ(summary.exitCode, 0) << summary.err;
+    for (const char* line : {"计价：未计价", "  建筑：清单项目 0 项\n", "  措施建筑  未计价\n", "  工程费用  未计价\n", "\n合计：未计价\n",
+                             "  JZZJF 建筑工程直接工程费 = 建筑.直接工程费 = 0.00\n"})
+        EXPECT_NE(summary.out.find(line), std::string::npos) << line << "\n" << summary.out;
+    EXPECT_EQ(summary.out.find("金额 (元)"), std::string::npos) << "no amount column without amounts";
 }
 
 // The entry's nature and the page's reform nature are two items: an extension (扩建) of a

@@ -3,6 +3,7 @@
 // through `qxhost create`, converts it into a tender control price or a bid quotation.
 
 #include "../e2e/HostProcess.h"
+#include "ProjectJson.h"
 #include "ProjectReading.h"
 #include "SampleBoq.h"
 #include "TestEnv.h"
@@ -33,41 +34,15 @@
 namespace {
 
 using namespace VemoProjectLib;
+using producttest::ByKind;
+using producttest::CostRow;
 using producttest::Find;
 
-std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::FileName; }
+std::string Sample() { return qxtest::SourceDir() + "/examples/" + sampleboq::SubstationBill.fileName; }
+const char* const SampleName = sampleboq::SubstationBill.fileName;
 std::string Requests() { return qxtest::SourceDir() + "/examples/requests/"; }
 
-QJsonObject Inspect(const std::string& file)
-{
-    const qxtest::ProcessResult result = qxtest::RunHost(qxtest::IsolatedUserFolder() + "/inspect", {"inspect", file, "--json"});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    return QJsonDocument::fromJson(QByteArray::fromStdString(result.out)).object();
-}
-
-QJsonObject ByKind(const QJsonObject& project, const char* list, int kind)
-{
-    for (const QJsonValue& entry : project[list].toArray())
-        if (entry["kind"].toInt() == kind)
-            return entry.toObject();
-    return {};
-}
-
-QJsonObject FindRow(const QJsonArray& rows, const QString& code)
-{
-    for (const QJsonValue& row : rows) {
-        if (row["code"].toString() == code)
-            return row.toObject();
-        if (QJsonObject found = FindRow(row["rows"].toArray(), code); !found.isEmpty())
-            return found;
-    }
-    return {};
-}
-
-QJsonObject CostRow(const QJsonObject& project, int table, const char* code)
-{
-    return FindRow(ByKind(project, "costTables", table)["rows"].toArray(), QString::fromUtf8(code));
-}
+QJsonObject Inspect(const std::string& file) { return producttest::InspectJson(file); }
 
 // Every node of every layer, depth first.
 void Nodes(const QJsonArray& nodes, std::vector<QJsonObject>& out)
@@ -106,15 +81,22 @@ std::vector<std::string> BillItemCodes(const QJsonObject& project)
     return codes;
 }
 
-TEST(ProductImport, TheShippedSampleIsWhatTheGeneratorMakesAndPassesTheImportCheck)
+TEST(ProductImport, TheShippedSamplesAreWhatTheGeneratorMakes)
 {
-    qxtest::TempDir folder;
-    std::string error;
-    ASSERT_TRUE(sampleboq::Make(QXHOST_PATH, qxtest::SourceDir(), folder.file("sample.xmd"), error)) << error;
-    EXPECT_EQ(sampleboq::WithoutVersionStamp(qxtest::ReadFile(folder.file("sample.xmd"))),
-              sampleboq::WithoutVersionStamp(qxtest::ReadFile(Sample())))
-        << "the shipped sample is out of date: build make_sample_boq and run it on examples/" << sampleboq::FileName;
+    for (const sampleboq::Sample* sample : sampleboq::All) {
+        SCOPED_TRACE(sample->name);
+        qxtest::TempDir folder;
+        std::string error;
+        ASSERT_TRUE(sampleboq::Make(*sample, QXHOST_PATH, qxtest::SourceDir(), folder.file("sample.xmd"), error)) << error;
+        EXPECT_EQ(sampleboq::WithoutVersionStamp(qxtest::ReadFile(folder.file("sample.xmd"))),
+                  sampleboq::WithoutVersionStamp(qxtest::ReadFile(qxtest::SourceDir() + "/examples/" + sample->fileName)))
+            << "the shipped sample is out of date: build make_sample_boq and run it: make_sample_boq " << sample->name
+            << " examples/" << sample->fileName;
+    }
+}
 
+TEST(ProductImport, TheShippedSamplePassesTheImportCheckAndHoldsWhatAConversionWorksOn)
+{
     // What the wizard checks before it offers the file for a new 变电 project.
     const std::string before = qxtest::ReadFile(Sample());
     CCheckDZBSProjectFile checker(L"新建", L"变电", L"");
@@ -169,7 +151,7 @@ TEST(ProductImport, TheImportRequestsAreThePricedRequestsWithTheSampleToImport)
             if (key == L"新建工程阶段") {
                 EXPECT_EQ(tessel::path::ToPosix(value), import);
             } else if (key == L"工程量清单文件") {
-                EXPECT_EQ(value, L"..\\" + tessel::path::FromPosix(sampleboq::FileName));
+                EXPECT_EQ(value, L"..\\" + tessel::path::FromPosix(SampleName));
             } else if (key != L"工程文件路径") {
                 EXPECT_EQ(value, items[1][i].second) << tessel::path::ToPosix(key);
             }
@@ -184,15 +166,15 @@ struct ImportStageCase {
     bool bid;
 };
 
-// Rows without their import flags, for comparing with a project created from the template.
-QJsonArray WithoutImportFlags(QJsonArray rows)
+// Rows without those keys, for comparing with a project created from the template.
+QJsonArray WithoutKeys(QJsonArray rows, const QStringList& keys)
 {
     for (QJsonValueRef value : rows) {
         QJsonObject row = value.toObject();
-        row.remove(QStringLiteral("bidImport"));
-        row.remove(QStringLiteral("tenderImport"));
+        for (const QString& key : keys)
+            row.remove(key);
         if (row.contains(QStringLiteral("rows")))
-            row[QStringLiteral("rows")] = WithoutImportFlags(row[QStringLiteral("rows")].toArray());
+            row[QStringLiteral("rows")] = WithoutKeys(row[QStringLiteral("rows")].toArray(), keys);
         value = row;
     }
     return rows;
@@ -210,23 +192,21 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     qxtest::TempDir folder;
     std::filesystem::create_directories(folder.file("requests"));
     std::filesystem::copy_file(Requests() + c.request, folder.file("requests/") + c.request);
-    std::filesystem::copy_file(Sample(), folder.file(sampleboq::FileName));
-    const std::string before = qxtest::ReadFile(folder.file(sampleboq::FileName));
+    std::filesystem::copy_file(Sample(), folder.file(SampleName));
+    const std::string before = qxtest::ReadFile(folder.file(SampleName));
     const std::string target = folder.file("新工程.xmd");
     const qxtest::ProcessResult result =
         qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + c.request, "--target", target});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "") << "no warning: the sample was found beside the request";
-    EXPECT_EQ(qxtest::ReadFile(folder.file(sampleboq::FileName)), before) << "the imported file stays as it was";
+    EXPECT_EQ(qxtest::ReadFile(folder.file(SampleName)), before) << "the imported file stays as it was";
     EXPECT_EQ(std::filesystem::directory_iterator(folder.file("user/temp")), std::filesystem::directory_iterator())
         << "no copy is left behind";
 
-    const QJsonObject sample = Inspect(folder.file(sampleboq::FileName));
+    const QJsonObject sample = Inspect(folder.file(SampleName));
     const QJsonObject project = Inspect(target);
     const QString stage = QString::fromUtf8(c.stage);
-    std::map<QString, QString> info;
-    for (const QJsonValue& item : project["info"]["items"].toArray())
-        info[item["key"].toString()] = item["value"].toString();
+    std::map<QString, QString> info = producttest::InfoItems(project);
     EXPECT_EQ(info[QStringLiteral("工程类型")], stage);
     EXPECT_EQ(info[QStringLiteral("工程量清单转换")], QStringLiteral("是"));
 
@@ -265,8 +245,16 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     EXPECT_TRUE(sample["feeTables"].toArray().isEmpty()) << "a bill of quantities has none of its own";
     for (const char* part : {"feeTables", "feeRateTables", "parameters"})
         EXPECT_EQ(project[part], plain[part]) << part;
-    EXPECT_EQ(WithoutImportFlags(ByKind(project, "costTables", 0x400)["rows"].toArray()),
-              ByKind(plain, "costTables", 0x400)["rows"].toArray());
+    // The same summary lines, but a bid made from the template takes its other items from
+    // the bidder's table, a converted bill from its own other items, whose listed sums
+    // give it amounts of its own.
+    const auto summaryText = [](const QJsonArray& rows) {
+        const QJsonArray lines = WithoutKeys(rows, {QStringLiteral("bidImport"), QStringLiteral("tenderImport"), QStringLiteral("amount")});
+        return QString::fromUtf8(QJsonDocument(lines).toJson()).replace(QStringLiteral("其他投标."), QStringLiteral("其他招标.")).toStdString();
+    };
+    EXPECT_EQ(summaryText(ByKind(project, "costTables", 0x400)["rows"].toArray()),
+              summaryText(ByKind(plain, "costTables", 0x400)["rows"].toArray()));
+    EXPECT_EQ(CostRow(project, 0x400, "ZLJE")["formula"].toString(), QStringLiteral("其他招标.QT1"));
     EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+SJ"));
     for (const char* code : {"ZL1", "ZL2", "ZG1", "ZG2"}) {
         const QJsonObject row = CostRow(project, 0x10, code);
@@ -284,22 +272,27 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         const char* second;
         const char* formula;
     };
-    for (const Matched& m : {Matched{"QT3.1.1", "50*120", "100"},   // template: 50 工日 × 120 元, at 100 %
-                             Matched{"QT3.1.2", "30*180", "100"},   // template: 30 工日 × 180 元
+    for (const Matched& m : {Matched{"QT3.1.1", "", "50*120"},      // rule: the bill's 50 工日 × 120 元
+                             Matched{"QT3.1.2", "", "30*180"},      // rule: 30 工日 × 180 元
                              Matched{"QT4.1", "QT2.2", "1.5"},      // template: 1.5 % of 专业工程暂估价
                              Matched{"QT4.2", "JGCL", "1"},         // template: 1 % of the owner-supplied materials
+                             Matched{"QT4.3", "QT2.2", "1.5"},      // template: 1.5 % more for the services
                              Matched{"QT3.2.1", "", "20*480"},      // rule: 20 m³ × 480 元
-                             Matched{"QT3.3.1", "", "10*1350"},     // rule: 10 台班 × 1,350 元
-                             Matched{"QT4.3", "", "100"}}) {        // neither
+                             Matched{"QT3.3.1", "", "10*1350"}}) {  // rule: 10 台班 × 1,350 元
         const QJsonObject row = CostRow(project, 0x10, m.code);
         ASSERT_FALSE(row.isEmpty()) << m.code;
         EXPECT_EQ(row["second"].toString(), QString::fromUtf8(m.second)) << m.code;
         EXPECT_EQ(row["formula"].toString(), QString::fromUtf8(m.formula)) << m.code;
         EXPECT_EQ(CostRow(sample, 0x10, m.code)["formula"].toString(), QString()) << m.code << " is unpriced in the bill";
     }
-    // Priced, they come to the bill's quantities at the unit prices and to the rates of
-    // their bases: 专业工程暂估价 750,000 元 (below "ZGJ") and the owner-supplied materials,
-    // 1,800,000 元 in the priced template's parameters.
+    // The file as created is computed: the re-priced rows come to the bill's quantities at
+    // the unit prices and to the rates of their bases (专业工程暂估价 750,000 元 below "ZGJ";
+    // the bill prices no item, so there are no owner-supplied materials yet), and computing
+    // it again changes no amount of any table.
+    for (const auto& [code, amount] : {std::pair{"QT3.1.1", 6000.0}, std::pair{"QT3.1.2", 5400.0}, std::pair{"QT3.2.1", 9600.0},
+                                       std::pair{"QT3.3.1", 13500.0}, std::pair{"QT3.1", 11400.0}, std::pair{"QT2.2", 750000.0},
+                                       std::pair{"QT4.1", 11250.0}, std::pair{"QT4.2", 0.0}, std::pair{"QT4.3", 11250.0}})
+        EXPECT_DOUBLE_EQ(CostRow(project, 0x10, code)["amount"].toDouble(), amount) << code;
     {
         const std::unique_ptr<IBillProject, void (*)(IBillProject*)> converted(BILLAPI_NewBillProject(), [](IBillProject* p) {
             p->Close();
@@ -307,15 +300,12 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         });
         ASSERT_TRUE(converted->LoadProject(tessel::path::FromPosix(target), L"", 1));
         std::wstring error;
-        EXPECT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
-        ICostTable* others = converted->GetTableContainer()->GetCostTable(0x10);
-        for (const auto& [code, amount] : {std::pair{L"QT3.1.1", 6000.0}, std::pair{L"QT3.1.2", 5400.0}, std::pair{L"QT3.2.1", 9600.0},
-                                           std::pair{L"QT3.3.1", 13500.0}, std::pair{L"QT4.1", 11250.0}, std::pair{L"QT4.2", 18000.0}}) {
-            ICostTableRecord* row = others ? Find(others->GetRootRecord(), code) : nullptr;
-            ASSERT_NE(row, nullptr) << tessel::path::ToPosix(code);
-            EXPECT_DOUBLE_EQ(row->GetAmount(), amount) << tessel::path::ToPosix(code);
-        }
+        ASSERT_TRUE(qxservices::RecalculateProject(converted.get(), error)) << tessel::path::ToPosix(error);
+        ASSERT_TRUE(converted->SaveAs(tessel::path::FromPosix(folder.file("再算.xmd"))));
     }
+    const QJsonObject again = Inspect(folder.file("再算.xmd"));
+    for (const char* part : {"costTables", "feeTables"})
+        EXPECT_EQ(project[part], again[part]) << part << ": the created file was not computed";
     // The groups themselves and the rows outside them keep what they had.
     for (const char* code : {"QT3.1", "QT3.2", "QT3.3", "QT4", "QT5"})
         EXPECT_EQ(CostRow(project, 0x10, code)["formula"], CostRow(sample, 0x10, code)["formula"]) << code;
@@ -326,6 +316,44 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     EXPECT_EQ(project["freeReports"].toArray().size(), 2);
     for (const QJsonValue& entry : project["dataEntries"].toArray())
         EXPECT_NE(entry["name"].toString(), QStringLiteral("XMLDATA_组件库数据"));
+}
+
+// A bill of quantities that leaves the pricing method empty: the request's method stays,
+// so the project gets the fee tables and the summary of that method. A creation whose
+// settings name template files that do not exist says which, and still succeeds.
+TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreReported)
+{
+    qxtest::TempDir folder;
+    std::filesystem::create_directories(folder.file("requests"));
+    const char* const request = "某220kV变电站新建工程-工程量清单导招标.xml";
+    const std::string text = qxtest::ReadFile(Requests() + request);
+    qxtest::WriteFile(folder.file("requests/") + request, text);
+    std::filesystem::copy_file(Sample(), folder.file(SampleName));
+    const std::string boq = folder.file(SampleName);
+    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式="}).exitCode, 0);
+
+    const std::string target = folder.file("新工程.xmd");
+    const qxtest::ProcessResult result =
+        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + request, "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "") << "every template file was found";
+    const QJsonObject project = Inspect(target);
+    std::map<QString, QString> info = producttest::InfoItems(project);
+    EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
+    EXPECT_GE(project["feeTables"].toArray().size(), 3);
+    EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
+
+    // A pricing method the bill names and the product has no templates for: the import
+    // takes it over the request's, and the project is created with one warning naming
+    // the fee-table and summary templates it lacks.
+    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式=定额计价"}).exitCode, 0);
+    const qxtest::ProcessResult warned = qxtest::RunHost(
+        folder.file("user"), {"create", folder.file("requests/") + request, "--target", folder.file("未知.xmd")});
+    ASSERT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_EQ(warned.err.rfind("新建工程: 工程已新建，但以下模板文件不存在，工程中缺少它们的内容：\n", 0), 0u) << warned.err;
+    for (const char* name : {"[定额计价]取费表模板.xml", "[定额计价]工程费用费用模板.xml"})
+        EXPECT_NE(warned.err.find(name), std::string::npos) << name << "\n" << warned.err;
+    EXPECT_TRUE(qxtest::Exists(folder.file("未知.xmd")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,

@@ -100,7 +100,7 @@ struct Product {
     const wchar_t* profession;
     std::vector<std::wstring> lists;                          // the wizard's lists the template offers
     std::vector<std::pair<std::wstring, std::wstring>> chosen; // request key, the list it is chosen from
-    std::vector<std::wstring> pricedBuilders;                 // builder keys every priced stage names
+    std::vector<std::wstring> everyBuilder;                   // builder keys every stage names
 };
 
 const Product kSubstation{
@@ -111,7 +111,21 @@ const Product kSubstation{
      L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
     {{L"工程类别", L"2014版清单规范工程类别"}, {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"},
      {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"工程改造性质", L"变电站工程性质"}},
-    {L"取费表模板", L"规费建筑费用模板", L"规费安装费用模板", L"工程费用费用模板"}};
+    {L"建筑项目划分模板", L"安装项目划分模板", L"拆除项目划分模板", L"余物清理项目划分模板", L"措施建筑项目划分模板",
+     L"措施安装项目划分模板", L"措施拆除项目划分模板", L"规费建筑费用模板", L"规费安装费用模板", L"规费拆除费用模板",
+     L"其他招标项目划分模板", L"工程费用费用模板"}};
+
+// The generation product: the same page as the substation's, so a profession other than
+// 变电 takes the item division from "工程类别"; the units of the phase come with the
+// request, their cooling methods listed for it.
+const Product kGeneration{
+    L"发电",
+    L"发电",
+    {L"工程类别", L"电压等级", L"地区类型", L"2014版清单规范组价方式", L"组价方式", L"2014版清单规范计税方式",
+     L"计税方式", L"冷却方式", L"清单规范", L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
+    {{L"工程类别", L"工程类别"}, {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"}, {L"组价方式", L"组价方式"},
+     {L"清单规范", L"清单规范"}, {L"冷却方式", L"冷却方式"}},
+    kSubstation.everyBuilder};
 
 // The line products: a profession other than 变电 takes the item division from "工程类别";
 // an overhead line its voltage from "架空输电线路工程电压等级". The line page has no
@@ -124,7 +138,8 @@ const Product kLine{
      L"甲供材料计入综合单价"},
     {{L"工程类别", L"工程类别"}, {L"电压等级", L"架空输电线路工程电压等级"}, {L"地区类型", L"地区类型"},
      {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}},
-    {L"取费表模板", L"规费线路费用模板", L"工程费用费用模板"}};
+    {L"线路项目划分模板", L"拆除项目划分模板", L"余物清理项目划分模板", L"措施线路项目划分模板", L"措施拆除项目划分模板",
+     L"规费线路费用模板", L"规费拆除费用模板", L"其他招标项目划分模板", L"工程费用费用模板"}};
 
 // The altitude page has no region class.
 const Product kHighAltitudeLine{
@@ -135,7 +150,7 @@ const Product kHighAltitudeLine{
      L"甲供材料计入综合单价"},
     {{L"工程类别", L"工程类别"}, {L"电压等级", L"架空输电线路工程电压等级"}, {L"组价方式", L"组价方式"},
      {L"清单规范", L"清单规范"}, {L"海拔高度", L"海拔高度"}},
-    {L"取费表模板", L"规费线路费用模板", L"工程费用费用模板"}};
+    kLine.everyBuilder};
 
 struct Stage {
     const char* request;
@@ -153,6 +168,9 @@ const Stage kStages[] = {
     {"某500kV高海拔架空输电线路新建工程-工程量清单.xml", L"工程量清单", &kHighAltitudeLine},
     {"某500kV高海拔架空输电线路新建工程-招标控制价.xml", L"招标控制价", &kHighAltitudeLine},
     {"某500kV高海拔架空输电线路新建工程-投标报价.xml", L"投标报价", &kHighAltitudeLine},
+    {"某2×350MW燃煤发电新建工程-工程量清单.xml", L"工程量清单", &kGeneration},
+    {"某2×350MW燃煤发电新建工程-招标控制价.xml", L"招标控制价", &kGeneration},
+    {"某2×350MW燃煤发电新建工程-投标报价.xml", L"投标报价", &kGeneration},
 };
 
 // What reads each builder's template, by settings key: the component it fills.
@@ -379,10 +397,11 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
         }
     }
     EXPECT_GE(files, 8) << "layers, measures and other items at least";
-    if (std::wstring(stage.stage) != L"工程量清单") {
-        for (const std::wstring& key : product.pricedBuilders)
-            EXPECT_EQ(named.count(key), 1u) << "a priced stage names " << Narrow(key);
-    }
+    // A bill of quantities lists the measures, the statutory fees and the summary with
+    // their bases and rates too; only the fee tables are the priced stages' own.
+    for (const std::wstring& key : product.everyBuilder)
+        EXPECT_EQ(named.count(key), 1u) << "every stage names " << Narrow(key);
+    EXPECT_EQ(named.count(L"取费表模板"), std::wstring(stage.stage) == L"工程量清单" ? 0u : 1u);
     if (std::wstring(stage.stage) == L"投标报价") {
         EXPECT_EQ(named.count(L"其他投标项目划分模板"), 1u);
     }
@@ -400,10 +419,18 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     const std::vector<CXmlElement> options = properties.GetElementRoot().GetChildElements(L"BillOptionItem");
     const std::vector<CXmlElement> coefficients = properties.GetElementRoot().GetChildElements(L"TcXsItem");
     EXPECT_FALSE(options.empty());
-    // The altitude's coefficients are the starting adjustment coefficients; a product whose
-    // page chooses no altitude has none to start from.
+    // The altitude's coefficients are written as information items, which the calculation
+    // multiplies with the location's adjustment coefficients; they are no starting
+    // coefficients, which the location's rate file would replace.
     const bool altitude = std::find(product.lists.begin(), product.lists.end(), L"海拔高度") != product.lists.end();
-    EXPECT_EQ(coefficients.empty(), !altitude);
+    EXPECT_TRUE(coefficients.empty());
+    std::set<std::wstring> written;
+    for (const CXmlElement& option : options)
+        written.insert(option.GetAttribute(L"ProName"));
+    if (altitude) {
+        EXPECT_EQ(written.count(L"人工海拔调整系数"), 1u);
+        EXPECT_EQ(written.count(L"机械海拔调整系数"), 1u);
+    }
     for (const CXmlElement& option : options)
         EXPECT_NE(option.GetAttribute(L"ProName"), L"");
     for (const CXmlElement& coefficient : coefficients) {

@@ -1,10 +1,13 @@
 #pragma once
 
-// The shipped sample bill of quantities, examples/某220kV变电站新建工程（工程量清单）.xmd:
-// the product's own bill of quantities (`qxhost create` from the example request of the
-// 工程量清单 stage) with the content an estimator hands on filled in through the model.
-// `make_sample_boq FILE` writes it; ProductImport.TheShippedSampleIsWhatTheGeneratorMakes
-// checks that the shipped file is still what the generator makes.
+// The shipped samples of examples/, made by one generator from the product's own example
+// requests (`qxhost create`) and filled through the model:
+// - the substation's bill of quantities, as an estimator hands it on to be priced;
+// - the bid quotation made from that bill (工程量清单导投标), with a composite unit price
+//   and its parts on every item, calculated by the host's calculation service;
+// - the generation product's bill of quantities (a 2×350 MW coal-fired plant).
+// `make_sample_boq SAMPLE FILE` writes one; ProductImport.TheShippedSamplesAreWhatTheGeneratorMakes
+// checks that the shipped files are still what the generator makes.
 
 #include <string>
 
@@ -14,18 +17,30 @@ class IBillProject;
 
 namespace sampleboq {
 
-// The file name of the sample below examples/.
-extern const char* const FileName;
+struct Sample {
+    const char* name;     // what make_sample_boq calls it
+    const char* fileName; // below examples/
+    const char* request;  // the example request it is created from, below examples/requests/
+};
 
-// Adds the sample's content to a bill of quantities of the product: bill items with
-// content records and sub-entries in every layer, the other items with their totals
-// and groups, free reports and the component library entry, and a fixed date.
-void Fill(VemoProjectLib::IBillProject& project);
+extern const Sample SubstationBill; // "bill"
+extern const Sample SubstationBid;  // "bid"
+extern const Sample GenerationBill; // "generation"
+extern const Sample* const All[3];
 
-// Writes the sample to path: creates the bill of quantities with qxhost (the program at
-// qxhost, the installation sourceDir/product, a throwaway user folder), fills it and
-// saves it under path. False with the reason; path is then untouched.
-bool Make(const std::string& qxhost, const std::string& sourceDir, const std::string& path, std::string& error);
+// The bill items of the sample's bill of quantities, in their place, with the other
+// items, free reports and component library the bill carries, and a fixed date.
+void FillBill(const Sample& sample, VemoProjectLib::IBillProject& project);
+
+// A unit price and its parts on every bill item of the substation's bill (by code), and
+// a fixed date; false with the code of an item it has no price for.
+bool PriceBid(VemoProjectLib::IBillProject& project, std::string& error);
+
+// Writes the sample to path: creates it with qxhost (the program at qxhost, the
+// installation sourceDir/product, a throwaway user folder), fills or prices it and saves
+// it under path. False with the reason; path is then untouched.
+bool Make(const Sample& sample, const std::string& qxhost, const std::string& sourceDir, const std::string& path,
+          std::string& error);
 
 // The file's text without the line of the saving software's version, which every save
 // stamps with the running build's version.

@@ -2,6 +2,10 @@
 
 #include "ServiceTestUtil.h"
 
+#include "vemo/model/CommonPart.h"
+#include "vemo/model/ItemLayer.h"
+#include "vemo/model/TableContainer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,7 +117,9 @@ TEST(ProjectCalc, AFormulaItCannotComputeNamesTableRowAndFormulaAndChangesNoAmou
         {"unreadable formula", {{L"A", L"100*(2+"}}, {L"公式“100*(2+”无法计算：公式末尾缺少运算数"}},
         {"unreadable rate", {{L"A", L"100", L"9%%x"}}, {L"的费率“9%%x”无法计算"}},
         {"ambiguous code", {{L"A", L"1"}, {L"A", L"2"}, {L"B", L"A"}}, {L"行代码“A”在表中不唯一"}},
-        {"parameter that is no number", {{L"A", L"XLCD*2"}}, {L"工程参数“XLCD”的值“长”不是数字"}},
+        {"parameter that is no formula", {{L"A", L"XLCD*2"}}, {L"工程参数“XLCD”的值“长”无法计算：引用了不存在的行代码“长”"}},
+        {"row of another table that is not there", {{L"A", L"措施建筑.CS09"}}, {L"费用表“措施建筑”中没有行代码“CS09”"}},
+        {"base a layer does not have", {{L"A", L"建筑.利润"}}, {L"项目划分“建筑”没有基数“利润”"}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +136,156 @@ TEST(ProjectCalc, AFormulaItCannotComputeNamesTableRowAndFormulaAndChangesNoAmou
         EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureBuilding, L"CS01"), 5.0);
         EXPECT_DOUBLE_EQ(Root(project.get(), kCostSummary)->GetChild(0)->GetAmount(), 5.0);
     }
+}
+
+TEST(ProjectCalc, ParametersAreFormulasOverOtherParametersAndRatesAreNotRounded)
+{
+    servicetest::ProjectPtr project = servicetest::NewProject();
+    IParameterTable* parameters = project->GetCommonPart()->GetParameterTable();
+    parameters->Add(L"RATE")->SetValue(L"0.125");
+    parameters->Add(L"BASE")->SetValue(L"1000*RATE");
+    AddRow(Root(project.get(), kCostSummary), {L"A", L"BASE", L"RATE"});
+    std::wstring error;
+    qxservices::CalculationReport report;
+    ASSERT_TRUE(qxservices::CalculateProject(project.get(), report, error)) << std::string(error.begin(), error.end());
+    EXPECT_EQ(report.parameters, (std::vector<std::pair<std::wstring, double>>{{L"BASE", 125.0}, {L"RATE", 0.125}}));
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"A"), 0.0) << "CalculateProject changes nothing";
+    ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"A"), 0.16) << "125 at 0.125 %";
+}
+
+// A formula names another table by its kind's text: alone for its total, with a row code
+// for that row. Tables are computed in the order of these references, whatever their
+// order in the project.
+TEST(ProjectCalc, FormulasReferToOtherTablesByTheirKindAndTablesAreOrderedByThem)
+{
+    servicetest::ProjectPtr project = servicetest::NewProject();
+    ICostTableRecord* summary = Root(project.get(), kCostProject);
+    AddRow(summary, {L"CS", L"措施建筑+措施安装"});
+    AddRow(summary, {L"AQ", L"措施建筑.CS01+措施安装.CS01"});
+    AddRow(summary, {L"CC", L"措施拆除"});
+    ICostTableRecord* building = Root(project.get(), kCostMeasureBuilding);
+    AddRow(building, {L"CS01", L"1000", L"2.5"});
+    ICostTableRecord* group = AddRow(building, {L"DJCS", L""});
+    group->SetRecordType(-1);
+    AddRow(group, {L"CS10", L"40"});
+    AddRow(Root(project.get(), kCostMeasureInstall), {L"CS01", L"工程费用.AQ0"});
+    AddRow(summary, {L"AQ0", L"200"});
+    std::wstring error;
+    ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error)) << std::string(error.begin(), error.end());
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"CS"), 25 + 40 + 200);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"AQ"), 225);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"CC"), 0) << "an empty table totals 0";
+
+    AddRow(building, {L"CS02", L"工程费用.CS"});
+    EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_NE(error.find(L"循环引用"), std::wstring::npos);
+    EXPECT_NE(error.find(L"费用表“措施建筑”的合计"), std::wstring::npos) << std::string(error.begin(), error.end());
+}
+
+// A project of two layers: one with priced items under nodes with their own labour and
+// machine coefficients, an unpriced item, and coefficients of the project information.
+const char* const kPricedProject = R"(<?xml version="1.0" encoding="UTF-8"?>
+<BillProject FormatVersion="1">
+	<CommonPart>
+		<ProjectInfo>
+			<Item Key="建筑人工调差系数" Value="1.2"/>
+			<Item Key="人工调差系数" Value="1.1"/>
+			<Item Key="材料调差系数" Value="1.05"/>
+			<Item Key="机械调差系数" Value="1.04"/>
+			<Item Key="人工海拔调整系数" Value="1.30"/>
+			<Item Key="机械海拔调整系数" Value="1.60"/>
+			<Item Key="甲供材料计入综合单价" Value="是"/>
+		</ProjectInfo>
+		<ParameterTable>
+			<Parameter Code="JZRGF" Name="建筑工程人工费" Value="建筑.人工费"/>
+		</ParameterTable>
+	</CommonPart>
+	<Tables>
+		<ItemLayer Kind="64" Name="建筑">
+			<LayerNode Code="01" Name="土建">
+				<BillItem Code="B1" Quantity="10" UnitPrice="100" LabourPrice="20" MaterialPrice="50" MachinePrice="10" OwnerPrice="30"/>
+				<LayerNode Code="0101" Name="基础" F3="0.5" F4="2">
+					<BillItem Code="B2" Quantity="3" UnitPrice="40" LabourPrice="10"/>
+					<BillItem Code="B3" Quantity="7" LabourPrice="99"/>
+				</LayerNode>
+			</LayerNode>
+		</ItemLayer>
+		<ItemLayer Kind="256" Name="安装">
+			<LayerNode Code="02" Name="电气">
+				<BillItem Code="A1" Quantity="2.5" UnitPrice="1000" LabourPrice="200" MachinePrice="100"/>
+			</LayerNode>
+		</ItemLayer>
+		<ItemLayer Kind="512" Name="拆除"/>
+		<CostTable Kind="1024" Name="工程费用">
+			<Row Code="R" Formula="JZRGF"/>
+			<Row Code="FB" Formula="建筑.分部分项工程费+安装.分部分项工程费"/>
+			<Row Code="CC" Formula="拆除.人工费+线路.人工费"/>
+		</CostTable>
+	</Tables>
+</BillProject>
+)";
+
+// Each part of a priced item takes its coefficients (labour: the layer's adjustment, the
+// altitude and its node's F3; machinery: adjustment, altitude, F4; material: its
+// adjustment); the item's amount is its unit price plus those adjustments, and an item
+// without a unit price counts nothing.
+TEST(ProjectCalc, LayerBasesAreTheSumsOfThePricedItemsWithTheProjectsCoefficients)
+{
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("priced.xmd"), kPricedProject);
+    servicetest::ProjectPtr project = servicetest::OpenProject(dir.hostFile("priced.xmd"));
+    qxservices::CalculationReport report;
+    std::wstring error;
+    ASSERT_TRUE(qxservices::CalculateProject(project.get(), report, error)) << std::string(error.begin(), error.end());
+    ASSERT_EQ(report.layers.size(), 3u);
+    const qxservices::LayerBases& building = report.layers[0];
+    EXPECT_EQ(building.category, L"建筑");
+    EXPECT_EQ(building.items, 3);
+    EXPECT_EQ(building.priced, 2);
+    // B1: labour 10*20*1.2*1.3 = 312, material 10*50*1.05 = 525, machinery 10*10*1.04*1.6 = 166.4,
+    // owner 300; amount 10*(100 + 20*0.56 + 50*0.05 + 10*0.664) = 1203.4.
+    // B2: labour 3*10*1.2*1.3*0.5 = 23.4; amount 3*(40 + 10*(0.78-1)) = 113.4.
+    EXPECT_DOUBLE_EQ(building.labour, 312 + 23.4);
+    EXPECT_DOUBLE_EQ(building.material, 525);
+    EXPECT_DOUBLE_EQ(building.machinery, 166.4);
+    EXPECT_DOUBLE_EQ(building.ownerSupplied, 300);
+    EXPECT_DOUBLE_EQ(building.direct, 312 + 525 + 166.4 + 300 + 23.4) << "owner-supplied counted in the unit price";
+    EXPECT_DOUBLE_EQ(building.works, 1203.4 + 113.4);
+    const qxservices::LayerBases& install = report.layers[1];
+    // A1: labour 2.5*200*1.1*1.3 = 715, machinery 2.5*100*1.04*1.6 = 416; amount 2500 + 215 + 166.
+    EXPECT_DOUBLE_EQ(install.labour, 715);
+    EXPECT_DOUBLE_EQ(install.works, 2881);
+    EXPECT_EQ(report.layers[2].priced, 0);
+    EXPECT_TRUE(report.Priced());
+
+    ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"R"), 335.4);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"FB"), 1316.8 + 2881);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"CC"), 0) << "an empty layer and one the project lacks count 0";
+}
+
+TEST(ProjectCalc, ACoefficientThatIsNoNumberStopsOnlyTheItemsThatNeedIt)
+{
+    std::string text = kPricedProject;
+    const std::string altitude = "Value=\"1.30\"";
+    ASSERT_NE(text.find(altitude), std::string::npos);
+    text.replace(text.find(altitude), altitude.size(), "Value=\"高\"");
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("priced.xmd"), text);
+    servicetest::ProjectPtr project = servicetest::OpenProject(dir.hostFile("priced.xmd"));
+    std::wstring error;
+    EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_NE(error.find(L"工程信息“人工海拔调整系数”的值“高”不是大于 0 的数"), std::wstring::npos)
+        << std::string(error.begin(), error.end());
+    EXPECT_EQ(error.find(L"\n"), std::wstring::npos) << "said once";
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"R"), 0.0) << "nothing changed";
+
+    project->GetTableContainer()->GetItemLayer(kLayerBuilding)->GetItem(0)->GetBillItem(0)->SetPrice(BillPrice::Labour, 0);
+    IItemLayerNode* footing = project->GetTableContainer()->GetItemLayer(kLayerBuilding)->GetItem(0)->GetSubNode(0);
+    footing->GetBillItem(0)->ClearPrices();
+    project->GetTableContainer()->GetItemLayer(kLayerInstall)->GetItem(0)->GetBillItem(0)->ClearPrices();
+    EXPECT_TRUE(qxservices::RecalculateProject(project.get(), error)) << "no priced item has labour";
 }
 
 TEST(ProjectCalc, ListsTenErrorsAndSaysThereAreMore)

@@ -126,10 +126,17 @@ void IsolateHostFolders()
         return;
     g_userFolder = MakeTempFolder();
     std::atexit(RemoveUserFolder);
+    // The host's own switches in the caller's environment would change what the tests
+    // see (message boxes answered on their own, another plug-in folder): each test that
+    // wants one sets it itself. The programs the tests start inherit the cleared ones.
+    for (const char* name : {"QX_NONINTERACTIVE", "QX_PLUGIN_DIR"})
+        ::unsetenv(name);
     const std::string home = SourceDir() + "/product";
     ::setenv("QX_HOME", home.c_str(), 1);
     ::setenv("QX_USER", g_userFolder.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", g_userFolder.c_str(), 1);
+    // Nothing a test runs reaches the real user's folders, also in the XDG layout.
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        ::setenv(variable, (g_userFolder + "/xdg/" + variable).c_str(), 1);
     corvid::HostPaths::Configure(home, g_userFolder);
 }
 
@@ -169,8 +176,9 @@ std::vector<std::wstring> LogCapture::messages(const std::wstring& loggerName) c
     std::vector<std::wstring> result;
     const std::wstring marker = L" " + loggerName + L": ";
     for (const std::wstring& line : lines()) {
-        auto at = line.find(marker);
-        if (at != std::wstring::npos && line.compare(0, 1, L"L") == 0)
+        // "<LEVEL> <name>: <message>"
+        const auto at = line.find(marker);
+        if (at != std::wstring::npos && line.find(L' ') == at)
             result.push_back(line.substr(at + marker.size()));
     }
     return result;

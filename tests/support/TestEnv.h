@@ -35,7 +35,8 @@ bool Exists(const std::string& posixPath);
 std::vector<std::string> FolderNames(const std::string& posixFolder);
 
 // Points the host's installation at the source tree's product folder and its user data
-// at a temporary folder, removed at exit. Called by the test mains before any test.
+// at a temporary folder, removed at exit, and clears the host's switches of the caller's
+// environment (QX_NONINTERACTIVE, QX_PLUGIN_DIR). Called by the test mains before any test.
 void IsolateHostFolders();
 // The temporary user folder of this test program.
 std::string IsolatedUserFolder();
@@ -48,7 +49,7 @@ public:
     LogCapture();
     ~LogCapture();
     std::vector<std::wstring> lines() const;
-    // Lines of one logger, without the "L<level> <name>: " prefix.
+    // Lines of one logger, without the "<LEVEL> <name>: " prefix.
     std::vector<std::wstring> messages(const std::wstring& loggerName) const;
     void clear();
 

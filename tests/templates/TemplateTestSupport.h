@@ -180,15 +180,10 @@ inline std::wstring Fixture(const std::string& name)
     return tessel::path::FromPosix(qxtest::SourceDir() + "/tests/templates/data/" + name);
 }
 
-// The messages of the host log lines ("<time> [type] message"), without time and type.
+// The messages of the foundation library's log lines ("<LEVEL> CBLog: message").
 inline std::vector<std::wstring> LogMessages(const qxtest::LogCapture& log)
 {
-    std::vector<std::wstring> result;
-    for (const std::wstring& line : log.lines()) {
-        const std::size_t at = line.find(L"] ");
-        result.push_back(at == std::wstring::npos ? line : line.substr(at + 2));
-    }
-    return result;
+    return log.messages(L"CBLog");
 }
 
 } // namespace templatetest

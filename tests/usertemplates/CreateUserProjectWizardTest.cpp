@@ -5,6 +5,8 @@
 #include "usertemplates/CCreateUserProjectWizard.h"
 #include "vemo/common/FileMonopolize.h"
 
+#include <stdexcept>
+
 namespace {
 
 using namespace usertpl;
@@ -150,6 +152,31 @@ TEST_F(CreateUserProjectWizardTest, AFailedCreationLeavesTheTargetAsItWasAndTell
         }
         EXPECT_TRUE(host.TempFiles().empty()) << row.name;
     }
+}
+
+// A stamp that throws (here: the date) is a failed creation that tells the user, as a
+// copy that does not open does; nothing reaches the target.
+TEST_F(CreateUserProjectWizardTest, AStampThatThrowsShowsTheFailureAndLeavesNoTarget)
+{
+    class ThrowingDateWizard : public CCreateUserProjectWizard {
+    public:
+        using CCreateUserProjectWizard::CCreateUserProjectWizard;
+
+    protected:
+        Date Today() const override { throw std::runtime_error("no clock"); }
+    };
+    TemplateHost host;
+    host.SaveTemplate("模板.xmd", Substation());
+    const std::string folder = host.root.file("out");
+    const std::map<std::wstring, std::wstring> properties = {
+        {L"TemplatePath", host.HostFolder()}, {L"templatename", L"模板.xmd"}, {L"extension", L"xmd"}};
+    ThrowingDateWizard wizard(&properties);
+    corvid::PutNewProjectValues(*wizard.getDialogSettings(), {L"A", tessel::path::FromPosix(folder), false});
+    Boxes boxes(1);
+    EXPECT_FALSE(wizard.finishWizard());
+    EXPECT_EQ(boxes.seen(), std::vector<std::wstring>{Box(L"新建工程", L"\n警告：新建工程：A 失败。")});
+    EXPECT_FALSE(qxtest::Exists(folder + "/A.xmd"));
+    EXPECT_TRUE(host.TempFiles().empty());
 }
 
 TEST_F(CreateUserProjectWizardTest, TheTemplateItselfIsNeverTheTarget)

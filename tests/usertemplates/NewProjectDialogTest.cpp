@@ -216,6 +216,9 @@ TEST_F(NewProjectDialogTest, RefusesWhatCannotBeAProjectPathWithAMessageAndStart
         {L"甲/乙", host.projects, L"工程名称不能含有路径分隔符（/ 或 \\）：甲/乙"},
         {L"甲\\乙", host.projects, L"工程名称不能含有路径分隔符（/ 或 \\）：甲\\乙"},
         {L"..", host.projects, L"工程名称不能是 . 或 ..。"},
+        // The host's one set of rules for names (corvid/ProjectNames.h).
+        {L"甲:乙", host.projects,
+         L"工程名称不能含有“:”（Windows 的文件名不允许 \\ / : * ? \" < > |，而工程文件常要交给 Windows 用户）：甲:乙"},
         {L"站", "", L"请选择工程所在的文件夹。"},
         {L"站", host.user.file("没有"), L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(host.user.file("没有"))},
         {L"站", file, L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(file)},

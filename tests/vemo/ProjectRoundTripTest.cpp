@@ -61,6 +61,9 @@ void FillEverything(IBillProject* project)
     item->SetQuantity(2);
     item->SetReference(L"STD-1");
     item->SetBidImportFlag(true);
+    item->SetPrice(BillPrice::Unit, 1286500.5);
+    item->SetPrice(BillPrice::Labour, 86000);
+    item->SetPrice(BillPrice::OwnerSupplied, 0.25);
     item->AddContRecord()->SetCode(L"YZ1-1");
     ISubEntry* entry = item->AddSubEntry();
     entry->SetProperty(L"isAutoStat", L"1");
@@ -140,6 +143,14 @@ TEST_F(ProjectRoundTrip, EveryComponentSurvivesSaveAndReopen)
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->GetBidImportFlag());
     EXPECT_EQ(item->GetReference(), L"STD-1");
+    EXPECT_TRUE(item->IsPriced());
+    EXPECT_DOUBLE_EQ(item->GetPrice(BillPrice::Unit), 1286500.5);
+    EXPECT_DOUBLE_EQ(item->GetPrice(BillPrice::Labour), 86000);
+    EXPECT_DOUBLE_EQ(item->GetPrice(BillPrice::Material), 0) << "never set";
+    EXPECT_DOUBLE_EQ(item->GetPrice(BillPrice::OwnerSupplied), 0.25);
+    item->ClearPrices();
+    EXPECT_FALSE(item->IsPriced());
+    EXPECT_DOUBLE_EQ(item->GetPrice(BillPrice::Labour), 0);
     EXPECT_EQ(item->GetSubEntry(0)->GetProperty(L"isAutoStat"), L"1");
     EXPECT_NE(dynamic_cast<IBillContRecord*>(item->GetChildNode(0)), nullptr);
     EXPECT_NE(dynamic_cast<IWastMatNode*>(item->GetResources()->GetAt(0)), nullptr);

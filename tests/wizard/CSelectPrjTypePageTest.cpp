@@ -2,7 +2,11 @@
 
 #include "corvid/UiDriver.h"
 #include "rcp/widgets/Style.h"
+#include "tessel/FaultInjection.h"
 #include "vemo/common/FileMonopolize.h"
+
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -237,6 +241,37 @@ TEST_F(SelectPrjTypePage, AnAcceptedImportCopiesTheProjectPropertiesThroughAWork
     }
 }
 
+// Back from an accepted import to a stage from the template: the settings are what they
+// were before the import, so nothing of the abandoned file reaches the project or the
+// remembered choices.
+TEST_F(SelectPrjTypePage, ANonImportStageAfterAnAcceptedImportPutsTheSettingsBack)
+{
+    for (int radio : {1020, 1022, 1023}) {
+        SCOPED_TRACE(radio);
+        ImportRun run;
+        const std::pair<const wchar_t*, const wchar_t*> before[] = {
+            {L"工程类别", L"变电站工程"}, {L"电压等级", L"500kV"}, {L"冷却方式", L"自然冷却"}};
+        for (const auto& [key, value] : before)
+            run.w.settings().put(key, value);
+        EXPECT_EQ(run.Next(), L"");
+        ASSERT_EQ(run.dialog.currentPage(), run.w.keyPage.get());
+        ASSERT_EQ(run.w.settings().get(L"本期台数"), L"2");
+        ASSERT_TRUE(run.dialog.pressBack());
+        // A second check of the same file keeps what was there before the first.
+        EXPECT_EQ(run.Next(), L"");
+        ASSERT_TRUE(run.dialog.pressBack());
+
+        Click(*run.w.typePage, radio);
+        for (const auto& [key, value] : before)
+            EXPECT_EQ(run.w.settings().get(key), value) << tessel::path::ToPosix(key);
+        for (const wchar_t* key : {L"工程量清单文件", L"本期台数", L"清单规范"})
+            EXPECT_EQ(run.w.settings().get(key), L"") << tessel::path::ToPosix(key);
+        ASSERT_TRUE(run.dialog.pressNext());
+        EXPECT_NE(run.w.settings().get(L"新建工程阶段").find(L"工程量清单导"), 0u);
+        EXPECT_EQ(run.w.settings().get(L"电压等级"), L"500kV");
+    }
+}
+
 TEST_F(SelectPrjTypePage, ANewBillAfterAChosenFileClearsItAndAnImportThenNeedsOneAgain)
 {
     ImportRun run;
@@ -269,6 +304,51 @@ TEST_F(SelectPrjTypePage, ARefusedImportShowsTheCheckersMessageAndStays)
         EXPECT_EQ(run.dialog.currentPage(), run.w.typePage.get());
         EXPECT_TRUE(run.install.Files("ShareData").empty());
         EXPECT_FALSE(run.w.settings().hasKey(L"工程量清单文件"));
+    }
+}
+
+// After the checker accepted the file, the page reads the properties from its own working
+// copy in the temporary folder: a copy that cannot be made, or that does not open, keeps
+// the wizard on the page with the page's own message.
+TEST_F(SelectPrjTypePage, AWorkingCopyThatCannotBeMadeOrOpenedIsRefusedWithThePagesMessage)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ImportRun&)> prepare;
+        std::wstring message;
+    };
+    const Row rows[] = {
+        {"the temporary folder is a file",
+         [](ImportRun& run) {
+             std::filesystem::remove_all(run.install.user + "/temp");
+             qxtest::WriteFile(run.install.user + "/temp", "");
+         },
+         L"拷贝临时文件时发生错误。"},
+        // The checker's copy lies in ShareData; the page's copy, once the model has opened
+        // it, loses its content before it is read.
+        {"the copy does not open as a project",
+         [](ImportRun& run) {
+             const std::string temp = run.install.user + "/temp";
+             tessel::fault::SetSeam(tessel::fault::Seam::BeforeLock, [temp] {
+                 for (const std::string& name : qxtest::FolderNames(temp))
+                     if (name.size() > 5 && name.substr(name.size() - 5) == ".trpt")
+                         qxtest::WriteFile(temp + "/" + name, "不是工程");
+             });
+         },
+         L"打开工程量清单工程失败。"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tessel::fault::ScopedFaults faults;
+        ImportRun run;
+        row.prepare(run);
+        EXPECT_EQ(run.Next(), row.message);
+        EXPECT_EQ(run.dialog.currentPage(), run.w.typePage.get());
+        EXPECT_TRUE(run.install.Files("ShareData").empty());
+        if (std::filesystem::is_directory(run.install.user + "/temp")) {
+            EXPECT_TRUE(run.install.Files("temp").empty()) << "the working copy is gone";
+        }
+        EXPECT_EQ(run.w.settings().get(L"本期台数"), L"") << "nothing read";
     }
 }
 

@@ -522,6 +522,57 @@ TEST_F(KeyInfoPages, AltitudePageOffersTheEditionListTheHostsServiceAdjusted)
     EXPECT_FALSE(run.Combo(1071)->isEnabled()) << "one entry: selected and disabled";
 }
 
+// The line entries of pages 334 and 219 share the profession 线路: each remembers only
+// what it shows, so going from one to the other and back keeps the region type of 334
+// and the altitude of 219. The user configuration goes from one wizard to the next as
+// the host keeps it between them.
+TEST_F(KeyInfoPages, TwoPagesOfOneProfessionKeepEachOthersRememberedChoices)
+{
+    using Picks = std::vector<std::pair<int, const wchar_t*>>;
+    std::vector<std::pair<std::wstring, std::wstring>> kept;
+    // Opens the page with what the wizards before remembered.
+    auto open = [&kept](auto& run) {
+        for (const auto& [key, value] : kept)
+            run.host.config->Set(key, value);
+        run.Open();
+    };
+    // Picks, goes on and finishes; keeps what is then remembered.
+    auto finish = [&kept](auto& run, const Picks& picks) {
+        for (const auto& [id, item] : picks)
+            Pick(run.Combo(id), item);
+        ASSERT_EQ(run.Next(), L"");
+        ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
+        run.host.creation->answer = Host(run.install.user) + L"\\projects\\line.xmd";
+        ASSERT_TRUE(run.dialog->pressFinish());
+        kept = run.host.config->Entries();
+    };
+    {
+        GWRun line(L"线路");
+        open(line);
+        finish(line, {{1037, L"架空输电线路工程"}, {1038, L"220kV"}, {1044, L"综合单价"}, {1039, L"II类"},
+                      {1045, L"江苏"}, {1041, L"否"}});
+        EXPECT_EQ(line.Remembered(L"地区类型"), L"II类");
+    }
+    {
+        XZRun altitude(L"线路");
+        open(altitude);
+        finish(altitude, {{1063, L"架空输电线路工程"}, {1064, L"220kV"}, {1072, L"综合单价"}, {1045, L"北京"},
+                          {1065, L"2000m~3000m"}, {1067, L"是"}});
+        EXPECT_EQ(altitude.Remembered(L"海拔高度"), L"2000m~3000m");
+        EXPECT_EQ(altitude.Remembered(L"地区类型"), L"II类") << "page 219 has no region type";
+    }
+    {
+        GWRun line(L"线路");
+        open(line);
+        EXPECT_EQ(Shown(line.Combo(1039)), L"II类") << "the region type of the first run";
+        EXPECT_EQ(Items(line.Combo(1045)), (Strings{L"上海", L"江苏"}));
+        // Both pages remember the location: 219's 北京 is not among those of II类.
+        finish(line, {{1045, L"江苏"}});
+        EXPECT_EQ(line.Remembered(L"海拔高度"), L"2000m~3000m") << "page 334 has no altitude";
+        EXPECT_EQ(line.Remembered(L"地区类型"), L"II类");
+    }
+}
+
 // The finish page.
 
 struct FinishRow {
@@ -758,15 +809,37 @@ TEST_F(KeyInfoPages, TheShippedHighAltitudeProductRunsTemplate219WithItsAltitude
         });
 }
 
-// The summary reads the host's template folder, the request the plug-in's: in the
-// shipped installation both name one file, so the summary shows what the creation gets.
-TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedInstallation)
+// The summary lists the fields of the file the wizard builds its request from: the
+// plug-in's template folder, also when a product ships its own below plugins\<name>\.
+TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUses)
+{
+    Installation install;
+    qxtest::WriteFile(install.home + "/plugins/变电/Template/工程模板/变电工程/新建工程字段配置.xml",
+                      "<Fields><Field name=\"工程所在地\" inFinishPage=\"true\"/></Fields>");
+    CNewTBWizard wizard;
+    auto settings = wizard.getDialogSettings();
+    settings->put(L"插件名称", L"变电");
+    settings->put(L"TemplatePath", L"变电工程\\");
+    settings->put(L"清单规范", L"2014版");
+    settings->put(L"工程所在地", L"江苏");
+    std::wstring summary;
+    ASSERT_TRUE(CCreateFinishPage::BuildSummary(*settings, summary));
+    EXPECT_EQ(summary, L"工程所在地：江苏") << "the product's own file, not the installation's";
+    CXmlDocument request;
+    ASSERT_TRUE(request.LoadString(wizard.BuildProjectInfoList()));
+    std::vector<std::wstring> items;
+    for (const CXmlElement& item : request.GetElementRoot().GetChildElements())
+        items.push_back(item.GetAttribute(L"名称"));
+    EXPECT_EQ(items, (Strings{L"工程所在地"}));
+}
+
+// Every product of module/plugin.xml has the file.
+TEST(FinishPageFieldConfiguration, EveryShippedProductHasIt)
 {
     qxtest::TempDir user;
     const std::string oldHome = corvid::HostPaths::Home();
     const std::string oldUser = corvid::HostPaths::User();
     corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", user.file("user"));
-    // Every product of module/plugin.xml: plug-in name and template path.
     const std::pair<const wchar_t*, const wchar_t*> products[] = {
         {L"变电", L"标准工程\\变电工程\\"}, {L"线路", L"标准工程\\输电工程\\"}, {L"线路", L"标准工程\\高海拔输电工程\\"}};
     for (const auto& [plugin, templatePath] : products) {
@@ -776,10 +849,9 @@ TEST(FinishPageFieldConfiguration, IsTheFileTheWizardsRequestUsesInTheShippedIns
         settings->put(L"插件名称", plugin);
         settings->put(L"TemplatePath", templatePath);
         wizard.PrepareSettings();
-        const std::wstring requestFile = settings->get(L"模板路径") + L"新建工程字段配置.xml";
-        const std::wstring summaryFile = CCreateFinishPage::FieldConfigurationPath(*settings);
-        EXPECT_EQ(tessel::path::ToPosix(summaryFile), tessel::path::ToPosix(requestFile));
-        EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(summaryFile))) << tessel::path::ToPosix(summaryFile);
+        const std::wstring file = CNewTBWizard::FieldConfigurationPath(*settings);
+        EXPECT_EQ(file, settings->get(L"模板路径") + L"新建工程字段配置.xml");
+        EXPECT_TRUE(qxtest::Exists(tessel::path::ToPosix(file))) << tessel::path::ToPosix(file);
     }
     corvid::HostPaths::Configure(oldHome, oldUser);
 }

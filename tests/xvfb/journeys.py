@@ -506,7 +506,7 @@ def cancel_everywhere(run):
 
 def remembered(run):
     """The dialog remembers the entry and the folder of the last project across runs; a
-    headless qxhost new with another entry leaves the entry remembered."""
+    headless qxhost new with another entry and without --dir leaves both as they were."""
     d = run.desktop
     folder = run.folder("我的工程")
     run.qxhost("new", "--gui")
@@ -521,9 +521,9 @@ def remembered(run):
     expect(run.ended() == 0, "the first project failed: %s" % run.err)
     expect(run.out.strip() == os.path.join(folder, "新建工程.xmd"), "the first project went to %r" % run.out)
 
-    run.at("a headless qxhost new with another entry")
+    run.at("a headless qxhost new with another entry and no folder named")
     subprocess.run([run.args.qxhost, "--user", run.user, "new", "--wizard", "qd.newwizard.tb", "--name", "脚本",
-                    "--dir", folder, "--stage", "招标控制价"], check=True, capture_output=True,
+                    "--stage", "招标控制价"], check=True, capture_output=True,
                    env=dict(run.environment(), QT_QPA_PLATFORM="offscreen", DISPLAY=""))
 
     run.at("the second run, straight to 完成")

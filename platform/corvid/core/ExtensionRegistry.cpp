@@ -70,12 +70,12 @@ bool ReadPluginManifest(const std::string& posixPath, PluginManifest& manifest, 
     const std::wstring shown = tessel::path::FromPosix(posixPath);
     tessel::access::CXmlDocument document;
     if (!document.LoadFile(shown)) {
-        error = L"cannot read plug-in manifest " + shown + L": " + document.GetLastError();
+        error = L"插件清单 " + shown + L" 无法读取：" + document.GetLastError();
         return false;
     }
     CXmlElement root = document.GetElementRoot();
     if (root.GetElementName() != L"plugin") {
-        error = L"plug-in manifest " + shown + L" has no <plugin> document element";
+        error = L"插件清单 " + shown + L" 的文档元素不是 <plugin>";
         return false;
     }
     PluginManifest result;
@@ -84,13 +84,13 @@ bool ReadPluginManifest(const std::string& posixPath, PluginManifest& manifest, 
     result.library = root.GetAttribute(L"library");
     result.activator = root.GetAttribute(L"activator");
     if (result.id.empty()) {
-        error = L"plug-in manifest " + shown + L" has no plug-in id";
+        error = L"插件清单 " + shown + L" 没有插件标识（id）";
         return false;
     }
     for (const CXmlElement& extension : root.GetChildElements(L"extension")) {
         std::wstring point = extension.GetAttribute(L"point");
         if (point.empty()) {
-            error = L"plug-in manifest " + shown + L" has an <extension> without point";
+            error = L"插件清单 " + shown + L" 有一个没有 point 的 <extension>";
             return false;
         }
         result.extensions.emplace_back(

@@ -6,6 +6,8 @@
 #include "tessel/LogSink.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,8 @@ namespace {
 
 // Below the installation's template folder in the host's view, below the user's data on disk.
 const std::string UserTemplateFolderName = "Template/用户模板";
+// The folder of new projects below the documents folder.
+const std::string ProjectFolderName = "工程";
 
 std::string StripTrailingSlash(std::string path)
 {
@@ -41,34 +45,74 @@ std::string ExecutableFolder()
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
-std::string EnvOr(const char* name, const std::string& fallback)
+std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : fallback;
+    return value ? std::string(value) : std::string();
+}
+
+// An XDG base directory: the variable when it holds an absolute path, else the default
+// below $HOME (the specification ignores relative values).
+std::string XdgFolder(const char* name, const std::string& belowHome)
+{
+    const std::string value = Env(name);
+    if (!value.empty() && value[0] == '/')
+        return StripTrailingSlash(value);
+    return StripTrailingSlash(Env("HOME").empty() ? "/tmp" : Env("HOME")) + "/" + belowHome;
+}
+
+std::string HomeFolder()
+{
+    const std::string home = Env("HOME");
+    return home.empty() || home[0] != '/' ? std::string("/tmp") : StripTrailingSlash(home);
 }
 
 std::string DefaultHome()
 {
-    std::string besideProgram = ExecutableFolder() + "/../product";
+    const std::string program = ExecutableFolder();
+#ifdef QX_INSTALLED_PRODUCT_DIR
+    // The installed layout: bin/qxhost and share/qxhost/product.
+    const std::string installed =
+        std::filesystem::path(program + "/" + QX_INSTALLED_PRODUCT_DIR).lexically_normal().string();
+    if (IsDirectory(installed))
+        return installed;
+#endif
+    const std::string besideProgram = program + "/../product";
     if (IsDirectory(besideProgram))
         return besideProgram;
 #ifdef QX_SOURCE_PRODUCT_DIR
+    // A program of the build tree uses the source tree's product folder.
     return QX_SOURCE_PRODUCT_DIR;
 #else
     return besideProgram;
 #endif
 }
 
-std::string DefaultUser()
+struct Folders {
+    std::string config, log, temp, shareData, data, projects;
+};
+
+Folders UserRootFolders(const std::string& root)
 {
-    std::string dataHome = EnvOr("XDG_DATA_HOME", EnvOr("HOME", "/tmp") + "/.local/share");
-    return dataHome + "/qxhost";
+    return Folders{root + "/config", root + "/log", root + "/temp", root + "/ShareData", root, root + "/projects"};
+}
+
+Folders XdgFolders()
+{
+    const std::string cache = XdgFolder("XDG_CACHE_HOME", ".cache") + "/qxhost";
+    return Folders{XdgFolder("XDG_CONFIG_HOME", ".config") + "/qxhost",
+                   XdgFolder("XDG_STATE_HOME", ".local/state") + "/qxhost",
+                   cache + "/temp",
+                   cache + "/ShareData",
+                   XdgFolder("XDG_DATA_HOME", ".local/share") + "/qxhost",
+                   HostPaths::DocumentsFolder() + "/" + ProjectFolderName};
 }
 
 struct State {
     std::mutex mutex;
     std::string home;
     std::string user;
+    Folders folders;
     std::string mappedTemplates; // the installation's user template folder now mapped
     bool applied = false;
 };
@@ -79,25 +123,36 @@ State& GetState()
     return state;
 }
 
-// Points the foundation library's log and application folder at the current choice.
+// Chooses what is not chosen yet, and points the foundation library's log, scratch
+// folder, folder map and application folder at the current choice.
 void ApplyLocked(State& state)
 {
+    if (state.applied)
+        return;
     if (state.home.empty())
-        state.home = StripTrailingSlash(EnvOr("QX_HOME", DefaultHome()));
+        state.home = StripTrailingSlash(Env("QX_HOME").empty() ? DefaultHome() : Env("QX_HOME"));
     if (state.user.empty())
-        state.user = StripTrailingSlash(EnvOr("QX_USER", DefaultUser()));
-    if (!state.applied) {
-        tessel::log::SetLogFile(state.user + "/log/qxhost.log");
-        tessel::app::SetAppModulePath(state.home);
-        // The installation may be read-only: the user's templates live in the user's data.
-        if (!state.mappedTemplates.empty())
-            tessel::path::MapFolder(state.mappedTemplates, std::string());
-        // Working copies in the temporary folder are scratch: not flushed to disk.
-        tessel::file::SetScratchFolder(state.user + "/temp");
-        state.mappedTemplates = state.home + "/" + UserTemplateFolderName;
-        tessel::path::MapFolder(state.mappedTemplates, state.user + "/" + UserTemplateFolderName);
-        state.applied = true;
-    }
+        state.user = StripTrailingSlash(Env("QX_USER"));
+    state.folders = state.user.empty() ? XdgFolders() : UserRootFolders(state.user);
+    tessel::log::SetLogFile(state.folders.log + "/qxhost.log");
+    tessel::app::SetAppModulePath(state.home);
+    // The installation may be read-only: the user's templates live in the user's data.
+    if (!state.mappedTemplates.empty())
+        tessel::path::MapFolder(state.mappedTemplates, std::string());
+    // Working copies in the temporary folder are scratch: not flushed to disk.
+    tessel::file::SetScratchFolder(state.folders.temp);
+    state.mappedTemplates = state.home + "/" + UserTemplateFolderName;
+    tessel::path::MapFolder(state.mappedTemplates, state.folders.data + "/" + UserTemplateFolderName);
+    state.applied = true;
+}
+
+template <class F>
+std::string Read(F pick)
+{
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    ApplyLocked(state);
+    return pick(state);
 }
 
 std::wstring AsHostFolder(const std::string& posix)
@@ -122,20 +177,53 @@ void HostPaths::Configure(const std::string& home, const std::string& user)
     ApplyLocked(state);
 }
 
-std::string HostPaths::Home()
+void HostPaths::Reset()
 {
     State& state = GetState();
     std::lock_guard lock(state.mutex);
-    ApplyLocked(state);
-    return state.home;
+    state.home.clear();
+    state.user.clear();
+    state.applied = false;
+}
+
+std::string HostPaths::Home()
+{
+    return Read([](const State& state) { return state.home; });
 }
 
 std::string HostPaths::User()
 {
-    State& state = GetState();
-    std::lock_guard lock(state.mutex);
-    ApplyLocked(state);
-    return state.user;
+    return Read([](const State& state) { return state.user; });
+}
+
+std::string HostPaths::ConfigFolder()
+{
+    return Read([](const State& state) { return state.folders.config; });
+}
+
+std::string HostPaths::LogFolder()
+{
+    return Read([](const State& state) { return state.folders.log; });
+}
+
+std::string HostPaths::TempFolder()
+{
+    return Read([](const State& state) { return state.folders.temp; });
+}
+
+std::string HostPaths::ShareDataFolder()
+{
+    return Read([](const State& state) { return state.folders.shareData; });
+}
+
+std::string HostPaths::DataFolder()
+{
+    return Read([](const State& state) { return state.folders.data; });
+}
+
+std::string HostPaths::ProjectFolder()
+{
+    return Read([](const State& state) { return state.folders.projects; });
 }
 
 std::wstring HostPaths::Get(const std::wstring& name)
@@ -145,22 +233,27 @@ std::wstring HostPaths::Get(const std::wstring& name)
     if (name == L"系统模板")
         return AsHostFolder(Home() + "/Template");
     if (name == L"临时目录")
-        return AsHostFolder(User() + "/temp");
+        return AsHostFolder(TempFolder());
     if (name == L"用户工程目录")
-        return AsHostFolder(User() + "/projects");
+        return AsHostFolder(ProjectFolder());
     if (name == L"用户配置目录")
-        return AsHostFolder(User() + "/config");
+        return AsHostFolder(ConfigFolder());
     return {};
 }
 
 std::string HostPaths::UserConfigFile()
 {
-    return User() + "/config/userconfig.xml";
+    return ConfigFolder() + "/userconfig.xml";
+}
+
+std::string HostPaths::LogFile()
+{
+    return LogFolder() + "/qxhost.log";
 }
 
 std::string HostPaths::UserTemplateFolder()
 {
-    return User() + "/" + UserTemplateFolderName;
+    return DataFolder() + "/" + UserTemplateFolderName;
 }
 
 std::string HostPaths::ShippedUserTemplateFolder()
@@ -168,9 +261,28 @@ std::string HostPaths::ShippedUserTemplateFolder()
     return Home() + "/" + UserTemplateFolderName;
 }
 
-std::string HostPaths::LogFile()
+std::string HostPaths::DocumentsFolder()
 {
-    return User() + "/log/qxhost.log";
+    const std::string home = HomeFolder();
+    // Lines of the form XDG_DOCUMENTS_DIR="$HOME/文档" or ="/absolute/path"; the last wins.
+    std::ifstream in(XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+    std::string found;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+            continue;
+        const std::size_t end = line.rfind('"');
+        if (end <= start + key.size() - 1)
+            continue;
+        std::string value = line.substr(start + key.size(), end - start - key.size());
+        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/'))
+            value = home + value.substr(5);
+        else if (value.empty() || value[0] != '/')
+            continue;
+        found = StripTrailingSlash(value);
+    }
+    return found.empty() ? home + "/Documents" : found;
 }
 
 } // namespace corvid

@@ -25,9 +25,11 @@ std::wstring FillPlaceholders(const std::wstring& message, const std::wstring& a
     return out;
 }
 
-std::wstring FormatLogLine(int level, const std::wstring& loggerName, const std::wstring& message)
+tessel::log::Level LoggerLevel(const std::wstring& loggerName, int level)
 {
-    return L"L" + std::to_wstring(level) + L" " + loggerName + L": " + message;
+    // The object registry traces every step of every lookup (some at level 1): that
+    // is debugging output, however it is numbered.
+    return loggerName == L"ObjectCreation" ? tessel::log::Level::Debug : tessel::log::LevelOfNumber(level);
 }
 
 namespace {
@@ -41,6 +43,13 @@ Observers& GetObservers()
 {
     static Observers observers;
     return observers;
+}
+
+bool Observed(const std::wstring& name)
+{
+    Observers& observers = GetObservers();
+    std::lock_guard lock(observers.mutex);
+    return observers.byName.count(name) != 0;
 }
 
 void Notify(const std::wstring& name, int level, const std::wstring& message)
@@ -62,21 +71,30 @@ public:
     explicit HostLogger(std::wstring name) : m_name(std::move(name)) {}
 
     const std::wstring& getName() const override { return m_name; }
-    void log(int level, const std::wstring& message) override { write(level, message); }
+    void log(int level, const std::wstring& message) override { write(level, message, nullptr, nullptr); }
     void log(int level, const std::wstring& message, const std::wstring& arg1) override
     {
-        write(level, FillPlaceholders(message, arg1, std::wstring()));
+        write(level, message, &arg1, nullptr);
     }
     void log(int level, const std::wstring& message, const std::wstring& arg1, const std::wstring& arg2) override
     {
-        write(level, FillPlaceholders(message, arg1, arg2));
+        write(level, message, &arg1, &arg2);
     }
 
 private:
-    void write(int level, const std::wstring& message)
+    // A line nobody wants (a debug line with debug lines off, no observer) costs no
+    // formatting: the object registry logs every lookup.
+    void write(int level, const std::wstring& message, const std::wstring* arg1, const std::wstring* arg2)
     {
-        tessel::log::Write(FormatLogLine(level, m_name, message));
-        Notify(m_name, level, message);
+        const tessel::log::Level kind = LoggerLevel(m_name, level);
+        const bool logged = tessel::log::Wanted(kind);
+        if (!logged && !Observed(m_name))
+            return;
+        const std::wstring filled =
+            arg1 ? FillPlaceholders(message, *arg1, arg2 ? *arg2 : std::wstring()) : message;
+        if (logged)
+            tessel::log::Write(kind, m_name, filled);
+        Notify(m_name, level, filled);
     }
 
     std::wstring m_name;

@@ -377,7 +377,7 @@ bool SaveWidgetPicture(QWidget& widget, const std::string& posixPngPath, std::ws
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!widget.grab().save(&buffer, "PNG")) {
-        error = L"the picture could not be encoded";
+        error = L"图片无法编码为 PNG";
         return false;
     }
     return tessel::file::WriteFileAtomically(posixPngPath, std::string_view(bytes.constData(), bytes.size()), error);

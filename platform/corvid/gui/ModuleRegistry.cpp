@@ -57,6 +57,18 @@ std::wstring ModuleName(rcp::HINSTANCE instance)
     return {};
 }
 
+std::vector<int> DialogTemplateIds(rcp::HINSTANCE instance)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    std::vector<int> ids;
+    for (const auto& module : registry.modules)
+        if (module.get() == instance)
+            for (const auto& [id, dialog] : module->dialogs)
+                ids.push_back(id);
+    return ids;
+}
+
 std::vector<rcp::HINSTANCE> RegisteredInstances()
 {
     Registry& registry = GetRegistry();

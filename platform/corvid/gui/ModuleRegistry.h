@@ -15,6 +15,8 @@ namespace corvid::gui {
 const DialogTemplate* FindDialogTemplate(rcp::HINSTANCE instance, int templateId);
 // The module's name, "" for an unknown instance.
 std::wstring ModuleName(rcp::HINSTANCE instance);
+// The ids of the module's templates, ascending; none for an unknown instance.
+std::vector<int> DialogTemplateIds(rcp::HINSTANCE instance);
 // Registered instances in registration order.
 std::vector<rcp::HINSTANCE> RegisteredInstances();
 

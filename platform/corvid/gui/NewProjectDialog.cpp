@@ -1,4 +1,5 @@
 #include "corvid/NewProjectDialog.h"
+#include "corvid/ProjectNames.h"
 
 #include "GuiSupport.h"
 #include "corvid/GuiEnvironment.h"
@@ -295,17 +296,15 @@ struct NewProjectDialog::Impl {
             Refuse(L"请先选择要新建的工程类型。");
             return false;
         }
-        const std::wstring name = W(w->m_name->text().trimmed());
+        // A name typed with the entry's extension is the same name; the rules for names
+        // are the host's one set (corvid/ProjectNames.h).
+        const std::wstring name = WithoutExtension(W(w->m_name->text().trimmed()), SelectedExtension());
         if (name.empty()) {
             Refuse(L"请输入工程名称。");
             return false;
         }
-        if (name.find_first_of(L"/\\") != std::wstring::npos) {
-            Refuse(L"工程名称不能含有路径分隔符（/ 或 \\）：" + name);
-            return false;
-        }
-        if (name == L"." || name == L"..") {
-            Refuse(L"工程名称不能是 . 或 ..。");
+        if (const std::wstring problem = ProjectNameProblem(name); !problem.empty()) {
+            Refuse(problem);
             return false;
         }
         std::string folder = w->m_folder->text().trimmed().toStdString();
@@ -601,7 +600,7 @@ std::string NewProjectDialog::createdPath() const
 bool NewProjectDialog::saveScreenshot(const std::string& posixPngPath, std::wstring& error) const
 {
     if (!m_impl->window) {
-        error = L"the new-project dialog does not exist";
+        error = L"新建工程对话框没有打开";
         return false;
     }
     return gui::SaveWidgetPicture(*m_impl->window, posixPngPath, error);

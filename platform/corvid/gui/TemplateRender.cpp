@@ -8,10 +8,20 @@
 
 namespace corvid {
 
+std::vector<DialogTemplateInfo> ListDialogTemplates()
+{
+    std::vector<DialogTemplateInfo> list;
+    for (rcp::HINSTANCE instance : gui::RegisteredInstances())
+        for (int id : gui::DialogTemplateIds(instance))
+            if (const gui::DialogTemplate* dialog = gui::FindDialogTemplate(instance, id))
+                list.push_back({id, gui::ModuleName(instance), dialog->caption, dialog->cx, dialog->cy});
+    return list;
+}
+
 bool RenderDialogTemplate(int templateId, const std::string& posixPngPath, std::wstring& error)
 {
     if (!gui::IsGuiThread()) {
-        error = L"drawing needs the user interface";
+        error = L"只能在用户界面线程上绘制";
         return false;
     }
     const gui::DialogTemplate* dialog = nullptr;
@@ -19,7 +29,7 @@ bool RenderDialogTemplate(int templateId, const std::string& posixPngPath, std::
         if (!dialog)
             dialog = gui::FindDialogTemplate(instance, templateId);
     if (!dialog) {
-        error = L"no module has a dialog template " + std::to_wstring(templateId);
+        error = L"没有模块有编号为 " + std::to_wstring(templateId) + L" 的对话框模板";
         return false;
     }
     QWidget canvas;

@@ -573,7 +573,7 @@ bool WizardDialog::isResizable() const
 bool WizardDialog::saveScreenshot(const std::string& posixPngPath, std::wstring& error) const
 {
     if (!m_impl->window) {
-        error = L"the wizard window does not exist";
+        error = L"向导窗口没有打开";
         return false;
     }
     return gui::SaveWidgetPicture(*m_impl->window, posixPngPath, error);

@@ -172,8 +172,9 @@ std::vector<FindFileEntry> CFileToolkit::FindFiles(const std::wstring& pattern)
         if (!tessel::path::IsRepresentable(name)) {
             // Not UTF-8, or a '\' in the name: the host cannot name this entry, and a
             // name made up for it would open another file.
-            tessel::log::Write(L"文件名无法以主程序的路径形式表示，已跳过：" + text::FromUtf8(posixFolder) + L"/"
-                               + text::FromUtf8(raw));
+            tessel::log::Write(tessel::log::Level::Warning, L"FileToolkit",
+                               L"文件名无法以主程序的路径形式表示，已跳过：" + text::FromUtf8(posixFolder) + L"/" +
+                                   text::FromUtf8(raw));
             continue;
         }
         if (!Matches(name, namePattern)) continue;

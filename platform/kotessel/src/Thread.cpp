@@ -139,7 +139,8 @@ void CThreadT::Main(std::shared_ptr<State> state, CThreadT* self)
         failure = L"unknown exception";
     }
     if (code == kExitByException && !failure.empty())
-        log::Write(L"thread " + std::to_wstring(state->threadId) + L" ended by an exception: " + failure);
+        log::Write(log::Level::Error, L"Thread",
+                   L"thread " + std::to_wstring(state->threadId) + L" ended by an exception: " + failure);
     state->exitCode.store(code, std::memory_order_release);
     state->exited.store(true, std::memory_order_release);
 }

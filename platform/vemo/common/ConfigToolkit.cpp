@@ -22,10 +22,10 @@ std::wstring CConfigToolkit::GetTemplatePath()
 
 std::wstring CConfigToolkit::GetShareDataDirectory()
 {
-    const std::string user = corvid::HostPaths::User();
-    if (user.empty())
+    const std::string shareData = corvid::HostPaths::ShareDataFolder();
+    if (shareData.empty())
         return std::wstring();
-    const std::wstring folder = tessel::path::FromPosix(user) + L"\\ShareData\\";
+    const std::wstring folder = tessel::path::FromPosix(shareData) + L"\\";
     return tessel::commkit::CFileToolkit::CreateDirectory(folder) ? folder : std::wstring();
 }
 

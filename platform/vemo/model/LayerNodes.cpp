@@ -39,6 +39,18 @@ void WriteColor(CNode& node, std::uint32_t rgb)
     node.SetAttr(names::Color(), text);
 }
 
+Name PriceName(VemoProjectLib::BillPrice part)
+{
+    switch (part) {
+    case VemoProjectLib::BillPrice::Unit: return names::UnitPrice();
+    case VemoProjectLib::BillPrice::Labour: return names::LabourPrice();
+    case VemoProjectLib::BillPrice::Material: return names::MaterialPrice();
+    case VemoProjectLib::BillPrice::Machinery: return names::MachinePrice();
+    case VemoProjectLib::BillPrice::OwnerSupplied: return names::OwnerPrice();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 VemoProjectLib::IBillNode* CResources::GetAt(int index) const
@@ -86,6 +98,25 @@ void CBillItem::SetReference(const wchar_t* referenceId)
         RemoveAttr(names::Ref());
     else
         SetWAttr(names::Ref(), referenceId);
+}
+
+double CBillItem::GetPrice(VemoProjectLib::BillPrice part) const
+{
+    Name name = PriceName(part);
+    return name ? NumAttr(name, 0.0) : 0.0;
+}
+
+void CBillItem::SetPrice(VemoProjectLib::BillPrice part, double value)
+{
+    if (Name name = PriceName(part))
+        SetNumAttr(name, value);
+}
+
+void CBillItem::ClearPrices()
+{
+    for (Name name : {names::UnitPrice(), names::LabourPrice(), names::MaterialPrice(), names::MachinePrice(),
+                      names::OwnerPrice()})
+        RemoveAttr(name);
 }
 
 VemoProjectLib::IBillContRecord* CBillItem::AddContRecord()

@@ -88,6 +88,10 @@ public:
     void SetTypeText(const std::wstring& text) override { SetWAttr(names::TypeText(), text); }
     std::wstring GetReference() const override { return WAttr(names::Ref()); }
     void SetReference(const wchar_t* referenceId) override;
+    double GetPrice(VemoProjectLib::BillPrice part) const override;
+    void SetPrice(VemoProjectLib::BillPrice part, double value) override;
+    bool IsPriced() const override { return FindAttr(names::UnitPrice()) != nullptr; }
+    void ClearPrices() override;
     VemoProjectLib::IBillContRecord* AddContRecord() override;
     int GetSubEntryCount() const override { return CountNamed(*this, names::SubEntry()); }
     VemoProjectLib::ISubEntry* GetSubEntry(int index) const override;

@@ -71,6 +71,18 @@ public:
     virtual void SetQuantity(double quantity) = 0;
 };
 
+// What a bill item's price is made of, per unit of its quantity: the composite unit
+// price (综合单价) and its parts at the quota's price level (定额基价). The owner-supplied
+// material is the value of the materials the owner supplies for the item; it is part of
+// the unit price only when the project counts it in (甲供材料计入综合单价 = 是).
+enum class BillPrice {
+    Unit,          // 综合单价
+    Labour,        // 人工费
+    Material,      // 材料费 (the contractor's own materials)
+    Machinery,     // 机械费
+    OwnerSupplied, // 甲供材料费
+};
+
 // A bill item (清单项) of a layer node.
 class VEMO_API IBillItem : public IBillNode, public IBillColorSign {
 public:
@@ -84,6 +96,12 @@ public:
     // Id of the standard item this one was taken from; null or "" clears it.
     virtual std::wstring GetReference() const = 0;
     virtual void SetReference(const wchar_t* referenceId) = 0;
+    // A price of the item, 0 when it was never set. The item is priced once its unit
+    // price is set (also to 0); ClearPrices makes it unpriced again.
+    virtual double GetPrice(BillPrice part) const = 0;
+    virtual void SetPrice(BillPrice part, double value) = 0;
+    virtual bool IsPriced() const = 0;
+    virtual void ClearPrices() = 0;
 
     // Content records are the item's children of type "ContRecord".
     virtual IBillContRecord* AddContRecord() = 0;

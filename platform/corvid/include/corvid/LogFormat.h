@@ -3,6 +3,7 @@
 // How the framework's loggers write a line. Platform code only.
 
 #include "sof/framework/Export.h"
+#include "tessel/LogSink.h"
 
 #include <string>
 
@@ -13,7 +14,8 @@ namespace corvid {
 CORVID_API std::wstring FillPlaceholders(const std::wstring& message, const std::wstring& arg1,
                                          const std::wstring& arg2);
 
-// "L<level> <logger name>: <message>", the line the host log receives.
-CORVID_API std::wstring FormatLogLine(int level, const std::wstring& loggerName, const std::wstring& message);
+// The log level of a line of the named logger: LevelOfNumber of its level, and debug
+// for every line of the object registry's logger "ObjectCreation".
+CORVID_API tessel::log::Level LoggerLevel(const std::wstring& loggerName, int level);
 
 } // namespace corvid

@@ -1,26 +1,58 @@
 #pragma once
 
-// The host log file (platform code only). Every line written here, by CBLog or by the
-// framework's logger, is appended as one line with O_APPEND, under a lock. Line breaks
-// inside a line become blanks. Before a log file is set (and without a capture) lines
-// are dropped. While a capture is set, lines go to the capture only, not to the file.
+// The host log file (platform code only; docs/host-folders.md, "The log"). Every line,
+// from CBLog or from the framework's loggers, is one line of the form
+//
+//   2025-03-01T14:05:09.123+08:00 [12345] INFO  UserConfig: message
+//
+// (local time with its offset, the process id, the level, the source), appended with
+// O_APPEND in one write under a lock, so lines of several processes stay whole. Line
+// breaks inside a message become blanks. Debug lines are dropped unless debug lines are
+// on (qxhost --verbose, or QX_LOG_LEVEL=debug in the environment). The file is created
+// with mode 0600 (an existing one is set to 0600) in a folder created with mode 0700.
+// When a line would make it larger than the rotation size (1 MiB), the file becomes
+// qxhost.log.1 (.1 becomes .2, … up to the kept count, 3; the oldest goes), under an
+// flock of the folder, so that concurrent processes rotate once. Before a log file is
+// set (and without a capture) lines are dropped. While a capture is set, every line
+// (debug lines too) goes to the capture only, not to the file.
 
 #include "tessel/Export.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace tessel::log {
+
+enum class Level { Error, Warning, Info, Debug };
+
+// The level of a log type or logger level number of the host's interfaces (CBLog's
+// type, Logger::log's level): 0 info, 1 error, 2 warning, 3 and above debug.
+TESSEL_API Level LevelOfNumber(int number);
+// "ERROR", "WARN", "INFO", "DEBUG".
+TESSEL_API const char* LevelName(Level level);
 
 // Opens (creates) the log file for appending, creating its folder. False, with the
 // previous file kept, when it cannot be opened. An empty path closes the log file.
 TESSEL_API bool SetLogFile(const std::string& posixPath);
 // The current log file; "" when none.
 TESSEL_API std::string GetLogFile();
-TESSEL_API void Write(const std::wstring& line);
 
-// The capture is called under the sink's lock, one line at a time (without the line
-// break); it must not call Write.
+// Debug lines on or off; at start, on when QX_LOG_LEVEL is "debug".
+TESSEL_API void SetDebug(bool on);
+TESSEL_API bool DebugEnabled();
+// True when a line of this level goes anywhere (a caller may skip building it).
+TESSEL_API bool Wanted(Level level);
+
+// The rotation size in bytes and the number of old files kept (at least 1).
+TESSEL_API void SetRotation(std::uint64_t maxBytes, int keptFiles);
+constexpr std::uint64_t kDefaultRotationBytes = 1024 * 1024;
+constexpr int kDefaultKeptFiles = 3;
+
+TESSEL_API void Write(Level level, const std::wstring& source, const std::wstring& message);
+
+// The capture is called under the sink's lock, one line at a time, as
+// "<LEVEL> <source>: <message>" (without time and process id); it must not call Write.
 TESSEL_API void SetCapture(std::function<void(const std::wstring&)> capture);
 TESSEL_API void ClearCapture();
 

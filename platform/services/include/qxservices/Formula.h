@@ -38,4 +38,14 @@ CORVID_API bool Parse(const std::wstring& text, Parsed& parsed, std::wstring& er
 CORVID_API bool Evaluate(const Parsed& parsed, const std::function<double(int)>& value, double& result,
                          std::wstring& error);
 
+// The text without the blanks (space, tab, U+3000) at either end.
+CORVID_API std::wstring Trim(const std::wstring& text);
+
+// A plain decimal number ("1.05", " 12 ", "+3"), finite; false for anything else.
+CORVID_API bool ReadNumber(const std::wstring& text, double& number);
+
+// An amount kept to the cent, half away from zero; 1.005 (stored as 1.00499999...)
+// rounds as a person would round it.
+CORVID_API double RoundToCent(double value);
+
 } // namespace qxservices::formula

@@ -1,0 +1,144 @@
+// qxhost inspect --summary: what an estimator looks at first (docs/project-view.md).
+
+#include "ProjectView.h"
+
+#include "../UserText.h"
+
+#include "qxservices/ProjectCalcService.h"
+
+#include "tessel/Utf8.h"
+
+#include <ostream>
+
+namespace qxhost::inspect {
+
+namespace {
+
+std::string Text(const Value& value) { return Printable(value.text); }
+std::string Text(const std::wstring& text) { return Printable(tessel::text::ToUtf8(text)); }
+
+// The information items the summary names, in this order, when they have a value.
+const char* const kKeyItems[] = {"工程名称", "工程类型", "项目类型", "专业类型", "清单规范", "组价方式", "计税方式",
+                                 "电压等级", "地区类型", "工程所在地", "海拔高度", "本期容量", "本期台数", "本期单台容量",
+                                 "冷却方式"};
+
+std::string InfoLine(const Value& report)
+{
+    std::string line;
+    for (const auto& [key, value] : KeyAttributes(report))
+        line += (line.empty() ? "" : "；") + Printable(key) + " = " + Printable(value);
+    return line;
+}
+
+const qxservices::LayerBases* BasesOf(const qxservices::CalculationReport* bases, double kind)
+{
+    if (!bases)
+        return nullptr;
+    for (const qxservices::LayerBases& layer : bases->layers)
+        if (layer.kind == kind)
+            return &layer;
+    return nullptr;
+}
+
+void Layers(std::string& out, const Value& report, const qxservices::CalculationReport* bases)
+{
+    out += "\n项目划分：\n";
+    for (const Value& layer : report.Get("layers").items) {
+        out += "  " + Text(layer.Get("category"));
+        if (const qxservices::LayerBases* b = BasesOf(bases, layer.Get("kind").number)) {
+            out += "：清单项目 " + std::to_string(b->items) + " 项";
+            if (b->items > 0 && b->priced == 0)
+                out += "，未计价";
+            else if (b->items > 0)
+                out += "，已计价 " + std::to_string(b->priced) + " 项；分部分项工程费 " + FormatMoney(b->works)
+                       + " 元（人工费 " + FormatMoney(b->labour) + "，材料费 " + FormatMoney(b->material) + "，机械费 "
+                       + FormatMoney(b->machinery) + "，甲供材料费 " + FormatMoney(b->ownerSupplied) + "）";
+        }
+        out += "\n";
+        layer.Get("nodes").ForEachItem([&](const Value& node) {
+            std::string head;
+            for (const char* key : {"serial", "code", "name"})
+                if (!node.Get(key).text.empty())
+                    head += (head.empty() ? "" : " ") + Text(node.Get(key));
+            out += "    " + head + "\n";
+        });
+    }
+}
+
+// The parameters the formulas use, in the file's order, with their computed values.
+void Parameters(std::string& out, const Value& report, const qxservices::CalculationReport& bases)
+{
+    if (bases.parameters.empty())
+        return;
+    out += "\n计算基数（工程参数，由工程计算服务按工程自己的清单项目算出）：\n";
+    report.Get("parameters").ForEachItem([&](const Value& parameter) {
+        const std::wstring code = tessel::text::FromUtf8(parameter.Get("code").text);
+        for (const auto& [used, value] : bases.parameters)
+            if (used == code)
+                out += "  " + Text(parameter.Get("code")) + " " + Text(parameter.Get("name")) + " = "
+                       + Text(parameter.Get("value")) + " = " + FormatMoney(value) + "\n";
+    });
+}
+
+// The amount of the row of that code at the top of the summary table, if there is one.
+bool TopAmount(const Value& report, unsigned kind, const std::string& code, double& amount)
+{
+    bool found = false;
+    for (const Value& table : report.Get("costTables").items)
+        if (table.Get("kind").number == kind)
+            table.Get("rows").ForEachItem([&](const Value& row) {
+                if (!found && row.Get("code").text == code) {
+                    amount = row.Get("amount").number;
+                    found = true;
+                }
+            });
+    return found;
+}
+
+constexpr unsigned kSummaryKind = 0x400; // 工程费用
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> KeyAttributes(const Value& report)
+{
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (const char* key : kKeyItems)
+        report.Get("info").Get("items").ForEachItem([&](const Value& item) {
+            if (item.Get("key").text == key && !item.Get("value").text.empty())
+                attributes.emplace_back(key, item.Get("value").text);
+        });
+    return attributes;
+}
+
+void WriteSummary(std::ostream& stream, const Value& report, const qxservices::CalculationReport* bases,
+                  const std::wstring& calcError)
+{
+    std::string out = "工程文件：" + Text(report.Get("file")) + "\n";
+    out += "工程信息：" + InfoLine(report) + "\n";
+    const bool priced = bases && bases->Priced();
+    if (!bases)
+        out += "计价：无法计算（" + Text(calcError) + "）\n";
+    else if (!priced)
+        out += "计价：未计价（没有一项清单项目有综合单价，各费用按费率列出，金额待计价后算出）\n";
+    else
+        out += "计价：已计价（金额由工程计算服务按工程自己的清单项目和各行的计算基础、费率算出）\n";
+    Layers(out, report, bases);
+    if (bases)
+        Parameters(out, report, *bases);
+    out += "\n费用表：\n";
+    for (const Value& table : report.Get("costTables").items) {
+        const Value& rows = table.Get("rows");
+        if (rows.ItemCount() == 0)
+            continue;
+        const bool amounts = HasAmounts(rows);
+        out += "  " + Text(table.Get("name")) + (amounts ? "" : "  未计价") + "\n";
+        FeeRows(out, rows, "    ", amounts, false);
+    }
+    double total = 0.0;
+    if (TopAmount(report, kSummaryKind, "HJ", total))
+        out += "\n合计：" + (priced || total != 0.0 ? FormatMoney(total) + " 元" : std::string()) +
+               (priced ? "" : (total != 0.0 ? "（未计价：只含清单中列出的金额）" : "未计价")) + "\n";
+    stream << out;
+}
+
+} // namespace qxhost::inspect
