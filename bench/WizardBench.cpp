@@ -207,10 +207,13 @@ bool Browse(QWidget* page)
 {
     for (QPushButton* button : page->findChildren<QPushButton*>())
         if (button->isVisibleTo(page) && button->isEnabled() && button->text().startsWith(QStringLiteral("浏览"))) {
-            qxservices::CQxFileDialogService::ClearAnswers();
-            qxservices::CQxFileDialogService::QueueAnswer(tessel::path::FromPosix(g_import));
+            const auto files = qxservices::CQxFileDialogService::Registered(corvid::BundleContext::Host());
+            if (!files)
+                return false;
+            files->ClearAnswers();
+            files->QueueAnswer(tessel::path::FromPosix(g_import));
             button->click();
-            qxservices::CQxFileDialogService::ClearAnswers();
+            files->ClearAnswers();
             return true;
         }
     return false;

@@ -494,10 +494,13 @@ private:
         for (QPushButton* button : page->findChildren<QPushButton*>()) {
             if (!button->isVisibleTo(page) || !button->isEnabled() || !button->text().startsWith(QStringLiteral("浏览")))
                 continue;
-            qxservices::CQxFileDialogService::ClearAnswers();
-            qxservices::CQxFileDialogService::QueueAnswer(tessel::path::FromPosix(Absolute(*m_request.import)));
+            const auto files = qxservices::CQxFileDialogService::Registered(corvid::BundleContext::Host());
+            if (!files)
+                return Failed(L"主机没有文件对话框服务，不能导入");
+            files->ClearAnswers();
+            files->QueueAnswer(tessel::path::FromPosix(Absolute(*m_request.import)));
             button->click();
-            qxservices::CQxFileDialogService::ClearAnswers();
+            files->ClearAnswers();
             m_imported = true;
             return true;
         }

@@ -1,5 +1,6 @@
 #include "qxservices/FileDialogService.h"
 
+#include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -14,19 +15,16 @@
 
 namespace qxservices {
 
-namespace {
-
-struct Script {
-    std::mutex mutex;
+struct CQxFileDialogService::Script {
+    mutable std::mutex mutex;
     std::deque<std::wstring> answers;
-    CQxFileDialogService::Request last;
+    Request last;
 };
 
-Script& GetScript()
-{
-    static Script script;
-    return script;
-}
+namespace {
+
+using Script = CQxFileDialogService::Script;
+
 
 QString Q(const std::wstring& text)
 {
@@ -47,6 +45,8 @@ QString NearestFolder(QString path)
 
 class QxFileDialog final : public service::filedialog::IQxFileDialog {
 public:
+    explicit QxFileDialog(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
+
     void SetProperties(const std::unordered_map<std::wstring, std::wstring>& properties) override
     {
         m_request.properties = properties;
@@ -60,13 +60,12 @@ public:
 
     std::wstring Open() override
     {
-        Script& script = GetScript();
         {
-            std::lock_guard lock(script.mutex);
-            script.last = m_request;
-            if (!script.answers.empty()) {
-                std::wstring answer = script.answers.front();
-                script.answers.pop_front();
+            std::lock_guard lock(m_script->mutex);
+            m_script->last = m_request;
+            if (!m_script->answers.empty()) {
+                std::wstring answer = m_script->answers.front();
+                m_script->answers.pop_front();
                 return answer;
             }
         }
@@ -113,32 +112,42 @@ private:
         return tessel::path::FromPosix(dialog.selectedFiles().front().toStdString());
     }
 
+    std::shared_ptr<Script> m_script;
     CQxFileDialogService::Request m_request;
 };
 
 } // namespace
 
+CQxFileDialogService::CQxFileDialogService() : m_script(std::make_shared<Script>()) {}
+
+CQxFileDialogService::~CQxFileDialogService() = default;
+
 service::filedialog::IQxFileDialog* CQxFileDialogService::CreateFileDialog()
 {
-    return new QxFileDialog();
+    return new QxFileDialog(m_script);
 }
 
 void CQxFileDialogService::QueueAnswer(const std::wstring& hostPath)
 {
-    std::lock_guard lock(GetScript().mutex);
-    GetScript().answers.push_back(hostPath);
+    std::lock_guard lock(m_script->mutex);
+    m_script->answers.push_back(hostPath);
 }
 
 void CQxFileDialogService::ClearAnswers()
 {
-    std::lock_guard lock(GetScript().mutex);
-    GetScript().answers.clear();
+    std::lock_guard lock(m_script->mutex);
+    m_script->answers.clear();
 }
 
-CQxFileDialogService::Request CQxFileDialogService::LastRequest()
+CQxFileDialogService::Request CQxFileDialogService::LastRequest() const
 {
-    std::lock_guard lock(GetScript().mutex);
-    return GetScript().last;
+    std::lock_guard lock(m_script->mutex);
+    return m_script->last;
+}
+
+std::shared_ptr<CQxFileDialogService> CQxFileDialogService::Registered(corvid::BundleContext& context)
+{
+    return std::dynamic_pointer_cast<CQxFileDialogService>(context.getService(L"qxfiledialogservicename"));
 }
 
 } // namespace qxservices
