@@ -225,7 +225,8 @@ std::string Absolute(const std::string& path)
 // dialog (a window with a password field) gets the password once; a dialog that
 // comes back after a wrong one, a password dialog when no password was given, and any
 // other window that waits longer than the patience are closed, so the run never hangs.
-// Message boxes need nothing: in non-interactive mode they print and answer at once.
+// Message boxes need nothing: the command makes them print and answer at once
+// (corvid::Answerer::Script).
 class ModalAnswerer {
 public:
     explicit ModalAnswerer(std::optional<std::wstring> password) : m_password(std::move(password))
