@@ -2,8 +2,6 @@
 
 #include "BenchProcess.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +11,8 @@
 
 namespace benchproc {
 
-int RunChildBenchMain(int argc, char** argv, const ChildBench& bench)
+int RunChildBenchMain(int argc, char** argv, const ChildBench& bench, const std::vector<Figure>& figures,
+                      int repetitions)
 {
     if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) {
         bench.folder = argv[2];
@@ -35,11 +34,9 @@ int RunChildBenchMain(int argc, char** argv, const ChildBench& bench)
             std::fprintf(stderr, "the %s run failed\n", mode);
     std::fflush(stdout);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const std::size_t run = RunWithSummary(argc, argv, figures, repetitions);
     std::filesystem::remove_all(bench.folder);
-    return 0;
+    return run > 0 ? 0 : 1;
 }
 
 } // namespace benchproc

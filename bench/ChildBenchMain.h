@@ -2,9 +2,12 @@
 
 // The main of the benchmarks that measure in child processes.
 
+#include "BenchSummary.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace benchproc {
 
@@ -12,8 +15,8 @@ namespace benchproc {
 // the data into DIR and ends (for a profiler's run of one child), `--child MODE ROWS DIR`
 // runs one child. Without them the data goes to a fresh folder below /tmp (`name`
 // names it), each of `modes` runs once in a child with `rows`, then the registered
-// benchmarks run, and the folder is removed. `folder` is set before `prepare` or
-// `runChild` is called.
+// benchmarks run with the figures' summary (BenchSummary.h), and the folder is removed.
+// `folder` is set before `prepare` or `runChild` is called.
 struct ChildBench {
     const char* name;
     std::string& folder;
@@ -22,6 +25,7 @@ struct ChildBench {
     std::initializer_list<const char*> modes;
     int rows;
 };
-int RunChildBenchMain(int argc, char** argv, const ChildBench& bench);
+int RunChildBenchMain(int argc, char** argv, const ChildBench& bench, const std::vector<Figure>& figures = {},
+                      int repetitions = 10);
 
 } // namespace benchproc

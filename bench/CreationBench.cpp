@@ -1,16 +1,21 @@
 // A whole creation from template (the module's RunCreation, as the creation service
 // runs it) on a generated installation whose measure cost table and fee tables hold
-// 25,000 or 50,000 rows in all, with 2,000 rules. Beside it, in the same run, the floor:
-// the same creation with no host service registered, so only the template loads and the
-// project opens, saves and copies that the creation requires are left (no matching, no
-// coefficients, no cost table update, no calculation). Reported: both at both sizes, and
-// the peak memory of a fresh process doing one 50,000-row creation of each kind.
-// `creation_bench --prepare DIR` writes the installations; `creation_bench --child
-// floor|full ROWS DIR` does one creation (for peak memory and callgrind).
+// 25,000 or 50,000 rows in all, with 2,000 rules and the host services. Beside it, in
+// the same run, the floor: the pugixml program (PugixmlFloor.h) parsing the same files
+// (the template configuration, property file, rule file, the template project and the
+// two template data files grafted into it) and writing the project with the same
+// durable replace. Figures: the creation against its floor at both sizes, and doubling
+// the rows. The peak memory of a fresh process doing one 50,000-row creation is printed
+// first. `creation_bench --prepare DIR` writes the installations; `creation_bench
+// --child idle|full ROWS DIR` does one creation (for peak memory and callgrind).
+//
+//   taskset -c 4,5 build/bin/creation_bench [google benchmark options]
 
 #include "BenchProcess.h"
+#include "BenchSummary.h"
 #include "ChildBenchMain.h"
 #include "ModuleHost.h"
+#include "PugixmlFloor.h"
 #include "TemplateSet.h"
 
 #include "create/CCreateBillProject.h"
@@ -19,6 +24,7 @@
 #include "corvid/BundleContext.h"
 #include "corvid/HostPaths.h"
 #include "qxservices/HostServices.h"
+#include "qxservices/TemplateConfigService.h"
 #include "tessel/HostPath.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
@@ -30,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -40,18 +47,13 @@ std::string g_folder;
 std::string Home(int rows) { return g_folder + "/home" + std::to_string(rows); }
 std::string User() { return g_folder + "/user"; }
 std::string Target() { return User() + "/projects/某220kV变电站新建工程.xmd"; }
+std::string TemplateFolder(int rows) { return Home(rows) + "/Template/工程模板/变电工程/"; }
 
 void WriteInstallation(int rows)
 {
     const std::string home = Home(rows);
-    const std::string folder = home + "/Template/工程模板/变电工程/";
-    benchset::WriteText(folder + "工程模板配置文件.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
-<工程模板配置>
-	<FileName><Option 文件名="标准[专业类型][项目类型]工程.xmd"/></FileName>
-	<SetOptionFile><Option 文件名="[专业类型]工程属性.xml"/></SetOptionFile>
-	<FileOptions><Option 专业类型="变电"/></FileOptions>
-</工程模板配置>
-)");
+    const std::string folder = TemplateFolder(rows);
+    benchset::WriteTemplateConfiguration(folder, L"[专业类型]工程属性.xml");
     benchset::WriteText(folder + "[变电]工程属性.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
 <工程属性>
 	<BillOptionItem ProName="电压等级" ValueName="电压等级"/>
@@ -87,19 +89,17 @@ void WriteInstallation(int rows)
 
 std::wstring Request()
 {
-    return L"<NewProjectInfo>"
-           L"<Item 名称=\"插件名称\" 值=\"变电\"/>"
-           L"<Item 名称=\"TemplatePath\" 值=\"变电工程\\\"/>"
-           L"<Item 名称=\"新建工程阶段\" 值=\"招标控制价\"/>"
-           L"<Item 名称=\"工程文件路径\" 值=\"" + tessel::path::FromPosix(Target()) + L"\"/>"
-           L"<Item 名称=\"工程类别\" 值=\"变电站工程\"/>"
-           L"<Item 名称=\"电压等级\" 值=\"220kV\"/>"
-           L"<Item 名称=\"地区类型\" 值=\"Ⅱ类地区\"/>"
-           L"<Item 名称=\"工程所在地\" 值=\"河北\"/>"
-           L"<Item 名称=\"组价方式\" 值=\"综合单价\"/>"
-           L"<Item 名称=\"清单规范\" 值=\"2014版\"/>"
-           L"<Item 名称=\"计税方式\" 值=\"增值税\"/>"
-           L"</NewProjectInfo>";
+    return benchset::Request({{L"插件名称", L"变电"},
+                              {L"TemplatePath", L"变电工程\\"},
+                              {L"新建工程阶段", L"招标控制价"},
+                              {L"工程文件路径", tessel::path::FromPosix(Target())},
+                              {L"工程类别", L"变电站工程"},
+                              {L"电压等级", L"220kV"},
+                              {L"地区类型", L"Ⅱ类地区"},
+                              {L"工程所在地", L"河北"},
+                              {L"组价方式", L"综合单价"},
+                              {L"清单规范", L"2014版"},
+                              {L"计税方式", L"增值税"}});
 }
 
 bool Create()
@@ -127,25 +127,44 @@ std::wstring CreatedFirstSecondValue()
     return value;
 }
 
-void BM_Create(benchmark::State& state, bool full)
+void BM_Creation(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
-    // With the host services, or without them for the floor.
-    benchhost::ModuleHost host(Home(rows), User(), full);
+    benchhost::ModuleHost host(Home(rows), User());
     // Rule files are parsed outside the timing, and the creation checked once.
-    if (!Create() || (CreatedFirstSecondValue() != L"2.5") != full)
+    if (!Create() || CreatedFirstSecondValue() == L"2.5")
         state.SkipWithError("the creation did not do what it should");
     for (auto _ : state)
         benchmark::DoNotOptimize(Create());
     state.counters["rows"] = rows;
+    state.counters["out_MiB"] = static_cast<double>(std::filesystem::file_size(Target())) / (1 << 20);
 }
 
-void BM_Floor(benchmark::State& state) { BM_Create(state, false); }
-void BM_Creation(benchmark::State& state) { BM_Create(state, true); }
+pugifloor::Job FloorJob(int rows)
+{
+    const std::string folder = TemplateFolder(rows);
+    pugifloor::Job job;
+    job.inputs = {folder + "工程模板配置文件.xml", folder + "[变电]工程属性.xml",
+                  Home(rows) + "/" + qxservices::CTemplateConfigService::RuleFolder() + "/规则.xmd"};
+    job.base = folder + "标准[变电][招标控制价]工程.xmd";
+    job.grafts = {folder + "措施安装项目划分模板.xml", folder + "取费表模板.xml"};
+    job.target = User() + "/projects/floor.xmd";
+    return job;
+}
+
+void BM_PugixmlFloor(benchmark::State& state)
+{
+    const pugifloor::Job job = FloorJob(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!pugifloor::Run(job))
+            state.SkipWithError("the floor failed");
+    state.counters["rows"] = static_cast<double>(state.range(0));
+    state.counters["out_MiB"] = static_cast<double>(pugifloor::LastOutputBytes()) / (1 << 20);
+}
 
 int RunChild(const char* mode, int rows)
 {
-    benchhost::ModuleHost host(Home(rows), User(), std::strcmp(mode, "full") == 0);
+    benchhost::ModuleHost host(Home(rows), User());
     const long before = benchproc::OwnPeakKiB();
     const bool done = std::strcmp(mode, "idle") == 0 || Create();
     std::printf("%s %d rows: peak %ld KiB (%ld KiB before the creation)\n", mode, rows, benchproc::OwnPeakKiB(), before);
@@ -161,10 +180,17 @@ void Prepare()
 
 } // namespace
 
-BENCHMARK(BM_Floor)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlFloor)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Creation)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return benchproc::RunChildBenchMain(argc, argv, {"creation-bench", g_folder, Prepare, RunChild, {"idle", "floor", "full"}, 50000});
+    const std::vector<benchproc::Figure> figures = {
+        {"creation, 50,000 rows, 2,000 rules vs pugixml floor", "BM_Creation/50000", "BM_PugixmlFloor/50000", 2.0},
+        {"creation, 25,000 rows, 2,000 rules vs pugixml floor", "BM_Creation/25000", "BM_PugixmlFloor/25000", 2.0},
+        {"creation, doubling the rows (50,000 vs 25,000)", "BM_Creation/50000", "BM_Creation/25000", 2.2},
+        {"pugixml floor, doubling the rows", "BM_PugixmlFloor/50000", "BM_PugixmlFloor/25000", 2.2},
+    };
+    return benchproc::RunChildBenchMain(argc, argv, {"creation-bench", g_folder, Prepare, RunChild, {"idle", "full"}, 50000},
+                                        figures);
 }

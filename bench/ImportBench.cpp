@@ -1,28 +1,35 @@
-// The conversion of an imported bill of quantities (CTBUpdateDZBSProject::Convert, as a
-// creation by import runs it) on a generated project of 20,000 bill items (each with a
-// content record and a sub-entry) and 10,000 cost rows (measures in groups, the other
-// items with totals and groups of kinds 16 and 32), against a working copy with fee
-// tables, a cost template and parameters, with the host services and 2,000 rules. Two
-// shapes of the same items: 100 bill items under each of 200 division nodes, and all
-// 10,000 of a layer under one node (a flat list, where a walk that counts or looks up
-// by index in every round would take the square of the length).
-// Beside it, in the same run, the floor: opening both projects, saving the imported one
-// and closing both, which any conversion has to do once.
-// `import_bench --prepare DIR` writes the installation and the projects;
-// `import_bench --child floor|convert ITEMS DIR` does one of each with ITEMS bill items
+// A whole creation by import of a bill of quantities (the module's RunCreation with the
+// stage 工程量清单导招标, as the creation service runs it) from a generated bill of
+// 20,000 bill items (each with a content record and a sub-entry) and 10,000 cost rows
+// (measures in groups, the other items with totals and groups of kinds 16 and 32), on a
+// generated installation whose template project carries fee tables, a cost template and
+// parameters, with the host services and 2,000 rules. Two shapes of the same items: 100
+// bill items under each of 200 division nodes, and all 10,000 of a layer under one node
+// (a flat list, where a walk that counts or looks up by index in every round would take
+// the square of the length).
+// Beside it, in the same run, the floor: the pugixml program (PugixmlFloor.h) parsing the
+// bill, the template project (grafted into it) and the configuration and rule files the
+// creation reads, and writing the result with the same durable replace.
+// `import_bench --prepare DIR` writes the installation and the bills;
+// `import_bench --child idle|import ITEMS DIR` does one creation with ITEMS bill items
 // under a node (100 or 10000; for peak memory and callgrind).
+//
+//   taskset -c 4,5 build/bin/import_bench [google benchmark options]
 
 #include "BenchProcess.h"
+#include "BenchSummary.h"
 #include "ChildBenchMain.h"
 #include "ModuleHost.h"
+#include "PugixmlFloor.h"
 #include "TemplateSet.h"
 
-#include "create/CTBUpdateDZBSProject.h"
+#include "create/CCreateBillProject.h"
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 
 #include "corvid/BundleContext.h"
 #include "corvid/HostPaths.h"
 #include "qxservices/HostServices.h"
+#include "qxservices/TemplateConfigService.h"
 #include "tessel/HostPath.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/CostTable.h"
@@ -37,6 +44,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -52,9 +60,10 @@ std::string g_folder;
 std::string Home() { return g_folder + "/home"; }
 std::string User() { return g_folder + "/user"; }
 std::string Imported(int perNode) { return g_folder + "/清单-" + std::to_string(perNode) + ".xmd"; }
-std::string Target() { return g_folder + "/招标控制价.xmd"; }
-std::string Copy() { return g_folder + "/清单副本.trpt"; }
+std::string Target() { return User() + "/projects/招标控制价.xmd"; }
 std::string TemplateFolder() { return Home() + "/Template/工程模板/标准工程/变电工程/"; }
+std::string TemplateProject() { return TemplateFolder() + "标准[变电][招标控制价]工程.xmd"; }
+std::string RateFile() { return Home() + "/Template/费用模板/[2014版][其他招标]项目划分模板.xml"; }
 
 const wchar_t* const kInfo = LR"(		<ProjectInfo>
 			<Item Key="工程名称" Value="某220kV变电站新建工程"/>
@@ -150,11 +159,14 @@ std::wstring ReckonRows()
     return rows;
 }
 
-// The working copy a creation builds from the tender control price template.
-void WriteTarget()
+// The tender control price template: what the creation's working copy starts from.
+void WriteTemplateProject()
 {
     std::wstring text = LR"(<?xml version="1.0" encoding="UTF-8"?>
 <BillProject FormatVersion="1" ItemTpye="招标控制价">
+	<TemplateFile>
+		<Item 名称="工程模板" 值="Template\工程模板\标准工程\变电工程\标准[变电][招标控制价]工程.xmd"/>
+	</TemplateFile>
 	<CommonPart>
 )" + std::wstring(kInfo) + LR"(			<Item Key="工程类型" Value="招标控制价"/>
 		</ProjectInfo>
@@ -180,12 +192,23 @@ void WriteTarget()
         text += L"\t\t\t<ReckonTable ProfessionNumber=\"" + N(t) + L"\" FeeType=\"综合单价\" Name=\"取费表" + N(t) + L"\">\n" +
                 ReckonRows() + L"\t\t\t</ReckonTable>\n";
     text += L"\t\t</ReckonTables>\n\t</FeeTables>\n</BillProject>\n";
-    benchset::WriteText(Target(), text);
+    benchset::WriteText(TemplateProject(), text);
 }
 
 void Prepare()
 {
     benchset::WriteRules(Home());
+    benchset::WriteTemplateConfiguration(TemplateFolder(), L"工程属性设置[专业类型].xml");
+    benchset::WriteText(TemplateFolder() + "导入工程量清单属性配置.xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
+<导入工程量清单属性配置>
+	<Option OptionName="清单规范"/>
+	<Option OptionName="电压等级"/>
+	<Option OptionName="地区类型"/>
+	<Option OptionName="工程所在地"/>
+	<Option OptionName="组价方式"/>
+	<Option OptionName="计税方式"/>
+</导入工程量清单属性配置>
+)");
     // The standard bill of quantities names the other-tender rates.
     benchset::WriteText(TemplateFolder() + "标准[变电][工程量清单]工程.xmd", LR"(<?xml version="1.0" encoding="UTF-8"?>
 <BillProject FormatVersion="1" ItemTpye="工程量清单">
@@ -197,7 +220,7 @@ void Prepare()
     std::wstring rates = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CostTable Kind=\"16\" Name=\"其他招标\">\n";
     for (int i = 0; i < 50; ++i)
         rates += L"\t<Row 代码=\"QTJ" + N(i) + L"\" 计算式=\"RGF\" CostRate=\"" + N(i % 9 + 1) + L".5\"/>\n";
-    benchset::WriteText(Home() + "/Template/费用模板/[2014版][其他招标]项目划分模板.xml", rates + L"</CostTable>\n");
+    benchset::WriteText(RateFile(), rates + L"</CostTable>\n");
     benchset::WriteText(TemplateFolder() + "工程属性设置[变电].xml", LR"(<?xml version="1.0" encoding="UTF-8"?>
 <工程属性>
 	<BillOptionItem ProName="电压等级" ValueName="电压等级"/>
@@ -206,59 +229,36 @@ void Prepare()
 )");
     for (int perNode : kShapes)
         WriteImported(perNode);
-    WriteTarget();
-    std::filesystem::create_directories(User());
+    WriteTemplateProject();
+    std::filesystem::create_directories(User() + "/projects");
 }
 
-std::shared_ptr<rcp::wizard::DialogSettings> Settings()
+std::wstring Request(int perNode)
 {
-    auto settings = std::make_shared<rcp::wizard::DialogSettings>(L"import");
-    settings->put(L"新建工程阶段", L"工程量清单导招标");
-    settings->put(L"模板路径", tessel::path::FromPosix(TemplateFolder()));
-    settings->put(L"工程属性文件", tessel::path::FromPosix(TemplateFolder() + "工程属性设置[变电].xml"));
-    settings->put(L"电压等级", L"220kV");
-    settings->put(L"地区类型", L"Ⅰ类地区");
-    settings->put(L"工程所在地", L"江苏");
-    settings->put(L"计税方式", L"增值税");
-    return settings;
+    return benchset::Request({{L"插件名称", L"变电"},
+                              {L"TemplatePath", L"标准工程\\变电工程\\"},
+                              {L"新建工程阶段", L"工程量清单导招标"},
+                              {L"工程量清单文件", tessel::path::FromPosix(Imported(perNode))},
+                              {L"工程文件路径", tessel::path::FromPosix(Target())},
+                              {L"工程类别", L"变电站工程"},
+                              {L"工程性质", L"新建"},
+                              {L"清单规范", L"2014版"}});
 }
 
-void FreshCopy(int perNode)
+bool Import(int perNode)
 {
-    std::filesystem::copy_file(Imported(perNode), Copy(), std::filesystem::copy_options::overwrite_existing);
+    CCreateBillProject creation;
+    std::wstring result;
+    return !creation.RunCreation(result, Request(perNode)).empty();
 }
 
-bool Convert()
-{
-    CTBUpdateDZBSProject converter(Settings(), false);
-    std::wstring error;
-    const bool done = converter.Convert(tessel::path::FromPosix(Copy()), tessel::path::FromPosix(Target()), error);
-    if (!done)
-        std::fprintf(stderr, "conversion failed: %s\n", tessel::path::ToPosix(error).c_str());
-    return done;
-}
-
-// What every conversion does at least once: both projects opened for editing, the
-// imported one saved, both closed.
-bool Floor()
-{
-    VemoProjectLib::IBillProject* imported = VemoProjectLib::BILLAPI_NewBillProject();
-    VemoProjectLib::IBillProject* target = VemoProjectLib::BILLAPI_NewBillProject();
-    const bool done = imported->LoadProject(tessel::path::FromPosix(Copy()), L"", 1) &&
-                      target->LoadProject(tessel::path::FromPosix(Target()), L"", 1) && imported->SaveAs(L"");
-    imported->Close();
-    target->Close();
-    imported->Release();
-    target->Release();
-    return done;
-}
-
-// The converted copy: every bill item marked, the provisional sums priced by amount, the
-// daywork rows by the rules and by the rate file.
+// The created project: every bill item marked, the cost template taken from the template
+// project, the provisional sums priced by amount, the daywork rows by the rules and by
+// the rate file.
 bool Converted()
 {
     VemoProjectLib::IBillProject* project = VemoProjectLib::BILLAPI_NewBillProject();
-    bool right = project->LoadProject(tessel::path::FromPosix(Copy()), L"", 0);
+    bool right = project->LoadProject(tessel::path::FromPosix(Target()), L"", 0);
     if (right) {
         VemoProjectLib::IItemLayerManager* layer = project->GetTableContainer()->GetItemLayer(256);
         VemoProjectLib::IItemLayerNode* last = layer ? layer->GetItem(layer->GetItemCount() - 1) : nullptr;
@@ -276,42 +276,56 @@ bool Converted()
     return right;
 }
 
-void BM_Run(benchmark::State& state, bool convert)
+void BM_Import(benchmark::State& state)
 {
     const int perNode = static_cast<int>(state.range(0));
     benchhost::ModuleHost host(Home(), User());
-    FreshCopy(perNode);
-    if (!(convert ? Convert() && Converted() : Floor()))
-        state.SkipWithError("the run did not do what it should");
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshCopy(perNode);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(convert ? Convert() : Floor());
-    }
+    // Rule files are parsed outside the timing, and the creation checked once.
+    if (!Import(perNode) || !Converted())
+        state.SkipWithError("the import did not do what it should");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Import(perNode));
     state.counters["billItems"] = 2 * kLayerItems;
     state.counters["costRows"] = 2 * kMeasureRows + kOtherRows;
+    state.counters["out_MiB"] = static_cast<double>(std::filesystem::file_size(Target())) / (1 << 20);
 }
 
-void BM_Floor(benchmark::State& state) { BM_Run(state, false); }
-void BM_Conversion(benchmark::State& state) { BM_Run(state, true); }
+void BM_PugixmlFloor(benchmark::State& state)
+{
+    pugifloor::Job job;
+    job.inputs = {TemplateFolder() + "工程模板配置文件.xml", TemplateFolder() + "导入工程量清单属性配置.xml",
+                  TemplateFolder() + "工程属性设置[变电].xml", TemplateFolder() + "标准[变电][工程量清单]工程.xmd",
+                  RateFile(), Home() + "/" + qxservices::CTemplateConfigService::RuleFolder() + "/规则.xmd"};
+    job.base = Imported(static_cast<int>(state.range(0)));
+    job.grafts = {TemplateProject()};
+    job.target = User() + "/projects/floor.xmd";
+    for (auto _ : state)
+        if (!pugifloor::Run(job))
+            state.SkipWithError("the floor failed");
+    state.counters["out_MiB"] = static_cast<double>(pugifloor::LastOutputBytes()) / (1 << 20);
+}
 
 int RunChild(const char* mode, int perNode)
 {
     benchhost::ModuleHost host(Home(), User());
-    FreshCopy(perNode);
     const long before = benchproc::OwnPeakKiB();
-    const bool done = std::strcmp(mode, "convert") == 0 ? Convert() : Floor();
-    std::printf("%s: peak %ld KiB (%ld KiB before)\n", mode, benchproc::OwnPeakKiB(), before);
+    const bool done = std::strcmp(mode, "idle") == 0 || Import(perNode);
+    std::printf("%s %d a node: peak %ld KiB (%ld KiB before)\n", mode, perNode, benchproc::OwnPeakKiB(), before);
     return done ? 0 : 1;
 }
 
 } // namespace
 
-BENCHMARK(BM_Floor)->ArgName("perNode")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Conversion)->ArgName("perNode")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlFloor)->ArgName("perNode")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->ArgName("perNode")->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return benchproc::RunChildBenchMain(argc, argv, {"import-bench", g_folder, Prepare, RunChild, {"floor", "convert"}, 100});
+    const std::vector<benchproc::Figure> figures = {
+        {"import of 20,000 bill items + 10,000 cost rows vs pugixml floor", "BM_Import/perNode:100",
+         "BM_PugixmlFloor/perNode:100", 2.0},
+        {"the same, 10,000 bill items under one node", "BM_Import/perNode:10000", "BM_PugixmlFloor/perNode:10000", 2.0},
+    };
+    return benchproc::RunChildBenchMain(argc, argv, {"import-bench", g_folder, Prepare, RunChild, {"idle", "import"}, 100},
+                                        figures);
 }

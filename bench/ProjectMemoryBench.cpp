@@ -1,10 +1,12 @@
 // Peak memory and time of opening a project, beside bare pugixml parsing the same file
-// in the same run, on two files: a realistic project (layer nodes with bill items, cost
-// rows in groups under heading rows) and a dense one (millions of empty <Row/> in one
-// cost table, the worst case per byte). For each file: pugixml's load_file alone, the
+// in the same run, on four shapes of file: a realistic project (layer nodes with bill
+// items, cost rows in groups under heading rows), a dense one (millions of empty <Row/>
+// in one cost table, the worst case per byte), one whose rows carry long attribute
+// values (remarks of 2,000 characters) and one whose data entries hold long texts. For each file: pugixml's load_file alone, the
 // model's Open (and close), the model's Open and Save, and qxhost inspect in both forms.
 // Each figure comes from a fresh process: VmHWM for the in-process runs, the rusage
 // peak of a forked qxhost for inspect; less the peak of an idle process of the same kind.
+// The figure: the model's peak against pugixml's on every shape (aim at most 1.5 x).
 // Usage: vemo_memory_bench [realistic-scale (1 = 8.8 MiB)] [dense-rows]
 
 #include "BenchProcess.h"
@@ -89,6 +91,15 @@ bool GenerateRealistic(const std::string& file, int scale)
     return ok;
 }
 
+bool WriteBytes(const std::string& file, const std::string& text)
+{
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 bool GenerateDense(const std::string& file, long rows)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BillProject FormatVersion=\"1\"><Tables>"
@@ -97,11 +108,40 @@ bool GenerateDense(const std::string& file, long rows)
     for (long i = 0; i < rows; ++i)
         text += "<Row/>";
     text += "</CostTable></Tables></BillProject>\n";
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    return std::fclose(out) == 0 && ok;
+    return WriteBytes(file, text);
+}
+
+// A text of n characters, CJK and ASCII mixed as remarks are.
+std::string LongText(std::size_t n, std::size_t seed)
+{
+    static const char* const pieces[] = {"变压器", "安装", " 220kV ", "说明：", "基础", "混凝土 C30", "；", "钢筋"};
+    std::string text;
+    for (std::size_t i = 0; text.size() < n; ++i)
+        text += pieces[(i + seed) % 8];
+    return text;
+}
+
+// Rows whose remark attribute (a value the model keeps as it is) is long.
+bool GenerateLongValues(const std::string& file, int rows)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BillProject FormatVersion=\"1\"><Tables>"
+                       "<CostTable Kind=\"1\" Name=\"措施建筑\">\n";
+    for (int i = 0; i < rows; ++i)
+        text += "<Row Code=\"CS" + std::to_string(i) + "\" Remark=\"" + LongText(2000, static_cast<std::size_t>(i)) +
+                "\"/>\n";
+    text += "</CostTable></Tables></BillProject>\n";
+    return WriteBytes(file, text);
+}
+
+// Data entries whose content is one long text each.
+bool GenerateLongTexts(const std::string& file, int entries)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BillProject FormatVersion=\"1\"><DataEntries>\n";
+    for (int i = 0; i < entries; ++i)
+        text += "<Entry Name=\"XMLDATA_" + std::to_string(i) + "\">" + LongText(20000, static_cast<std::size_t>(i)) +
+                "</Entry>\n";
+    text += "</DataEntries></BillProject>\n";
+    return WriteBytes(file, text);
 }
 
 // qxhost with the arguments, standard output to /dev/null; the rusage peak in KiB of
@@ -205,6 +245,9 @@ long FileKiB(const std::string& file)
     return static_cast<long>(st.st_size / 1024);
 }
 
+// The highest ratio of a model row against pugixml over the files.
+double g_worst = 0;
+
 void ReportFile(const char* title, const std::string& file)
 {
     const Figure idle = Measure("idle", file, 1);
@@ -229,6 +272,8 @@ void ReportFile(const char* title, const std::string& file)
             continue;
         }
         const double mib = static_cast<double>(figure.peakKiB - base) / 1024.0;
+        if (std::strcmp(row.mode, "open") == 0 || std::strcmp(row.mode, "save") == 0)
+            g_worst = std::max(g_worst, mib / pugiMiB);
         std::printf("  %-26s %10.1f %8.2f %10.2f %12.3f\n", row.name, mib, mib / fileMiB, mib / pugiMiB, figure.seconds);
     }
 }
@@ -249,15 +294,22 @@ int main(int argc, char** argv)
     g_folder = pattern;
     const std::string realistic = Child("realistic.xmd");
     const std::string dense = Child("dense.xmd");
-    if (!GenerateRealistic(realistic, scale) || !GenerateDense(dense, denseRows)) {
+    const std::string longValues = Child("long-values.xmd");
+    const std::string longTexts = Child("long-texts.xmd");
+    if (!GenerateRealistic(realistic, scale) || !GenerateDense(dense, denseRows) ||
+        !GenerateLongValues(longValues, 10000 * scale) || !GenerateLongTexts(longTexts, 1000 * scale)) {
         std::fprintf(stderr, "cannot write the benchmark projects\n");
         return 1;
     }
     std::printf("peak memory above an idle process of the same kind; times are medians of 3 runs, process start included");
     ReportFile("realistic project", realistic);
     ReportFile("dense project (empty rows)", dense);
-    ::unlink(realistic.c_str());
-    ::unlink(dense.c_str());
+    ReportFile("long attribute values (2,000 characters a row)", longValues);
+    ReportFile("long texts (20,000 characters an entry)", longTexts);
+    std::printf("\nFigure: model Open and Open + SaveAs at most %.2f x pugixml's peak on every shape (aim <= 1.50 x) %s\n",
+                g_worst, g_worst <= 1.5 ? "met" : "NOT MET");
+    for (const std::string& file : {realistic, dense, longValues, longTexts})
+        ::unlink(file.c_str());
     std::system(("rm -rf '" + g_folder + "'").c_str());
     return 0;
 }

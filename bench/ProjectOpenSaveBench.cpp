@@ -2,10 +2,15 @@
 // pugixml alone parsing and writing the same file, in the same run: the model's open
 // and save together and apart, bare pugixml, and bare pugixml followed by the same
 // durable replace the model's save does (write beside, fsync the file, rename, fsync
-// the folder). Peak memory is measured in a fresh child process (VmHWM) and reported
-// beside the file size. Usage: vemo_bench [google benchmark options].
+// the folder: the pugixml floor program, PugixmlFloor.h). Peak memory is measured in a
+// fresh child process (VmHWM) and reported beside the file size. Figure: the model's open
+// and save against the floor with the same fsyncs.
+//
+//   taskset -c 4,5 build/bin/vemo_bench [google benchmark options]
 
 #include "BenchProcess.h"
+#include "BenchSummary.h"
+#include "PugixmlFloor.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
 
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,29 +123,13 @@ bool PugiParseWrite(const std::string& out)
     return document.save_file(out.c_str());
 }
 
-bool FsyncPath(const char* path, int flags)
-{
-    const int fd = ::open(path, flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
-// Bare pugixml with the durability the model's save pays for: the text goes to a file
-// beside the target, which is flushed, renamed over the target, and the folder flushed.
+// Bare pugixml with the durability the model's save pays for.
 bool PugiParseWriteDurable(const std::string& out)
 {
-    pugi::xml_document document;
-    if (!document.load_file(g_file.c_str()))
-        return false;
-    const std::string temp = out + ".tmp";
-    if (!document.save_file(temp.c_str()) || !FsyncPath(temp.c_str(), O_RDONLY)
-        || ::rename(temp.c_str(), out.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return FsyncPath(g_folder.c_str(), O_RDONLY | O_DIRECTORY);
+    pugifloor::Job job;
+    job.base = g_file;
+    job.target = out;
+    return pugifloor::Run(job);
 }
 
 // Peak resident memory (KiB) of a fresh process doing one run of mode.
@@ -228,15 +218,15 @@ void BM_PugiParseWrite(benchmark::State& state)
     Report(state, "pugi");
 }
 
-BENCHMARK(BM_ModelOpenSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ModelSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PugiParseWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PugiParseWriteDurable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModelOpenSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiParseWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugiParseWriteDurable)->Unit(benchmark::kMillisecond);
 
 int RemoveAll()
 {
-    for (const char* name : {"project.xmd", "model-out.xmd", "model-save.xmd", "pugi-out.xmd", "pugi-durable.xmd"})
+    for (const char* name : {"project.xmd", "model-out.xmd", "model-save.xmd", "pugi-out.xmd", "pugi-durable.xmd", "child-out.xmd"})
         ::unlink(Child(name).c_str());
     return ::rmdir(g_folder.c_str());
 }
@@ -245,6 +235,13 @@ int RemoveAll()
 
 int main(int argc, char** argv)
 {
+    // The project alone (for callgrind of one child: `vemo_bench --child model DIR`).
+    if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0) {
+        g_folder = argv[2];
+        g_file = Child("project.xmd");
+        Generate();
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         g_folder = argv[3];
         g_file = Child("project.xmd");
@@ -271,9 +268,11 @@ int main(int argc, char** argv)
     g_folder = pattern;
     g_file = Child("project.xmd");
     Generate();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const std::vector<benchproc::Figure> figures = {
+        {"model open+save vs pugixml parse+write, same fsyncs", "BM_ModelOpenSave", "BM_PugiParseWriteDurable", 1.5},
+        {"model open+save vs pugixml parse+write, no fsync", "BM_ModelOpenSave", "BM_PugiParseWrite", 1.5},
+    };
+    const std::size_t run = benchproc::RunWithSummary(argc, argv, figures, 10);
     RemoveAll();
-    return 0;
+    return run > 0 ? 0 : 1;
 }

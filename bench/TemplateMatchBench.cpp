@@ -4,9 +4,12 @@
 // plug-in's rule folder). The rows are split 60/40 between the cost table and four fee
 // tables. Reported: load alone and load with matching at 25,000 and 50,000 rows in all,
 // and the peak memory of a fresh process doing one 50,000-row build of each kind.
+// Figure: what matching adds to the load, at both sizes.
 // `template_match_bench --prepare DIR` writes the files into DIR and
 // `template_match_bench --child load|match ROWS DIR` does one build on them (for peak
 // memory and for counting instructions with callgrind).
+//
+//   taskset -c 4,5 build/bin/template_match_bench [google benchmark options]
 
 #include "BenchProcess.h"
 #include "ChildBenchMain.h"
@@ -30,6 +33,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -160,5 +164,13 @@ int main(int argc, char** argv)
         WriteTemplates(25000);
         WriteTemplates(50000);
     };
-    return benchproc::RunChildBenchMain(argc, argv, {"template-match", g_folder, prepare, RunChild, {"idle", "load", "match"}, 50000});
+    using benchproc::Figure;
+    const std::vector<Figure> figures = {
+        {"rule matching on top of loading, 50,000 rows", "BM_LoadAndMatch/50000", "BM_Load/50000", 0.5,
+         Figure::Kind::Overhead},
+        {"rule matching on top of loading, 25,000 rows", "BM_LoadAndMatch/25000", "BM_Load/25000", 0.5,
+         Figure::Kind::Overhead},
+    };
+    return benchproc::RunChildBenchMain(argc, argv, {"template-match", g_folder, prepare, RunChild, {"idle", "load", "match"}, 50000},
+                                        figures);
 }

@@ -76,6 +76,22 @@ void WriteRules(const std::string& home)
     WriteText(home + "/" + qxservices::CTemplateConfigService::RuleFolder() + "/规则.xmd", text);
 }
 
+void WriteTemplateConfiguration(const std::string& folder, const std::wstring& propertyFile)
+{
+    WriteText(folder + "工程模板配置文件.xml", L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<工程模板配置>\n"
+                                         L"\t<FileName><Option 文件名=\"标准[专业类型][项目类型]工程.xmd\"/></FileName>\n"
+                                         L"\t<SetOptionFile><Option 文件名=\"" + propertyFile + L"\"/></SetOptionFile>\n"
+                                         L"\t<FileOptions><Option 专业类型=\"变电\"/></FileOptions>\n</工程模板配置>\n");
+}
+
+std::wstring Request(std::initializer_list<std::pair<const wchar_t*, std::wstring>> items)
+{
+    std::wstring text = L"<NewProjectInfo>";
+    for (const auto& [name, value] : items)
+        text += L"<Item 名称=\"" + std::wstring(name) + L"\" 值=\"" + value + L"\"/>";
+    return text + L"</NewProjectInfo>";
+}
+
 std::wstring CostTableTemplate(int rows)
 {
     return L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CostTable Kind=\"2\" Name=\"措施安装\">\n" +

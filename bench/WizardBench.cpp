@@ -9,19 +9,23 @@
 // of quantities), 334 (line) and 219 (altitude), and the finish page 221. Warm (Google Benchmark, the same process again and again) and cold (each
 // page once in a fresh process, as a user meets it; medians of several processes).
 //
-// Whole runs: `qxhost new` of an entry (headless) beside `qxhost create` of the very
-// request that wizard hands to the creation service, recorded by a child of this bench
-// that runs the wizard to Finish with a recording service in the creation's place (the
-// two projects are checked to be the same, `qxhost inspect --json`). The programs run
-// alternately, each with a fresh user folder; medians reported.
+// Whole runs (`--whole-runs`, instead of the pages): `qxhost new` of an entry (headless)
+// beside `qxhost create` of the very request that wizard hands to the creation service,
+// and `create --progress` of it, each a Google Benchmark whose iterations are whole
+// processes with a fresh user folder, in repetitions in random interleaving. The request
+// is recorded by a child of this bench that runs the wizard to Finish with a recording
+// service in the creation's place (the two projects are checked to be the same, `qxhost
+// inspect --json`). Figures: new against create of each entry.
+//
+//   taskset -c 4,5 build/bin/wizard_bench --whole-runs [google benchmark options]
 //
 // The import stages take a bill of quantities the bench first makes with qxhost new
 // (stage 工程量清单).
 // `wizard_bench --cold ID STAGE USER IMPORT` and `--record ID STAGE USER IMPORT FILE` are
 // the children.
-// `--whole-runs N` sets the repetitions (7); `--no-whole-runs` leaves them out.
 
 #include "BenchProcess.h"
+#include "BenchSummary.h"
 
 #include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
@@ -483,92 +487,122 @@ void ReportCold(int processes)
     std::fflush(stdout);
 }
 
-// qxhost new beside qxhost create of the same request, alternately.
-void ReportWholeRuns(int repetitions)
+// Whole runs: qxhost new of an entry beside qxhost create of the request that entry's
+// wizard hands to the creation service, and create --progress of the same.
+struct WholeRun {
+    const char* id;
+    const char* stage;
+    const char* name; // in the benchmarks' names
+    std::string request;
+    std::string target; // the file both make
+};
+std::vector<WholeRun> g_wholeRuns = {{"qd.newwizard.tb", "招标控制价", "tb-zbkzj", {}, {}},
+                                     {"qd.newwizard.xl", "招标控制价", "xl-zbkzj", {}, {}},
+                                     {"qd.newwizard.xl.gy", "招标控制价", "xlgy-zbkzj", {}, {}},
+                                     {"qd.newwizard.tb.tb", "投标报价", "tb-tbbj", {}, {}},
+                                     {"qd.newwizard.tb", "工程量清单导招标", "tb-import", {}, {}}};
+
+enum class Whole { New, Create, CreateProgress };
+
+// One run of qxhost in a fresh process with a fresh user folder; its wall time in ms
+// (negative when it failed). The project is removed afterwards.
+double RunWhole(WholeRun& entry, Whole which, std::string* inspected = nullptr)
 {
-    std::printf("Whole runs (headless, fresh user folder each, median of %d; floor: new at most 1.3 x create):\n",
-                repetitions);
-    struct Entry {
-        const char* id;
-        const char* stage;
-    };
-    const Entry entries[] = {{"qd.newwizard.tb", "招标控制价"}, {"qd.newwizard.xl", "招标控制价"},
-                             {"qd.newwizard.xl.gy", "招标控制价"}, {"qd.newwizard.tb.tb", "投标报价"},
-                             {"qd.newwizard.tb", "工程量清单导招标"}};
     const std::string qxhost = QXHOST_PATH;
-    const std::string projects = g_folder + "/projects";
     const std::string user = g_folder + "/user-run";
-    const std::string request = g_folder + "/request.xml";
-    for (const Entry& entry : entries) {
-        std::filesystem::create_directories(projects);
+    std::vector<std::string> args{qxhost, "--user", user};
+    if (which == Whole::New) {
+        args.insert(args.end(), {"new", "--wizard", entry.id, "--name", "某新建工程", "--dir", g_folder + "/projects",
+                                 "--stage", entry.stage, "--force"});
+        if (std::strstr(entry.stage, "导"))
+            args.insert(args.end(), {"--import", g_import});
+    } else {
+        args.insert(args.end(), {"create", entry.request, "--target", entry.target});
+        if (which == Whole::CreateProgress)
+            args.push_back("--progress");
+    }
+    std::string said;
+    const Clock::time_point start = Clock::now();
+    const bool done = benchproc::RunCapture(args, said);
+    const double ms = Milliseconds(start, Clock::now());
+    if (which == Whole::New && done) {
+        // The last line names the file the wizard created.
+        std::string last = said.substr(0, said.find_last_not_of('\n') + 1);
+        entry.target = last.substr(last.find_last_of('\n') + 1);
+    }
+    const bool made = done && !entry.target.empty() && std::filesystem::exists(entry.target);
+    if (!made)
+        std::fprintf(stderr, "wizard_bench: %s: %s failed\n%s", entry.id, which == Whole::New ? "new" : "create",
+                     said.c_str());
+    if (made && inspected)
+        benchproc::RunCapture({qxhost, "--user", user, "inspect", entry.target, "--json"}, *inspected);
+    std::filesystem::remove_all(user);
+    if (!entry.target.empty())
+        std::filesystem::remove(entry.target);
+    return made ? ms : -1;
+}
+
+// Records each entry's request and checks once that new and create make the same
+// project (the same file at the same path, as inspect --json shows it).
+bool PrepareWholeRuns()
+{
+    std::filesystem::create_directories(g_folder + "/projects");
+    for (WholeRun& entry : g_wholeRuns) {
+        entry.request = g_folder + "/request-" + entry.name + ".xml";
         std::string output;
-        if (!benchproc::RunCapture({"/proc/self/exe", "--record", entry.id, entry.stage, g_folder + "/record", g_import, request},
-                                   output)) {
-            std::printf("  %s: the wizard's request could not be recorded\n%s", entry.id, output.c_str());
-            continue;
+        if (!benchproc::RunCapture(
+                {"/proc/self/exe", "--record", entry.id, entry.stage, g_folder + "/record", g_import, entry.request},
+                output)) {
+            std::fprintf(stderr, "wizard_bench: %s: the wizard's request could not be recorded\n%s", entry.id,
+                         output.c_str());
+            return false;
         }
         std::filesystem::remove_all(g_folder + "/record");
-        // One run of each, not measured (file cache); the new one names the file the
-        // wizard creates, and create is given the same.
-        std::string target;
-        const auto run = [&](int which, double* ms, std::string* inspected = nullptr) {
-            std::vector<std::string> args{qxhost, "--user", user};
-            if (which == 0) {
-                args.insert(args.end(), {"new", "--wizard", entry.id, "--name", "某新建工程", "--dir", projects,
-                                         "--stage", entry.stage, "--force"});
-                if (std::strstr(entry.stage, "导"))
-                    args.insert(args.end(), {"--import", g_import});
-            } else {
-                args.insert(args.end(), {"create", request, "--target", target});
-            }
-            if (which == 2)
-                args.push_back("--progress");
-            std::string said;
-            const Clock::time_point start = Clock::now();
-            const bool done = benchproc::RunCapture(args, said);
-            if (ms)
-                *ms = Milliseconds(start, Clock::now());
-            if (which == 0 && done) {
-                std::string last = said.substr(0, said.find_last_not_of('\n') + 1);
-                last = last.substr(last.find_last_of('\n') + 1);
-                target = last;
-            }
-            const bool made = done && !target.empty() && std::filesystem::exists(target);
-            if (!made)
-                std::printf("  %s: %s failed\n%s", entry.id, which == 0 ? "new" : "create", said.c_str());
-            if (made && inspected)
-                benchproc::RunCapture({qxhost, "--user", user, "inspect", target, "--json"}, *inspected);
-            std::filesystem::remove_all(user);
-            if (!target.empty())
-                std::filesystem::remove(target);
-            return made;
-        };
-        // The two make the same project: the same file at the same path.
         std::string byWizard, byRequest;
-        bool failed = !run(0, nullptr, &byWizard) || !run(1, nullptr, &byRequest) || !run(2, nullptr);
-        if (!failed && (byWizard.empty() || byWizard != byRequest)) {
-            std::printf("  %s: qxhost new and qxhost create made different projects\n", entry.id);
-            failed = true;
+        if (RunWhole(entry, Whole::New, &byWizard) < 0 || RunWhole(entry, Whole::Create, &byRequest) < 0 ||
+            RunWhole(entry, Whole::CreateProgress) < 0)
+            return false;
+        if (byWizard.empty() || byWizard != byRequest) {
+            std::fprintf(stderr, "wizard_bench: %s: qxhost new and qxhost create made different projects\n", entry.id);
+            return false;
         }
-        std::vector<double> times[3];
-        for (int rep = 0; rep < repetitions && !failed; ++rep)
-            for (int turn = 0; turn < 3 && !failed; ++turn) {
-                // The order turns so that none always runs right after the same one.
-                const int which = (turn + rep) % 3;
-                double ms = 0;
-                failed = !run(which, &ms);
-                times[which].push_back(ms);
-            }
-        std::filesystem::remove_all(projects);
-        std::filesystem::remove(request);
-        if (failed)
-            continue;
-        const double made = Median(times[0]), plain = Median(times[1]), progress = Median(times[2]);
-        std::printf("  %-20s %-16s new %7.1f ms  create %7.1f ms  create --progress %7.1f ms  new/create %.2f  "
-                    "new/create --progress %.2f\n",
-                    entry.id, entry.stage, made, plain, progress, made / plain, made / progress);
     }
-    std::fflush(stdout);
+    return true;
+}
+
+void BM_WholeRun(benchmark::State& state, WholeRun* entry, Whole which)
+{
+    for (auto _ : state) {
+        const double ms = RunWhole(*entry, which);
+        if (ms < 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
+std::vector<benchproc::Figure> RegisterWholeRuns()
+{
+    std::vector<benchproc::Figure> figures;
+    const std::pair<Whole, const char*> kinds[] = {
+        {Whole::New, "new"}, {Whole::Create, "create"}, {Whole::CreateProgress, "create-progress"}};
+    for (WholeRun& entry : g_wholeRuns) {
+        for (const auto& [which, word] : kinds)
+            benchmark::RegisterBenchmark((std::string("BM_WholeRun/") + word + "/" + entry.name).c_str(),
+                                         [entry = &entry, which = which](benchmark::State& state) {
+                                             BM_WholeRun(state, entry, which);
+                                         })
+                ->UseManualTime()
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+        const std::string name = entry.name;
+        figures.push_back({"qxhost new vs create, " + name + " (" + entry.id + ", " + entry.stage + ")",
+                           "BM_WholeRun/new/" + name, "BM_WholeRun/create/" + name, 1.5});
+        figures.push_back({"qxhost create --progress vs create, " + name, "BM_WholeRun/create-progress/" + name,
+                           "BM_WholeRun/create/" + name, 1.5});
+    }
+    return figures;
 }
 
 } // namespace
@@ -578,13 +612,11 @@ int main(int argc, char** argv)
     if ((argc == 6 && std::strcmp(argv[1], "--cold") == 0) || (argc == 7 && std::strcmp(argv[1], "--record") == 0))
         return RunChild(argv);
 
-    int repetitions = 7;
+    bool wholeRuns = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-whole-runs") == 0)
-            repetitions = 0;
-        else if (std::strcmp(argv[i], "--whole-runs") == 0 && i + 1 < argc)
-            repetitions = std::max(0, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--whole-runs") == 0)
+            wholeRuns = true;
         else
             rest.push_back(argv[i]);
     }
@@ -606,11 +638,18 @@ int main(int argc, char** argv)
     g_import = g_folder + "/bill/某220kV变电站新建工程-工程量清单.xmd";
     std::filesystem::remove_all(g_folder + "/bill-user");
 
-    ReportCold(5);
-    if (repetitions > 0)
-        ReportWholeRuns(repetitions);
-
     int status = 0;
+    int count = static_cast<int>(rest.size());
+    if (wholeRuns) {
+        if (!PrepareWholeRuns())
+            status = 1;
+        else if (benchproc::RunWithSummary(count, rest.data(), RegisterWholeRuns(), 10) == 0)
+            status = 1;
+        std::filesystem::remove_all(g_folder);
+        return status;
+    }
+
+    ReportCold(5);
     {
         corvid::HostPaths::Configure(std::string(), g_folder + "/user");
         Session session;
@@ -623,7 +662,6 @@ int main(int argc, char** argv)
                                              [&variant](benchmark::State& state) { BM_Page(state, variant); })
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
-            int count = static_cast<int>(rest.size());
             benchmark::Initialize(&count, rest.data());
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();

@@ -100,14 +100,19 @@ bool ReadRequestText(const std::string& path, std::wstring& text, std::wstring& 
         problem = L"无法读取新建请求文件：" + W(path);
         return false;
     }
+    // In chunks: a request is a few KiB, and the limit's buffer would be 16 MiB of zeros.
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(MaxRequestBytes) + 1);
-    in.read(bytes.data(), MaxRequestBytes + 1);
+    char chunk[64 * 1024];
+    while (static_cast<std::streamsize>(bytes.size()) <= MaxRequestBytes) {
+        in.read(chunk, sizeof chunk);
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (!in)
+            break;
+    }
     if (in.bad()) {
         problem = L"无法读取新建请求文件：" + W(path);
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (static_cast<std::streamsize>(bytes.size()) > MaxRequestBytes) {
         problem = L"新建请求文件过大（超过 16 MiB）：" + W(path);
         return false;
@@ -171,25 +176,39 @@ std::string Native(const std::wstring& hostPath)
 
 // Where nobody sees the dialog (offscreen), its text and the bar's position go to
 // standard error as they change: "进度：正在新建工程，请稍候...（12/30）". On the
-// user-interface thread, while the dialog runs.
-class ProgressEcho {
+// user-interface thread, while the dialog runs: every 50 ms, and once more as the dialog
+// closes, so its last state (the bar at its end) is printed however soon it closes.
+class ProgressEcho : public QObject {
 public:
     ProgressEcho()
     {
         if (QGuiApplication::platformName() != QStringLiteral("offscreen") || Quiet())
             return;
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && IsProgressDialog(w))
+                    Echo(w);
+        });
         m_timer.start(50);
+        qApp->installEventFilter(this);
     }
-private:
-    void Poll()
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        QWidget* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == QStringLiteral("module.dialog.253"))
-                dialog = w;
-        if (!dialog)
-            return;
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && IsProgressDialog(watched))
+            Echo(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static bool IsProgressDialog(const QObject* object)
+    {
+        return object->objectName() == QStringLiteral("module.dialog.253");
+    }
+
+    void Echo(const QWidget* dialog)
+    {
         std::wstring text;
         for (QLabel* label : dialog->findChildren<QLabel*>())
             if (label->property("qx.id").toInt() == 1061)

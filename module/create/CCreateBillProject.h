@@ -10,17 +10,20 @@
 // BuildProjectFile meets is shown in a warning message box titled "新建工程" before
 // RunCreation answers "".
 
+#include "create/CreationSupport.h"
 #include "rcp/wizard/DialogSettings.h"
 #include "tessel/share_ptr.h"
 #include "vemo/model/BillProject.h"
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CCreateBillProject {
 public:
     CCreateBillProject();
+    ~CCreateBillProject();
     CCreateBillProject(const CCreateBillProject&) = delete;
     CCreateBillProject& operator=(const CCreateBillProject&) = delete;
 
@@ -86,8 +89,11 @@ public:
     // imported file into the settings (an empty one keeps the request's value), and puts
     // its base name under item 110.
     // Converts a copy of the imported file against the working copy and puts the result
-    // in the working copy's place. Both only open copies in the temp folder, deleted on
-    // every path. False with the reason in error.
+    // in the working copy's place. Both only open a copy in the temp folder: the copy
+    // that ImportBoqOptions opens stays open and is handed on to ConvertImportedBoq of
+    // the same file, so the bill is copied and read once; it is closed and deleted by the
+    // conversion, at the end of BuildProjectFile, or with this object, whichever comes
+    // first. False with the reason in error.
     bool ImportBoqOptions(const std::wstring& boqFile, std::wstring& error);
     bool ConvertImportedBoq(const std::wstring& boqFile, const std::wstring& workingCopy, std::wstring& error);
 
@@ -95,6 +101,21 @@ public:
     static std::wstring FormatCreationDate(const std::tm& date);
 
 private:
+    // A copy of an imported bill in the temp folder, opened for the conversion.
+    struct ImportedCopy {
+        explicit ImportedCopy(const std::wstring& file, std::wstring copyPath)
+            : boqFile(file), path(copyPath), remover(std::move(copyPath))
+        {
+        }
+        std::wstring boqFile;
+        std::wstring path;
+        creation::FileRemover remover;    // goes last: the project is closed before
+        creation::ProjectHandle project;  // null until opened, and once handed on
+    };
+    // A copy of boqFile in the temp folder (null when it cannot be made).
+    std::unique_ptr<ImportedCopy> CopyImported(const std::wstring& boqFile) const;
+
+    std::unique_ptr<ImportedCopy> m_importedCopy;
     std::wstring m_tempFolder;
     std::wstring m_templateFile;
     tessel::share_ptr<rcp::wizard::DialogSettings> m_settings;

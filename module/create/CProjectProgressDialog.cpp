@@ -26,6 +26,11 @@ void CProjectProgressDialog::OnTimer(int timerId)
     HandleTimer(timerId);
 }
 
+void CProjectProgressDialog::OnMessage(unsigned message)
+{
+    HandleMessage(message);
+}
+
 void CProjectProgressDialog::SetText(const std::wstring& text)
 {
     SetDlgItemText(kTextControl, text);
@@ -61,7 +66,7 @@ void CProjectProgressDialog::StopTimer(int timerId)
     KillTimer(timerId);
 }
 
-void CProjectProgressDialog::PostMarker(unsigned message)
+void CProjectProgressDialog::Post(unsigned message)
 {
     PostMessage(message);
 }

@@ -3,7 +3,8 @@
 // The small modal progress dialog of a creation (template 253: a text and a bar, no
 // caption, a topmost tool window). It resumes its workers, advances the bar every
 // 100 ms while they work (never onto its end before they are done), cannot be closed
-// by the user and ends by itself once every worker has exited: with 1, or with 2 when
+// by the user and ends by itself once every worker has exited (looked at every 500 ms,
+// and at once when a worker's body ends): with 1, or with 2 when
 // a worker reported an error (or there was nothing to wait for). The working part is
 // CProgressDialogCore; this class gives it the dialog window.
 
@@ -28,6 +29,7 @@ protected:
     void OnInitDialog() override;
     bool OnCommand(int id) override;
     void OnTimer(int timerId) override;
+    void OnMessage(unsigned message) override;
 
 private:
     // IProgressWindow
@@ -38,7 +40,7 @@ private:
     void SetBarPos(int position) override;
     void StartTimer(int timerId, int milliseconds) override;
     void StopTimer(int timerId) override;
-    void PostMarker(unsigned message) override;
+    void Post(unsigned message) override;
     void End(int result) override;
     void PumpUntilMarker(unsigned message) override;
     bool IsVisible() const override;

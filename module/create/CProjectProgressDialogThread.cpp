@@ -18,6 +18,20 @@ void CProjectProgressDialogThread::OnThreadStart()
     tessel::CSehException::initialize_seh_trans_to_ce();
 }
 
+unsigned long CProjectProgressDialogThread::Execute()
+{
+    struct TellDialog {
+        CProjectProgressDialogThread& thread;
+        ~TellDialog()
+        {
+            thread.m_bodyEnded.store(true, std::memory_order_release);
+            if (thread.m_dialog)
+                thread.m_dialog->WorkerEnded();
+        }
+    } tell{*this};
+    return CThreadImpl::Execute();
+}
+
 void CProjectProgressDialogThread::ProgressStart(const wchar_t* text, int range)
 {
     if (m_dialog)

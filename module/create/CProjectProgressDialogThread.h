@@ -11,6 +11,7 @@
 #include "create/IProgressEvent.h"
 #include "tessel/Thread.h"
 
+#include <atomic>
 #include <string>
 
 class CProgressDialogCore;
@@ -37,10 +38,15 @@ public:
     // Asks the dialog to start or stop the timer that advances its bar.
     void StartStepTimer();
     void StopStepTimer();
+    // True once the body has ended (its thread ends right after); any thread.
+    bool BodyEnded() const { return m_bodyEnded.load(std::memory_order_acquire); }
 
 protected:
     void OnThreadStart() override;
+    // The body, then, however it ends, the dialog is told (WorkerEnded).
+    unsigned long Execute() override;
 
 private:
     CProgressDialogCore* m_dialog = nullptr;
+    std::atomic<bool> m_bodyEnded{false};
 };

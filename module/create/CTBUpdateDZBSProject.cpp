@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace VemoProjectLib;
@@ -178,17 +179,27 @@ void CTBUpdateDZBSProject::WriteUsageLog(bool performance)
     record.AddProperty(L"清单项目数量", std::to_wstring(m_billItemCount));
 }
 
+void CTBUpdateDZBSProject::HandImported(IBillProject* project)
+{
+    ReleaseProject(m_imported);
+    m_imported = project;
+    m_importedHandedOn = project != nullptr;
+}
+
 bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& error)
 {
-    if (m_imported)
+    // A project handed on is open but not yet checked and prepared.
+    if (m_imported && !m_importedHandedOn)
         return true;
     try {
-        m_imported = BILLAPI_NewBillProject();
+        if (!m_imported)
+            m_imported = BILLAPI_NewBillProject();
         if (!m_imported) {
             error = NoObject;
             return false;
         }
-        if (!m_imported->LoadProject(path, L"", 1) || m_imported->IsRestricted()) {
+        const bool handedOn = std::exchange(m_importedHandedOn, false);
+        if (!(handedOn || m_imported->LoadProject(path, L"", 1)) || m_imported->IsRestricted()) {
             CBLog::WriteLog(0, path + L"：" + m_imported->GetLastError());
             error = ImportOpenFailed;
             ReleaseProject(m_imported);

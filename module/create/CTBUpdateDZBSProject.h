@@ -32,6 +32,9 @@ public:
     bool Convert(const std::wstring& importedCopy, const std::wstring& target, std::wstring& error);
     void WriteUsageLog(bool performance) override;
 
+    // Before Convert: the imported copy, already open for editing (it is then not opened
+    // again); the converter releases it.
+    void HandImported(VemoProjectLib::IBillProject* project);
     bool OpenImported(const std::wstring& path, std::wstring& error);
     bool OpenTarget(const std::wstring& path, std::wstring& error);
     bool CopyParameterDefaults();
@@ -68,6 +71,7 @@ private:
     tessel::share_ptr<rcp::wizard::DialogSettings> m_settings;
     VemoProjectLib::IBillProject* m_imported = nullptr;
     VemoProjectLib::IBillCommonPart* m_importedCommon = nullptr;
+    bool m_importedHandedOn = false; // m_imported was handed on and is not checked yet
     VemoProjectLib::IBillProject* m_target = nullptr;
     bool m_bid = false;
     bool m_tenderImport = false;

@@ -182,6 +182,11 @@ bool CCreateBillProject::BuildProjectFile()
     }
 
     const std::wstring boqFile = m_settings->get(L"工程量清单文件");
+    // The imported copy that ImportBoqOptions leaves open goes when this step ends.
+    struct DropImportedCopy {
+        std::unique_ptr<ImportedCopy>& copy;
+        ~DropImportedCopy() { copy.reset(); }
+    } dropImportedCopy{m_importedCopy};
     bool importDue = false;
     if (IsImportStage(m_settings->get(L"新建工程阶段"))) {
         if (CFileToolkit::FileExist(boqFile)) {
@@ -303,12 +308,27 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
     return result;
 }
 
+std::unique_ptr<CCreateBillProject::ImportedCopy> CCreateBillProject::CopyImported(const std::wstring& boqFile) const
+{
+    if (m_tempFolder.empty())
+        return nullptr;
+    auto copy = std::make_unique<ImportedCopy>(boqFile, NewWorkingCopyPath());
+    if (!CFileToolkit::CopyFile(boqFile, copy->path, true))
+        return nullptr;
+    // The copy is opened for editing and saved by the conversion: a read-only bill of
+    // quantities gives a read-only copy, which is made writable (the user's file keeps
+    // its mode).
+    CFileToolkit::SetFileAttributesNormal(copy->path);
+    return copy;
+}
+
 bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstring& error)
 {
-    // Only a copy is opened: the imported file is never changed.
-    const std::wstring copy = NewWorkingCopyPath();
-    creation::FileRemover removeCopy(copy);
-    if (m_tempFolder.empty() || !CFileToolkit::CopyFile(boqFile, copy, true)) {
+    m_importedCopy.reset();
+    // Only a copy is opened: the imported file is never changed. It is opened for
+    // editing, as the conversion opens it, and kept for the conversion.
+    std::unique_ptr<ImportedCopy> copy = CopyImported(boqFile);
+    if (!copy) {
         error = L"拷贝工程量清单临时文件时发生错误！";
         return false;
     }
@@ -318,10 +338,10 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
         error = L"加载工程量清单工程属性配置失败。";
         return false;
     }
-    creation::ProjectHandle project;
+    creation::ProjectHandle& project = copy->project;
     try {
         project = creation::NewProject();
-        if (!project || !project->Open(copy, L"", 0)) {
+        if (!project || !project->LoadProject(copy->path, L"", 1)) {
             if (project)
                 CBLog::WriteLog(0, boqFile + L"：" + project->GetLastError());
             error = L"打开清单工程失败。";
@@ -340,27 +360,29 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
         return false;
     }
     m_settings->put(VemoProjectLib::ProjectInfoEnumToText(110), CFileToolkit::GetFileBaseName(boqFile));
+    m_importedCopy = std::move(copy);
     return true;
 }
 
 bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const std::wstring& workingCopy,
                                             std::wstring& error)
 {
-    const std::wstring copy = NewWorkingCopyPath();
-    creation::FileRemover removeCopy(copy);
-    if (m_tempFolder.empty() || !CFileToolkit::CopyFile(boqFile, copy, true)) {
+    // The copy ImportBoqOptions opened, or a new one.
+    std::unique_ptr<ImportedCopy> copy = std::move(m_importedCopy);
+    if (!copy || copy->boqFile != boqFile)
+        copy = CopyImported(boqFile);
+    if (!copy) {
         error = L"拷贝工程量清单临时文件时发生错误！";
         return false;
     }
-    // The copy is saved by the conversion: a read-only bill of quantities gives a
-    // read-only copy, which is made writable (the user's file keeps its mode).
-    CFileToolkit::SetFileAttributesNormal(copy);
     {
         CTBUpdateDZBSProject converter(m_settings, m_bid);
-        if (!converter.Convert(copy, workingCopy, error))
+        if (copy->project)
+            converter.HandImported(copy->project.release());
+        if (!converter.Convert(copy->path, workingCopy, error))
             return false;
     }
-    if (!CFileToolkit::CopyFile(copy, workingCopy, true)) {
+    if (!CFileToolkit::CopyFile(copy->path, workingCopy, true)) {
         error = L"拷贝投标报价临时工程时发生错误！";
         return false;
     }

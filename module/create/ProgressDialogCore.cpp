@@ -47,26 +47,45 @@ void CProgressDialogCore::HandleStart()
 
 void CProgressDialogCore::HandleTimer(int timerId)
 {
-    ++m_timerDepth;
-    if (timerId == kStepTimer) {
+    ++m_handlerDepth;
+    if (timerId == kStepTimer)
         ProgressStep(nullptr);
-    } else if (timerId == kWatchTimer && !m_finished && m_window.IsVisible()) {
-        const auto exited = std::count_if(m_workers.begin(), m_workers.end(),
-                                          [](CProjectProgressDialogThread* w) { return w && w->HasExit(); });
-        if (static_cast<std::size_t>(exited) == m_workers.size()) {
-            m_finished = true;
-            m_window.StopTimer(kStepTimer);
-            m_window.StopTimer(kWatchTimer);
-            ProgressFinish();
-            bool failed = false;
-            {
-                std::lock_guard lock(m_errorsMutex);
-                failed = !m_errors.empty();
-            }
-            m_window.End(failed ? 2 : 1);
-        }
+    else if (timerId == kWatchTimer)
+        CheckWorkers();
+    --m_handlerDepth;
+}
+
+void CProgressDialogCore::HandleMessage(unsigned message)
+{
+    if (message != kWorkerEndedMessage)
+        return;
+    ++m_handlerDepth;
+    // A worker posts this as the last thing its body does; its thread ends right after.
+    for (CProjectProgressDialogThread* worker : m_resumed)
+        if (worker->BodyEnded())
+            worker->Wait();
+    CheckWorkers();
+    --m_handlerDepth;
+}
+
+void CProgressDialogCore::CheckWorkers()
+{
+    if (m_finished || !m_window.IsVisible())
+        return;
+    const auto exited = std::count_if(m_workers.begin(), m_workers.end(),
+                                      [](CProjectProgressDialogThread* w) { return w && w->HasExit(); });
+    if (static_cast<std::size_t>(exited) != m_workers.size())
+        return;
+    m_finished = true;
+    m_window.StopTimer(kStepTimer);
+    m_window.StopTimer(kWatchTimer);
+    ProgressFinish();
+    bool failed = false;
+    {
+        std::lock_guard lock(m_errorsMutex);
+        failed = !m_errors.empty();
     }
-    --m_timerDepth;
+    m_window.End(failed ? 2 : 1);
 }
 
 bool CProgressDialogCore::HandleCommand(int id)
@@ -76,7 +95,7 @@ bool CProgressDialogCore::HandleCommand(int id)
 
 void CProgressDialogCore::ProgressStart(const wchar_t* text, int range)
 {
-    m_window.PostMarker(kMarkerMessage);
+    m_window.Post(kMarkerMessage);
     m_window.SetBarRange(range);
     if (text)
         m_window.SetText(text);
@@ -85,14 +104,14 @@ void CProgressDialogCore::ProgressStart(const wchar_t* text, int range)
 
 void CProgressDialogCore::ProgressFinish()
 {
-    m_window.PostMarker(kMarkerMessage);
+    m_window.Post(kMarkerMessage);
     m_window.SetBarPos(m_window.GetBarMax());
     Pump();
 }
 
 void CProgressDialogCore::ProgressStep(const wchar_t* text)
 {
-    m_window.PostMarker(kMarkerMessage);
+    m_window.Post(kMarkerMessage);
     const int next = m_window.GetBarPos() + 1;
     if (next < m_window.GetBarMax())
         m_window.SetBarPos(next);
@@ -103,7 +122,7 @@ void CProgressDialogCore::ProgressStep(const wchar_t* text)
 
 void CProgressDialogCore::Pump()
 {
-    if (OnWindowThread() && m_timerDepth == 0)
+    if (OnWindowThread() && m_handlerDepth == 0)
         m_window.PumpUntilMarker(kMarkerMessage);
 }
 
@@ -111,6 +130,11 @@ void CProgressDialogCore::ReportError(const std::wstring& text)
 {
     std::lock_guard lock(m_errorsMutex);
     m_errors.push_back(text);
+}
+
+void CProgressDialogCore::WorkerEnded()
+{
+    m_window.Post(kWorkerEndedMessage);
 }
 
 void CProgressDialogCore::StartStepTimer()

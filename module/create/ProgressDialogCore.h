@@ -4,9 +4,9 @@
 // waits for its worker threads, advances the bar on their behalf and collects the
 // errors they report. CProjectProgressDialog gives it a window; tests give it a fake.
 //
-// Threads: the handlers (HandleStart, HandleTimer, HandleCommand) run on the thread of
-// the window (the user-interface thread); the progress operations, ReportError and the
-// step timer requests may come from any thread. The core keeps the bar's state in the
+// Threads: the handlers (HandleStart, HandleTimer, HandleMessage, HandleCommand) run on
+// the thread of the window (the user-interface thread); the progress operations,
+// ReportError, WorkerEnded and the step timer requests may come from any thread. The core keeps the bar's state in the
 // window only, so a worker and the step timer never share anything else; the error
 // texts are guarded, and are read once every worker has exited.
 
@@ -33,7 +33,8 @@ public:
     virtual void SetBarPos(int position) = 0;
     virtual void StartTimer(int timerId, int milliseconds) = 0;
     virtual void StopTimer(int timerId) = 0;
-    virtual void PostMarker(unsigned message) = 0;
+    // Queues the message for the dialog's HandleMessage on the window's thread.
+    virtual void Post(unsigned message) = 0;
     virtual void End(int result) = 0;
     // The window's thread only.
     virtual void PumpUntilMarker(unsigned message) = 0;
@@ -47,6 +48,8 @@ public:
     static constexpr int kBarControl = 1081;
     // Posted before each progress operation; pumping stops once it has come through.
     static constexpr unsigned kMarkerMessage = 1024 + 123;
+    // Posted by a worker whose body has ended: the workers are looked at once.
+    static constexpr unsigned kWorkerEndedMessage = 1024 + 124;
     // Watches the workers.
     static constexpr int kWatchTimer = 1;
     static constexpr int kWatchPeriod = 500;
@@ -70,6 +73,10 @@ public:
     // timers stop, the bar goes to its end and the dialog ends with 1 (no error
     // reported) or 2. Step timer: one step without text.
     void HandleTimer(int timerId);
+    // The worker-ended message: the same check as the watch timer's, at once, so the
+    // dialog ends as soon as its workers are done rather than at the next tick. The
+    // workers whose body has ended are joined first (they are past their last step).
+    void HandleMessage(unsigned message);
     // Enter, Escape and the close box (commands 1 and 2) are swallowed: true.
     bool HandleCommand(int id);
 
@@ -82,6 +89,8 @@ public:
 
     // Any thread.
     void ReportError(const std::wstring& text);
+    // A worker's body has ended (called on the worker, as the body's last step).
+    void WorkerEnded();
     // The worker asks for the step timer; it runs on the window's thread.
     void StartStepTimer();
     void StopStepTimer();
@@ -92,6 +101,8 @@ public:
     std::vector<std::wstring> GetErrorTexts() const;
 
 private:
+    // The watch: ends the dialog once every worker has exited. Window thread.
+    void CheckWorkers();
     void Pump();
     bool OnWindowThread() const { return std::this_thread::get_id() == m_windowThread; }
 
@@ -100,7 +111,8 @@ private:
     std::vector<CProjectProgressDialogThread*> m_workers;
     std::vector<CProjectProgressDialogThread*> m_resumed;
     std::thread::id m_windowThread;
-    int m_timerDepth = 0;
+    // Inside a timer or message handler, where pumping could run another handler.
+    int m_handlerDepth = 0;
     bool m_finished = false;
 
     mutable std::mutex m_errorsMutex;

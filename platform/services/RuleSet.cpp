@@ -164,6 +164,7 @@ RuleSet::RuleSet(std::vector<std::shared_ptr<const RuleList>> files)
             Entry entry{&rule, static_cast<std::uint32_t>(code.checks.size()),
                         static_cast<std::uint32_t>(rule.conditions.size()), order++};
             for (const Condition& condition : rule.conditions) {
+                m_keys.insert(condition.key);
                 auto it = std::find(code.keys.begin(), code.keys.end(), condition.key);
                 if (it == code.keys.end())
                     it = code.keys.insert(code.keys.end(), condition.key);

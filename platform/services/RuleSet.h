@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qxservices::rules {
@@ -56,6 +57,8 @@ public:
     std::vector<const Rule*> MatchIgnoring(const std::wstring& code, const Bill_Rcp::Service_Rcp::ConditionMap& map,
                                            const std::wstring& ignoredKey) const;
     std::size_t RuleCount() const { return m_ruleCount; }
+    // Whether a condition of some rule names the key: the only keys of a map a match reads.
+    bool AsksFor(const std::wstring& key) const { return m_keys.count(key) != 0; }
 
 private:
     // A code's rules are laid out flat, so a match walks three arrays and one text buffer.
@@ -86,6 +89,7 @@ private:
 
     std::vector<std::shared_ptr<const RuleList>> m_files;
     std::unordered_map<std::wstring, Code> m_codes;
+    std::unordered_set<std::wstring> m_keys;
     std::size_t m_ruleCount = 0;
 };
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -51,6 +53,61 @@ struct LastSource {
     std::shared_ptr<const rules::RuleSet> rules;
 };
 thread_local LastSource t_last;
+
+// A pair of the map as the memo saw it; only the value of a key that can decide a
+// match (one a rule of the set asks, or one that names the rule file) is compared.
+struct KeptPair {
+    std::wstring key;
+    std::wstring value;
+    bool decides;
+};
+
+// What a thread matched last: the rule set, the condition map it was asked under (its
+// pairs in the map's own order) and each code's match under that map. The rows of one
+// table are asked one after the other under the same map, each for formula, second and
+// third value: each code's rules are then matched once for the table, and every further
+// lookup compares the map with the pairs kept and finds the code's answer. Valid while
+// the set's check holds, as an entry of the front cache.
+struct MatchMemo {
+    unsigned long long service = 0;
+    Clock::time_point checked;
+    std::shared_ptr<const rules::RuleSet> rules;
+    std::vector<KeptPair> conditions;
+    std::unordered_map<std::wstring, const rules::Rule*> byCode; // null: no rule matches
+    const std::wstring* lastCode = nullptr; // the key in byCode of the last lookup
+    const rules::Rule* lastRule = nullptr;
+};
+thread_local MatchMemo t_memo;
+
+// Codes kept under one map before the memo starts afresh (a table has a few hundred).
+constexpr std::size_t kMaxMemoCodes = 4096;
+
+// Condition texts are a few characters long: a loop beats a call to wmemcmp.
+bool SameText(const std::wstring& a, const std::wstring& b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const wchar_t* x = a.data();
+    const wchar_t* y = b.data();
+    for (std::size_t i = 0; i < size; ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+bool SamePairs(const std::vector<KeptPair>& pairs, const ConditionMap& map)
+{
+    if (pairs.size() != map.size())
+        return false;
+    auto pair = pairs.begin();
+    for (const auto& [key, value] : map) {
+        if (!SameText(pair->key, key) || (pair->decides && !SameText(pair->value, value)))
+            return false;
+        ++pair;
+    }
+    return true;
+}
 
 const std::wstring kPathKey = L"配置文件路径";
 const std::wstring kPluginKey = L"插件名称";
@@ -270,34 +327,52 @@ struct CTemplateConfigService::State {
         return source.rules;
     }
 
+    // The code's match under the map: the memo's answer while the memo holds (the same
+    // map, the set's check still good); else the set the map names, looked up afresh.
     bool Find(const std::wstring& code, const ConditionMap& conditions, const Outs& outs)
     {
-        std::shared_ptr<const rules::RuleSet> set;
-        const std::wstring* path = Lookup(conditions, kPathKey);
-        const std::wstring* plugin = path && !path->empty() ? nullptr : Lookup(conditions, kPluginKey);
-        if (path && !path->empty()) {
-            set = RuleSetOf(false, *path);
-        } else if (plugin && !plugin->empty()) {
-            set = RuleSetOf(true, *plugin);
-        } else {
-            std::lock_guard lock(mutex);
-            LogOnce(L"查找代码“" + code + L"”的条件中既没有“配置文件路径”也没有“插件名称”，不知道用哪个规则文件，未找到");
-            return false;
-        }
-        if (!set)
-            return false;
-
-        const std::wstring* region = outs.formula && code == kLocationCode ? Lookup(conditions, kRegionKey) : nullptr;
-        if (outs.formula && code == kLocationCode && (!region || region->empty())) {
-            const std::vector<const rules::Rule*> matched = set->MatchIgnoring(code, conditions, kRegionKey);
-            if (matched.empty())
+        if (outs.formula && code == kLocationCode)
+            return FindLocation(code, conditions, outs);
+        MatchMemo& memo = t_memo;
+        const bool sameMap = memo.service == id && memo.rules && SamePairs(memo.conditions, conditions);
+        if (!sameMap || Clock::now() - memo.checked >= options.recheck) {
+            std::shared_ptr<const rules::RuleSet> set = SetFor(code, conditions);
+            if (!set)
                 return false;
-            *outs.formula = AllLocations(matched);
-            outs.suffix->clear();
-            return true;
+            if (!sameMap || set != memo.rules) {
+                memo.service = id;
+                memo.rules = std::move(set);
+                memo.conditions.clear();
+                for (const auto& [key, value] : conditions)
+                    memo.conditions.push_back(
+                        {key, value, key == kPathKey || key == kPluginKey || memo.rules->AsksFor(key)});
+                memo.byCode.clear();
+                memo.lastCode = nullptr;
+            }
+            memo.checked = t_last.checked;
         }
+        return Answer(MatchOf(memo, code, conditions), outs);
+    }
 
-        const rules::Rule* rule = set->Match(code, conditions);
+    // The memo's answer for the code, matched once under its map.
+    static const rules::Rule* MatchOf(MatchMemo& memo, const std::wstring& code, const ConditionMap& conditions)
+    {
+        if (memo.lastCode && SameText(*memo.lastCode, code))
+            return memo.lastRule;
+        if (memo.byCode.size() >= kMaxMemoCodes) {
+            memo.byCode.clear();
+            memo.lastCode = nullptr;
+        }
+        auto [it, added] = memo.byCode.try_emplace(code, nullptr);
+        if (added)
+            it->second = memo.rules->Match(code, conditions);
+        memo.lastCode = &it->first;
+        memo.lastRule = it->second;
+        return it->second;
+    }
+
+    static bool Answer(const rules::Rule* rule, const Outs& outs)
+    {
         if (!rule)
             return false;
         if (outs.formula)
@@ -308,6 +383,39 @@ struct CTemplateConfigService::State {
             *outs.second = rule->second;
         if (outs.third)
             *outs.third = rule->third;
+        return true;
+    }
+
+    // The rule set the map names: its "配置文件路径", else its "插件名称" (null, logged,
+    // when it names neither).
+    std::shared_ptr<const rules::RuleSet> SetFor(const std::wstring& code, const ConditionMap& conditions)
+    {
+        const std::wstring* path = Lookup(conditions, kPathKey);
+        const std::wstring* plugin = path && !path->empty() ? nullptr : Lookup(conditions, kPluginKey);
+        if (path && !path->empty())
+            return RuleSetOf(false, *path);
+        if (plugin && !plugin->empty())
+            return RuleSetOf(true, *plugin);
+        std::lock_guard lock(mutex);
+        LogOnce(L"查找代码“" + code + L"”的条件中既没有“配置文件路径”也没有“插件名称”，不知道用哪个规则文件，未找到");
+        return nullptr;
+    }
+
+    // "工程所在地": with a region the rule of that region, without one the locations of
+    // every region.
+    bool FindLocation(const std::wstring& code, const ConditionMap& conditions, const Outs& outs)
+    {
+        const std::shared_ptr<const rules::RuleSet> set = SetFor(code, conditions);
+        if (!set)
+            return false;
+        const std::wstring* region = Lookup(conditions, kRegionKey);
+        if (region && !region->empty())
+            return Answer(set->Match(code, conditions), outs);
+        const std::vector<const rules::Rule*> matched = set->MatchIgnoring(code, conditions, kRegionKey);
+        if (matched.empty())
+            return false;
+        *outs.formula = AllLocations(matched);
+        outs.suffix->clear();
         return true;
     }
 };

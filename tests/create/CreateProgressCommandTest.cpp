@@ -36,7 +36,8 @@ TEST(QxhostCreateProgress, CreatesEveryExampleRequestsProjectBehindTheDialog)
         ASSERT_EQ(created.exitCode, 0) << name << "\n" << created.err;
         EXPECT_EQ(created.out, target + "\n") << name;
         EXPECT_TRUE(std::filesystem::is_regular_file(target)) << name;
-        EXPECT_NE(created.err.find("进度：正在新建工程，请稍候..."), std::string::npos) << name << "\n" << created.err;
+        // The dialog closes as soon as the creation is done: its last state is still printed.
+        EXPECT_NE(created.err.find("进度：正在新建工程，请稍候...（30/30）"), std::string::npos) << name << "\n" << created.err;
         EXPECT_EQ(created.err.find("qxhost:"), std::string::npos) << name << "\n" << created.err;
 
         qxtest::ProcessResult inspected = qxtest::RunHost(dir.file("user"), {"inspect", target, "--json"});

@@ -262,17 +262,17 @@ TEST_F(ImportTest, BadImportsEndWithTheirMessageBeforeAnyTargetAndLeaveNothing)
 
 TEST_F(ImportTest, AFailedCopyOrSaveOfTheImportStopsTheCreationAndLeavesNothing)
 {
-    // Renames in the temp folder: import copy, working copy, properties, template data,
-    // conversion copy, converted save, converted copy over the working copy.
+    // Renames in the temp folder: the one copy of the bill (read for the options and
+    // converted), working copy, properties, template data, converted save, converted copy
+    // over the working copy.
     struct Row {
         int nth;
         std::wstring message;
     };
     const Row rows[] = {
         {1, L"新建工程: 拷贝工程量清单临时文件时发生错误！"},
-        {5, L"新建工程: 拷贝工程量清单临时文件时发生错误！"},
-        {6, L"新建工程: 保存转换后的清单工程失败："},
-        {7, L"新建工程: 拷贝投标报价临时工程时发生错误！"},
+        {5, L"新建工程: 保存转换后的清单工程失败："},
+        {6, L"新建工程: 拷贝投标报价临时工程时发生错误！"},
     };
     for (const Row& row : rows) {
         const std::string before = qxtest::ReadFile(Boq());
@@ -311,36 +311,91 @@ TEST_F(ImportTest, ATemplateWithoutCostTemplateStopsTheConversionAndLeavesNothin
 
 TEST_F(ImportTest, ImportOptionsCopyTheListedAttributesAndTheBaseName)
 {
+    {
+        CCreateBillProject creation;
+        auto& settings = *creation.GetSettings();
+        settings.put(L"应用程序根目录", Host(m_installation.home()));
+        settings.put(L"工程模板", L"a.xmd");
+        settings.put(L"模板路径", Host(m_installation.templateFolder()) + L"\\");
+        creation.PrepareFolders();
+        std::wstring error;
+        ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
+        EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
+        EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
+        EXPECT_EQ(WorkingCopiesLeft().size(), 1u) << "the opened copy, kept for the conversion";
+
+        // An attribute the imported project leaves empty (or does not know) keeps the
+        // request's value: put over it, the request's choice would be lost.
+        qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml",
+                          "<Options><Option OptionName=\"无此属性\"/><Option/><Option OptionName=\"建设单位\"/></Options>");
+        settings.put(L"无此属性", L"请求中的值");
+        settings.put(L"建设单位", L"");
+        ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
+        EXPECT_EQ(settings.get(L"无此属性"), L"请求中的值");
+        EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
+        EXPECT_EQ(WorkingCopiesLeft().size(), 1u) << "the copy of the call before is gone";
+
+        // An empty list still sets the base name.
+        qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml", "<Options/>");
+        settings.put(L"建设单位", L"");
+        settings.put(ProjectInfoEnumToText(110), L"");
+        ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
+        EXPECT_EQ(settings.get(L"建设单位"), L"");
+        EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
+    }
+    EXPECT_TRUE(WorkingCopiesLeft().empty()) << "the creation deletes what it kept";
+}
+
+// The bill is copied and read once: the conversion takes over the copy the options were
+// read from, already open, so a bill changed or gone in between is not read again.
+TEST_F(ImportTest, TheConversionTakesOverTheCopyTheOptionsWereReadFrom)
+{
+    const std::string before = qxtest::ReadFile(Boq());
+    const auto replaceBill = [&] {
+        ProjectPtr project(BILLAPI_NewBillProject());
+        ASSERT_TRUE(project->LoadProject(Host(Boq()), L"", 1));
+        project->GetTableContainer()->GetItemLayer(1)->GetItem(0)->SetName(L"换掉的分部");
+        ASSERT_TRUE(project->SaveAs(L""));
+    };
+    const auto workingCopy = [&] {
+        const std::string working = m_installation.scratch().file("working.trpt");
+        std::filesystem::copy_file(m_installation.templateFolder() + "/" + TemplateName, working,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return working;
+    };
+    const auto firstNodeName = [&](const std::string& path) {
+        ProjectPtr project(BILLAPI_NewBillProject());
+        EXPECT_TRUE(project->LoadProject(Host(path), L"", 0)) << project->GetLastError();
+        IItemLayerManager* layer = project->GetTableContainer()->GetItemLayer(1);
+        return layer && layer->GetItemCount() > 0 ? layer->GetItem(0)->GetName() : std::wstring();
+    };
     CCreateBillProject creation;
     auto& settings = *creation.GetSettings();
     settings.put(L"应用程序根目录", Host(m_installation.home()));
     settings.put(L"工程模板", L"a.xmd");
     settings.put(L"模板路径", Host(m_installation.templateFolder()) + L"\\");
+    settings.put(L"新建工程阶段", L"工程量清单导招标");
     creation.PrepareFolders();
     std::wstring error;
     ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
-    EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
-    EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
+    replaceBill();
+    std::string working = workingCopy();
+    ASSERT_TRUE(creation.ConvertImportedBoq(Host(Boq()), Host(working), error)) << error;
+    EXPECT_EQ(firstNodeName(working), L"主变压器系统") << "the copy made before the bill changed";
     EXPECT_TRUE(WorkingCopiesLeft().empty());
 
-    // An attribute the imported project leaves empty (or does not know) keeps the
-    // request's value: put over it, the request's choice would be lost.
-    qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml",
-                      "<Options><Option OptionName=\"无此属性\"/><Option/><Option OptionName=\"建设单位\"/></Options>");
-    settings.put(L"无此属性", L"请求中的值");
-    settings.put(L"建设单位", L"");
+    // Without options read first, or for another file, the conversion copies the bill itself.
+    working = workingCopy();
+    ASSERT_TRUE(creation.ConvertImportedBoq(Host(Boq()), Host(working), error)) << error;
+    EXPECT_EQ(firstNodeName(working), L"换掉的分部");
+    const std::string other = m_installation.scratch().file("另一清单.xmd");
+    std::filesystem::copy_file(Boq(), other);
+    qxtest::WriteFile(Boq(), before);
     ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
-    EXPECT_EQ(settings.get(L"无此属性"), L"请求中的值");
-    EXPECT_EQ(settings.get(L"建设单位"), L"国网某省电力公司");
+    working = workingCopy();
+    ASSERT_TRUE(creation.ConvertImportedBoq(Host(other), Host(working), error)) << error;
+    EXPECT_EQ(firstNodeName(working), L"换掉的分部") << "the other file, not the copy of the first";
     EXPECT_TRUE(WorkingCopiesLeft().empty());
-
-    // An empty list still sets the base name.
-    qxtest::WriteFile(m_installation.templateFolder() + "/导入工程量清单属性配置.xml", "<Options/>");
-    settings.put(L"建设单位", L"");
-    settings.put(ProjectInfoEnumToText(110), L"");
-    ASSERT_TRUE(creation.ImportBoqOptions(Host(Boq()), error)) << error;
-    EXPECT_EQ(settings.get(L"建设单位"), L"");
-    EXPECT_EQ(settings.get(ProjectInfoEnumToText(110)), L"某220kV变电站清单");
 }
 
 // The stage decides both flags: a file converted once for a tender control price and

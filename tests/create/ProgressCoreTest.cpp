@@ -139,6 +139,44 @@ TEST(ProgressCore, StartShowsTheWaitTextResumesTheWorkersAndWatchesThem)
     EXPECT_TRUE(dialog.GetErrorTexts().empty());
 }
 
+TEST(ProgressCore, AWorkersEndPostsTheCheckThatEndsTheDialogWithoutAWatchTick)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> errors;
+        int result;
+    };
+    for (const Case& c : {Case{"done", {}, 1}, Case{"an error reported", {L"失败"}, 2}}) {
+        FakeWindow window;
+        CProgressDialogCore dialog(window);
+        GatedThread worker;
+        worker.errors = c.errors;
+        dialog.AddWorker(&worker);
+        dialog.HandleStart();
+        dialog.HandleMessage(CProgressDialogCore::kWorkerEndedMessage);
+        EXPECT_EQ(window.result, -1) << c.name << ": the worker is still running";
+        EXPECT_FALSE(worker.BodyEnded()) << c.name;
+
+        worker.Open();
+        // The message is the body's last step: it is queued before the thread ends.
+        const auto ended = [&] { return window.Locked([&] { return window.posted[CProgressDialogCore::kWorkerEndedMessage]; }); };
+        for (int i = 0; i < 20000 && ended() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(ended(), 1) << c.name;
+        EXPECT_TRUE(worker.BodyEnded()) << c.name;
+        // The window delivers it: the dialog ends there, with no tick of the watch timer.
+        dialog.HandleMessage(CProgressDialogCore::kWorkerEndedMessage);
+        EXPECT_TRUE(worker.HasExit()) << c.name << ": joined before the check";
+        EXPECT_EQ(window.result, c.result) << c.name;
+        EXPECT_TRUE(window.timers.empty()) << c.name << ": both timers stopped";
+        EXPECT_EQ(window.pos, 30) << c.name;
+        // Another message, or the watch timer's next tick, changes nothing.
+        dialog.HandleMessage(CProgressDialogCore::kWorkerEndedMessage);
+        dialog.HandleTimer(CProgressDialogCore::kWatchTimer);
+        EXPECT_EQ(window.result, c.result) << c.name;
+    }
+}
+
 TEST(ProgressCore, NothingToWaitForEndsWithTwoAtOnce)
 {
     struct Case {

@@ -49,7 +49,7 @@ public:
     }
     void StartTimer(int id, int ms) override { Locked([&] { timers[id] = ms; ++timerStarts[id]; }); }
     void StopTimer(int id) override { Locked([&] { timers.erase(id); }); }
-    void PostMarker(unsigned message) override { Locked([&] { ++posted[message]; }); }
+    void Post(unsigned message) override { Locked([&] { ++posted[message]; }); }
     void End(int value) override
     {
         Locked([&] {

@@ -72,6 +72,29 @@ TEST(QxhostCreate, AFailedCreationPrintsItsMessagesExitsOneAndTouchesTheTargetNo
     EXPECT_EQ(missing.err, "qxhost: 无法读取新建请求文件：" + dir.file("没有的请求.xml") + "\n");
 }
 
+TEST(QxhostCreate, ARequestOfUpToSixteenMiBIsReadAndALargerOneRefused)
+{
+    qxtest::TempDir dir;
+    const std::string request = qxtest::ReadFile(TenderRequest());
+    const std::size_t limit = std::size_t{16} << 20;
+    const std::size_t close = request.rfind("</NewProjectInfo>");
+    for (const std::size_t size : {limit, limit + 1}) {
+        // Blanks inside the document element fill the text up to the size.
+        std::string padded = request;
+        padded.insert(close, size - request.size(), ' ');
+        qxtest::WriteFile(dir.file("请求.xml"), padded);
+        const std::string target = dir.file("变电站.xmd");
+        qxtest::ProcessResult result = Create(dir, {dir.file("请求.xml"), "--target", target});
+        if (size == limit) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_TRUE(qxtest::Exists(target));
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err, "qxhost: 新建请求文件过大（超过 16 MiB）：" + dir.file("请求.xml") + "\n");
+        }
+    }
+}
+
 TEST(QxhostCreate, AnImportStageWithoutItsBillOfQuantitiesWarnsAndCreatesFromTheTemplate)
 {
     qxtest::TempDir dir;

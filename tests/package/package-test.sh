@@ -65,7 +65,9 @@ created=$(run new --wizard qd.newwizard.tb --name "$sample" --stage 招标控制
   --set 项目划分=变电站工程 --set 组价方式=综合单价 --set 地区类型=Ⅰ类地区 --set 电压等级=220kV \
   --set 工程所在地=江苏 --set 工程性质=新建 --set 甲供材料计入综合单价=否) || fail "the sample creation failed"
 [ "$created" = "$home/Documents/工程/$sample.xmd" ] || fail "the sample is not in the documents folder: $created"
-run inspect "$created" | grep -q '^  工程类型 = 招标控制价$' || fail "the sample is no tender control price"
+# Into a file first: grep -q leaving a pipe early would end inspect by SIGPIPE (pipefail).
+run inspect "$created" >"$work/inspect" || fail "qxhost inspect of the sample failed"
+grep -q '^  工程类型 = 招标控制价$' "$work/inspect" || fail "the sample is no tender control price"
 
 # An import from the shipped examples.
 imported=$(run create "$prefix/share/doc/qxhost/examples/requests/某220kV变电站新建工程-工程量清单导招标.xml" \

@@ -112,6 +112,53 @@ TEST(TemplateConfigService, TheMostSpecificRuleWinsAndTiesGoToTheFirst)
     EXPECT_FALSE(service->FindFormula(L"CS99", L"", conditions, value, suffix)) << "a code without rules";
 }
 
+// The builders keep one map for a table and change it in place between tables; the
+// service keeps what it matched under the map it saw last (within the recheck interval).
+TEST(TemplateConfigService, OneMapChangedInPlaceBetweenLookupsIsMatchedAsItIsNow)
+{
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("规则.xmd"), RuleFile(R"(
+        <Item Code="CS01">
+            <Rule Condition="" Second="1"/>
+            <Rule Condition="电压等级=110kV" Second="2"/>
+            <Rule Condition="电压等级=220kV" Second="3"/>
+            <Rule Condition="电压等级=220kV;地区类型=Ⅲ类地区" Second="4"/>
+        </Item>
+        <Item Code="CS02">
+            <Rule Condition="电压等级=110kV" Second="20"/>
+        </Item>)"));
+    CTemplateConfigService::Options options;
+    options.recheck = std::chrono::hours(1);
+    CTemplateConfigService service(std::move(options));
+    ConditionMap map{{L"配置文件路径", dir.hostFile("规则.xmd")}, {L"电压等级", L"110kV"}};
+    const auto second = [&](const std::wstring& code) {
+        std::wstring value = L"无";
+        return service.FindSecondValue(code, L"", map, value) ? value : L"未找到";
+    };
+    EXPECT_EQ(second(L"CS01"), L"2");
+    EXPECT_EQ(second(L"CS01"), L"2");
+    EXPECT_EQ(second(L"CS02"), L"20");
+    map[L"电压等级"] = L"220kV"; // same length, same storage
+    EXPECT_EQ(second(L"CS01"), L"3");
+    EXPECT_EQ(second(L"CS02"), L"未找到");
+    map[L"地区类型"] = L"Ⅲ类地区";
+    EXPECT_EQ(second(L"CS01"), L"4");
+    map.erase(L"地区类型");
+    EXPECT_EQ(second(L"CS01"), L"3");
+    map[L"电压等级"] = L"110kV";
+    EXPECT_EQ(second(L"CS02"), L"20");
+    EXPECT_EQ(second(L"CS01"), L"2");
+    // Another map with the same pairs answers the same.
+    ConditionMap copy = map;
+    std::wstring value;
+    ASSERT_TRUE(service.FindSecondValue(L"CS01", L"", copy, value));
+    EXPECT_EQ(value, L"2");
+    // The rule file named by the map decides, also for the code asked just before.
+    qxtest::WriteFile(dir.file("另一规则.xmd"), RuleFile(R"(<Item Code="CS01"><Rule Condition="" Second="9"/></Item>)"));
+    map[L"配置文件路径"] = dir.hostFile("另一规则.xmd");
+    EXPECT_EQ(second(L"CS01"), L"9");
+}
+
 TEST(TemplateConfigService, AFoundAnswerAssignsEveryOutAndAMissLeavesThem)
 {
     qxtest::TempDir dir;

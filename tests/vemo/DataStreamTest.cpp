@@ -128,6 +128,16 @@ TEST(DataStream, CopiesAComponentBetweenProjects)
     ASSERT_TRUE(stream->ReadObject(destination));
     EXPECT_EQ(destination->GetRootRecord()->GetChildCount(), 1);
     EXPECT_EQ(destination->GetRootRecord()->GetChild(0)->GetCode(), L"YI");
+    EXPECT_EQ(source->GetTableContainer()->GetCostTable(0x400)->GetRootRecord()->GetChild(0)->GetCode(), L"YI")
+        << "the source keeps its data";
+
+    // The data went into the destination: a stream is read once, again after new data.
+    ICostTable* other = source->GetTableContainer()->GetCostTable(0x1);
+    EXPECT_FALSE(stream->ReadObject(other));
+    EXPECT_EQ(other->GetRootRecord()->GetChildCount(), 0);
+    ASSERT_TRUE(stream->AttachData(destination));
+    ASSERT_TRUE(stream->ReadObject(other));
+    EXPECT_EQ(other->GetRootRecord()->GetChild(0)->GetCode(), L"YI");
 }
 
 TEST(DataStream, RefusesWhatItCannotDo)

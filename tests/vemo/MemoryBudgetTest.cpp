@@ -107,7 +107,8 @@ TEST(MemoryBudget, RunningOutOfMemoryWhileOpeningFailsWithAReason)
 int SaveUnderLimit(const char* path)
 {
     VemoProjectLib::IBillProject* project = VemoProjectLib::BILLAPI_NewBillProject();
-    if (!project->LoadProject(tessel::path::FromPosix(path), L"", 1) || !LimitGrowth(std::size_t{4} << 20))
+    // A save writes its text in pieces of about a MiB: less than that is left to it.
+    if (!project->LoadProject(tessel::path::FromPosix(path), L"", 1) || !LimitGrowth(std::size_t{256} << 10))
         return 4;
     const std::string target = std::string(path) + ".saved";
     const bool saved = project->SaveAs(tessel::path::FromPosix(target));

@@ -4,6 +4,8 @@
 
 #include "VemoTestUtil.h"
 
+#include "tessel/Utf8.h"
+#include "vemo/ProjectAuthoring.h"
 #include "tessel/XmlSafety.h"
 #include "tessel/XmlSafetyInplace.h"
 
@@ -128,6 +130,109 @@ TEST(ModelLoad, AProjectKeepsEveryNameValueAndText)
     project.reset();
     vemotest::ProjectPtr again = vemotest::NewProject();
     ASSERT_TRUE(again->LoadProject(dir.hostFile("once.xmd"), L"", 1)) << testing::PrintToString(again->GetLastError());
+    ASSERT_TRUE(again->SaveAs(dir.hostFile("twice.xmd")));
+    EXPECT_EQ(qxtest::ReadFile(dir.file("twice.xmd")), once);
+}
+
+// The model and the data streams check each element while they build the node tree: a
+// file is refused (or made XML text) exactly as the checked loader would, with its reason.
+TEST(ModelLoad, ProjectsAndDataFilesRefuseWhatTheCheckedLoaderRefuses)
+{
+    const struct {
+        const char* name;
+        std::string body; // inside <BillProject>, or in <CostTable> for the data file
+    } rows[] = {
+        {"accepted", "<Row Code='CS01' Name='安全文明施工费'/>"},
+        {"a duplicate attribute deep down", "<Row><Row><Row Code='a' Name='b' Code='c'/></Row></Row>"},
+        {"a duplicate among many", "<Row" + ManyAttributes(20, true).substr(2, std::string::npos)},
+        {"too deep", Nested(300)},
+        {"a surrogate by reference", "<Row Code='&#xD800;'>&#xFFFE;</Row>"},
+        {"a control character by reference", "<Row Code='a&#1;b'/>"},
+        {"beyond U+10FFFF by reference", "<Row Code='&#x110000;&#xFFFFFFFF;'/>"},
+    };
+    qxtest::TempDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool dataFile : {false, true}) {
+            const std::string text = dataFile ? "<CostTable Kind=\"2\">" + row.body + "</CostTable>"
+                                              : "<BillProject FormatVersion=\"1\"><Tables><CostTable Kind=\"2\">" +
+                                                    row.body + "</CostTable></Tables></BillProject>";
+            qxtest::WriteFile(dir.file("f.xmd"), text);
+            pugi::xml_document checked;
+            std::wstring reason;
+            const bool accepted = tessel::xml::LoadChecked(checked, text, reason);
+            std::wstring error;
+            std::string code;
+            bool opened = false;
+            vemotest::ProjectPtr project = vemotest::NewProject();
+            if (dataFile) {
+                VemoProjectLib::IXmdxDataStream* stream = VemoProjectLib::BILLAPI_NewXmdxDataStream(0);
+                VemoProjectLib::ICostTable* table = project->GetTableContainer()->GetCostTable(2);
+                opened = stream->OpenFile(dir.hostFile("f.xmd")) && stream->ReadObject(table);
+                error = stream->GetLastError();
+                stream->Destroy();
+                if (opened && table->GetRootRecord()->GetChildCount() > 0)
+                    code = tessel::text::ToUtf8(table->GetRootRecord()->GetChild(0)->GetCode());
+            } else {
+                opened = project->LoadProject(dir.hostFile("f.xmd"), L"", 0);
+                error = project->GetLastError();
+                VemoProjectLib::ICostTable* table = project->GetTableContainer()->GetCostTable(2);
+                if (opened && table && table->GetRootRecord()->GetChildCount() > 0)
+                    code = tessel::text::ToUtf8(table->GetRootRecord()->GetChild(0)->GetCode());
+            }
+            EXPECT_EQ(opened, accepted) << dataFile << " " << testing::PrintToString(error);
+            if (accepted) {
+                // The values as the checked loader made them.
+                EXPECT_EQ(code, std::string(checked.document_element().select_node(".//Row").node().attribute("Code").value()))
+                    << dataFile;
+            } else {
+                // A data file's reason names the file first, as the checked loader gives it.
+                EXPECT_NE(error.find(reason + L"）"), std::wstring::npos)
+                    << dataFile << " " << testing::PrintToString(error) << " " << testing::PrintToString(reason);
+            }
+        }
+    }
+}
+
+// A file larger than the steps in which the loader gives its pages back, with values and
+// texts before, between and after children: every one of them is kept exactly.
+TEST(ModelLoad, ALargeFileKeepsEveryValueWhileItsPagesGoBack)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<BillProject FormatVersion=\"1\"><DataEntries>";
+    const auto remark = [](int i) {
+        std::string r = "备注" + std::to_string(i);
+        while (r.size() < 900)
+            r += "，变压器安装 220kV";
+        return r;
+    };
+    for (int i = 0; i < 3000; ++i)
+        text += "<Entry Name=\"E" + std::to_string(i) + "\" Remark=\"" + remark(i) + "\"><Child/>" +
+                (i % 2 ? "文本在子元素之后" + std::to_string(i) : std::string()) + "<Child N=\"" + std::to_string(i) +
+                "\"/></Entry>";
+    text += "</DataEntries></BillProject>";
+    ASSERT_GT(text.size(), std::size_t{2} << 20);
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("large.xmd"), text);
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    ASSERT_TRUE(project->LoadProject(dir.hostFile("large.xmd"), L"", 1)) << testing::PrintToString(project->GetLastError());
+    ASSERT_TRUE(project->SaveAs(dir.hostFile("once.xmd")));
+    const std::string once = qxtest::ReadFile(dir.file("once.xmd"));
+    for (int i : {0, 1, 1499, 2998, 2999}) {
+        SCOPED_TRACE(i);
+        const std::string entry = "<Entry Name=\"E" + std::to_string(i) + "\" Remark=\"" + remark(i) + "\">";
+        const std::size_t at = once.find(entry);
+        ASSERT_NE(at, std::string::npos);
+        if (i % 2) {
+            const std::string after = "文本在子元素之后" + std::to_string(i);
+            EXPECT_EQ(once.substr(at + entry.size(), after.size()), after);
+        }
+        EXPECT_NE(once.find("<Child N=\"" + std::to_string(i) + "\"/>", at), std::string::npos);
+    }
+    project.reset();
+    vemotest::ProjectPtr again = vemotest::NewProject();
+    ASSERT_TRUE(again->LoadProject(dir.hostFile("once.xmd"), L"", 1));
+    // The save writes its text in pieces: the same bytes as the text made whole.
+    EXPECT_EQ(vemo::ProjectDocumentText(again.get()), once);
     ASSERT_TRUE(again->SaveAs(dir.hostFile("twice.xmd")));
     EXPECT_EQ(qxtest::ReadFile(dir.file("twice.xmd")), once);
 }

@@ -442,6 +442,32 @@ LockedWrite WriteFileLocked(const std::string& posixPath, std::string_view bytes
     return LockedWrite::Failed;
 }
 
+LockedWrite WriteFileLockedPieces(
+    const std::string& posixPath, const std::function<bool(const std::function<bool(std::string_view)>& write)>& produce,
+    bool overwrite, int& lockedFd, std::wstring& reason)
+{
+    lockedFd = -1;
+    const auto fill = [&produce](int fd, std::wstring& err) {
+        bool failed = false;
+        const bool made = produce([&](std::string_view piece) {
+            if (!failed && !io::WriteAll(fd, piece.data(), piece.size())) {
+                failed = true;
+                err = L"writing failed: " + io::ErrnoText(errno);
+            }
+            return !failed;
+        });
+        if (!made && !failed)
+            err = L"the content could not be made";
+        return made && !failed;
+    };
+    switch (Replace(posixPath, overwrite, fill, Finish{}, &lockedFd, reason)) {
+    case Outcome::Done: return LockedWrite::Written;
+    case Outcome::Exists: return LockedWrite::TargetExists;
+    case Outcome::Failed: break;
+    }
+    return LockedWrite::Failed;
+}
+
 bool CopyFileReason(const std::string& sourcePosixPath, const std::string& targetPosixPath, bool overwrite,
                     std::wstring& reason)
 {

@@ -30,6 +30,32 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
+std::size_t Utf8Length(char32_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+// AppendUtf8 into a buffer with room for four bytes; answers the end.
+char* PutUtf8(char* at, char32_t c)
+{
+    if (c < 0x80) {
+        *at++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *at++ = static_cast<char>(0xC0 | (c >> 6));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *at++ = static_cast<char>(0xE0 | (c >> 12));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *at++ = static_cast<char>(0xF0 | (c >> 18));
+        *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return at;
+}
+
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Length of the sequence a lead byte announces, including the historic 5- and 6-byte
@@ -88,15 +114,21 @@ char32_t DecodeOne(std::string_view bytes, std::size_t& i, bool& ok)
 
 std::string ToUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        // wchar_t is signed here: a negative value is out of range like any above U+10FFFF.
+    // wchar_t is signed here: a negative value is out of range like any above U+10FFFF.
+    const auto scalar = [](wchar_t w) {
         const auto c = static_cast<std::uint32_t>(w);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            AppendUtf8(out, kReplacement);
+        return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? kReplacement : static_cast<char32_t>(c);
+    };
+    std::size_t size = 0;
+    for (wchar_t w : text)
+        size += Utf8Length(scalar(w));
+    std::string out(size, '\0');
+    char* at = out.data();
+    for (wchar_t w : text) {
+        if (static_cast<std::uint32_t>(w) < 0x80)
+            *at++ = static_cast<char>(w);
         else
-            AppendUtf8(out, static_cast<char32_t>(c));
+            at = PutUtf8(at, scalar(w));
     }
     return out;
 }
@@ -145,6 +177,25 @@ std::size_t WellFormedLength(const char* p, std::size_t i, std::size_t n)
     return 0;
 }
 
+// The common three-byte sequence (CJK): a lead E1..EC or EE..EF, whose second byte may be
+// any continuation byte, and two continuation bytes. Leads E0 and ED, and everything
+// else, go through WellFormedLength.
+inline bool IsPlainThreeByte(const char* p, std::size_t i, std::size_t n)
+{
+    const auto lead = static_cast<unsigned char>(p[i]);
+    return lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n &&
+           IsContinuation(static_cast<unsigned char>(p[i + 1])) && IsContinuation(static_cast<unsigned char>(p[i + 2]));
+}
+
+// Whether all eight bytes are printable ASCII (0x20..0x7F).
+inline bool PrintableAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    constexpr std::uint64_t blanks = 0x2020202020202020ull;
+    // With every high bit clear, a byte below 0x20 borrows into its own high bit.
+    return (word & high) == 0 && ((word - blanks) & ~word & high) == 0;
+}
+
 } // namespace
 
 std::size_t FindInvalidUtf8(std::string_view bytes)
@@ -163,6 +214,10 @@ std::size_t FindInvalidUtf8(std::string_view bytes)
         if (i >= n) break;
         if (static_cast<unsigned char>(p[i]) < 0x80) {
             ++i;
+            continue;
+        }
+        if (IsPlainThreeByte(p, i, n)) {
+            i += 3;
             continue;
         }
         const std::size_t length = WellFormedLength(p, i, n);
@@ -186,13 +241,30 @@ bool IsXmlChar(char32_t c)
     return c <= 0x10FFFF;
 }
 
+namespace {
+
+char32_t XmlOrReplacement(std::uint32_t c)
+{
+    return c <= 0x10FFFF && IsXmlChar(static_cast<char32_t>(c)) ? static_cast<char32_t>(c) : kReplacement;
+}
+
+} // namespace
+
 std::string ToXmlUtf8(std::wstring_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    // Sized first, then written straight into the text (the model keeps these texts:
+    // no slack).
+    std::size_t size = 0;
+    for (wchar_t w : text)
+        size += Utf8Length(XmlOrReplacement(static_cast<std::uint32_t>(w)));
+    std::string out(size, '\0');
+    char* at = out.data();
     for (wchar_t w : text) {
         const auto c = static_cast<std::uint32_t>(w);
-        AppendUtf8(out, c <= 0x10FFFF && IsXmlChar(static_cast<char32_t>(c)) ? static_cast<char32_t>(c) : kReplacement);
+        if (c >= 0x20 && c < 0x80)
+            *at++ = static_cast<char>(c);
+        else
+            at = PutUtf8(at, XmlOrReplacement(c));
     }
     return out;
 }
@@ -203,6 +275,13 @@ std::size_t FindNonXmlText(std::string_view bytes)
     const char* p = bytes.data();
     std::size_t i = 0;
     while (i < n) {
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!PrintableAscii(word)) break;
+            i += 8;
+        }
+        if (i >= n) break;
         const auto b = static_cast<unsigned char>(p[i]);
         if (b >= 0x20 && b < 0x80) {
             ++i;
@@ -217,6 +296,10 @@ std::size_t FindNonXmlText(std::string_view bytes)
         if (b == 0xEF && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF
             && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE)
             return i;
+        if (IsPlainThreeByte(p, i, n)) {
+            i += 3;
+            continue;
+        }
         const std::size_t length = WellFormedLength(p, i, n);
         if (length == 0) return i;
         i += length;

@@ -1,5 +1,6 @@
 #include "XmlPrescan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -121,18 +122,56 @@ const char* FindNulReference(const char* p, const char* end)
     return nullptr;
 }
 
+// Whether one of the eight bytes is b.
+inline bool HasByte(std::uint64_t word, unsigned char b)
+{
+    const std::uint64_t x = word ^ (0x0101010101010101ull * b);
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// The bytes of a start tag that TagEnd stops at.
+struct TagStops {
+    bool stop[256] = {};
+    constexpr TagStops()
+    {
+        stop[static_cast<unsigned char>('>')] = stop[static_cast<unsigned char>('=')] = true;
+        stop[static_cast<unsigned char>('"')] = stop[static_cast<unsigned char>('\'')] = true;
+    }
+};
+constexpr TagStops kTagStops;
+
 // End of a start tag: the '>' outside quoted attribute values; nullptr when none.
 // Counts the attributes (each '=' outside quotes) and looks for NUL references in
 // the quoted values.
 const char* TagEnd(const char* s, const char* end, PrescanFacts& facts, const char* begin)
 {
     while (s < end) {
+        // Names and blanks between the values: skipped a byte at a time by table.
+        while (s < end && !kTagStops.stop[static_cast<unsigned char>(*s)])
+            ++s;
+        if (s == end)
+            break;
         const char c = *s;
         if (c == '>') return s;
         if (c == '=') ++facts.attributes;
         if (c == '"' || c == '\'') {
-            const auto* close = static_cast<const char*>(std::memchr(s + 1, c, static_cast<std::size_t>(end - s - 1)));
-            if (!close) return nullptr;
+            // The closing quote, and whether an '&' comes before it: eight bytes at a
+            // time, then byte by byte.
+            const char* close = s + 1;
+            bool reference = false;
+            while (end - close >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, close, 8);
+                if (HasByte(word, static_cast<unsigned char>(c)) || HasByte(word, '&')) break;
+                close += 8;
+            }
+            for (; close < end && *close != c; ++close)
+                reference |= *close == '&';
+            if (close == end) return nullptr;
+            if (!reference) {
+                s = close + 1;
+                continue;
+            }
             if (const char* nul = FindNulReference(s + 1, close)) {
                 facts.nulReference = static_cast<std::size_t>(nul - begin);
                 return nullptr;

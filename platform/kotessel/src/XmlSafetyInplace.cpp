@@ -20,8 +20,9 @@ std::wstring AtOffset(std::size_t offset) { return L" at byte offset " + Number(
 
 } // namespace
 
-bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason,
-                        bool* overBudget)
+namespace {
+
+bool Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason, bool* overBudget)
 {
     doc.reset();
     if (overBudget) *overBudget = false;
@@ -43,7 +44,30 @@ bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size,
         }
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason,
+                        bool* overBudget)
+{
+    if (!Parse(doc, buffer, size, reason, overBudget))
+        return false;
     if (!detail::CheckTree(doc, reason)) {
+        doc.reset();
+        return false;
+    }
+    reason.clear();
+    return true;
+}
+
+bool ParseCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason,
+                         bool* overBudget)
+{
+    if (!Parse(doc, buffer, size, reason, overBudget))
+        return false;
+    if (!detail::CheckTopLevel(doc, reason)) {
         doc.reset();
         return false;
     }

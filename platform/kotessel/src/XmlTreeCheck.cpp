@@ -114,7 +114,7 @@ void ThrowIfOutOfMemory(const pugi::xml_parse_result& result)
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
 }
 
-bool CheckTree(pugi::xml_document& doc, std::wstring& reason)
+bool CheckTopLevel(const pugi::xml_document& doc, std::wstring& reason)
 {
     int elements = 0;
     for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling()) {
@@ -132,7 +132,13 @@ bool CheckTree(pugi::xml_document& doc, std::wstring& reason)
         reason = L"the document has more than one document element";
         return false;
     }
+    return true;
+}
 
+bool CheckTree(pugi::xml_document& doc, std::wstring& reason)
+{
+    if (!CheckTopLevel(doc, reason))
+        return false;
     std::vector<std::string_view> scratch;
     pugi::xml_node node = doc.document_element();
     int depth = 1;

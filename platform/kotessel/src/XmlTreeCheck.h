@@ -22,6 +22,8 @@ bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget =
 // code point that is not an XML character is made one (U+FFFD). Walks the tree without
 // recursion; false with the reason (and byte offset) of the first fault.
 bool CheckTree(pugi::xml_document& doc, std::wstring& reason);
+// The first part of CheckTree alone: exactly one document element and no text beside it.
+bool CheckTopLevel(const pugi::xml_document& doc, std::wstring& reason);
 
 // Throws std::bad_alloc when the parse ran out of memory.
 void ThrowIfOutOfMemory(const pugi::xml_parse_result& result);

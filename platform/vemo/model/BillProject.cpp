@@ -1,5 +1,6 @@
 #include "BillProject.h"
 
+#include "LoadBuffer.h"
 #include "Password.h"
 
 #include "vemo/ProjectRegistry.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <ctime>
@@ -57,60 +59,17 @@ std::wstring UnrepresentableName()
     return L"文件名含有不是 UTF-8 的字节或反斜杠，无法原样使用这个名称";
 }
 
-// The whole file from the descriptor's position into buffer, which owns size bytes
-// (and one more); EFBIG beyond the XML size limit, before reading when the size says so.
-bool ReadAll(int fd, std::unique_ptr<char[]>& buffer, std::size_t& size, int& error)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-        return false;
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > tessel::xml::kMaxXmlBytes) {
-        error = EFBIG;
-        return false;
-    }
-    // One byte more than announced tells a file that grew meanwhile.
-    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-    buffer.reset(new char[capacity]);
-    size = 0;
-    for (;;) {
-        if (size == capacity) {
-            if (size > tessel::xml::kMaxXmlBytes) {
-                error = EFBIG;
-                return false;
-            }
-            const std::size_t larger = std::min(capacity * 2, tessel::xml::kMaxXmlBytes + 1);
-            std::unique_ptr<char[]> grown(new char[larger]);
-            std::memcpy(grown.get(), buffer.get(), size);
-            buffer = std::move(grown);
-            capacity = larger;
-        }
-        const ssize_t n = ::read(fd, buffer.get() + size, capacity - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = errno;
-            return false;
-        }
-        if (n == 0)
-            return true;
-        size += static_cast<std::size_t>(n);
-    }
-}
-
 // Why the checked loader refuses the file, read again from its start: the in-place
 // parse has changed the bytes a parse error's line number is counted in.
 void ReasonFromStart(int fd, std::wstring& reason)
 {
-    std::unique_ptr<char[]> buffer;
-    std::size_t size = 0;
+    CLoadBuffer buffer;
     int error = 0;
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !ReadAll(fd, buffer, size, error))
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !buffer.Read(fd, error))
         return;
     pugi::xml_document document;
     std::wstring again;
-    if (!tessel::xml::LoadChecked(document, std::string_view(buffer.get(), size), again))
+    if (!tessel::xml::LoadChecked(document, std::string_view(buffer.data(), buffer.size()), again))
         reason = std::move(again);
 }
 
@@ -276,36 +235,43 @@ bool CBillProject::Load(const std::wstring& path, const std::wstring& password, 
     std::unique_ptr<CNode> tree;
     {
         // The parse runs in place: the tree's texts point into buffer until the node
-        // tree has taken them over.
-        std::unique_ptr<char[]> buffer;
-        std::size_t size = 0;
+        // tree has taken them over, and the buffer's pages go back as it does.
+        CLoadBuffer buffer;
         int error = 0;
-        if (!ReadAll(lock.Descriptor(), buffer, size, error))
+        if (!buffer.Read(lock.Descriptor(), error))
             return failEmpty(L"无法读取工程文件：" + path + L"（" + ErrnoText(error) + L"）");
         pugi::xml_document document;
         std::wstring reason;
         bool overBudget = false;
-        if (!tessel::xml::LoadCheckedInplace(document, buffer.get(), size, reason, &overBudget)) {
+        if (!tessel::xml::ParseCheckedInplace(document, buffer.data(), buffer.size(), reason, &overBudget)) {
             if (overBudget)
                 return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + reason + L"）");
             ReasonFromStart(lock.Descriptor(), reason);
             return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
         }
+        // The document element and the version decide whether the file may be opened;
+        // the checks of the elements, made while the node tree is built, come first.
+        std::wstring refusal;
         pugi::xml_node element = document.document_element();
-        if (std::string_view(element.name()) != *names::BillProject())
-            return failEmpty(L"不是清单工程文件：" + path + L"（根元素为 " + Shown(element.name())
-                             + L"，应为 BillProject）");
-        // The version decides whether the file may be opened: a text that is not a
-        // version number refuses it, never reads as a default.
-        if (const pugi::xml_attribute attribute = element.attribute(names::FormatVersion()->c_str())) {
+        if (std::string_view(element.name()) != *names::BillProject()) {
+            refusal = L"不是清单工程文件：" + path + L"（根元素为 " + Shown(element.name()) + L"，应为 BillProject）";
+        } else if (const pugi::xml_attribute attribute = element.attribute(names::FormatVersion()->c_str())) {
+            // A text that is not a version number refuses the file, never reads as a default.
             const std::string_view text = attribute.value();
             int version = kFormatVersion;
             if (!ParseFormatVersion(text, version))
-                return failEmpty(L"工程文件的格式版本“" + Shown(text) + L"”不是版本号：" + path);
-            if (version > kFormatVersion)
-                return failEmpty(L"工程文件格式版本 " + Shown(text) + L" 高于本软件支持的版本：" + path);
+                refusal = L"工程文件的格式版本“" + Shown(text) + L"”不是版本号：" + path;
+            else if (version > kFormatVersion)
+                refusal = L"工程文件格式版本 " + Shown(text) + L" 高于本软件支持的版本：" + path;
         }
-        tree = TakeFromPugi(document);
+        tree = TakeFromPugi(document, &buffer);
+        if (!tree) {
+            reason = L"an element fails the checks";
+            ReasonFromStart(lock.Descriptor(), reason);
+            return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
+        }
+        if (!refusal.empty())
+            return failEmpty(refusal);
     }
     auto* root = dynamic_cast<CProjectRoot*>(tree.get());
     tree.release();
@@ -364,7 +330,7 @@ bool CBillProject::Write(const std::wstring& path)
     if (ownFile && m_mode == 0)
         return Fail(L"工程以只读方式打开，不能保存：" + target);
 
-    std::string text;
+    bool prepared = false;
     bool written = false;
     // Another file may take a missing target's place before the rename: the write then
     // refuses to replace it and the target is examined again.
@@ -402,7 +368,7 @@ bool CBillProject::Write(const std::wstring& path)
                             + L" 个名称），保存会换掉这一个名称下的文件而其它名称仍是旧内容，因此没有保存：" + target);
         }
 
-        if (text.empty()) {
+        if (!prepared) {
             auto* common = dynamic_cast<CCommonPart*>(m_root->EnsureChild(names::CommonPart()));
             auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
             if (m_stampVersion) {
@@ -411,13 +377,17 @@ bool CBillProject::Write(const std::wstring& path)
                 info->PutRaw(ToStore(VemoProjectLib::ProjectInfoEnumToText(98)), ToStore(version.GetFileVersion()));
             }
             m_root->SetIntAttr(names::FormatVersion(), kFormatVersion);
-            if (!WriteDocument(*m_root, text))
+            if (TooDeepToWrite(*m_root))
                 return Fail(L"工程结构嵌套过深（超过 " + std::to_wstring(kMaxWriteDepth) + L" 层），不能保存");
+            prepared = true;
         }
 
+        // The text goes to the file as it is made: a large project is never held twice.
         int lockedFd = -1;
         std::wstring reason;
-        const tessel::file::LockedWrite outcome = tessel::file::WriteFileLocked(posix, text, overwrite, lockedFd, reason);
+        const tessel::file::LockedWrite outcome = tessel::file::WriteFileLockedPieces(
+            posix, [this](const std::function<bool(std::string_view)>& write) { return WriteDocument(*m_root, write); },
+            overwrite, lockedFd, reason);
         if (lockedFd >= 0) {
             // The new file is in place, locked since before the rename: the project
             // holds it from now on.

@@ -1,18 +1,48 @@
 #include "LoadNames.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace vemo {
 
 CLoadNames::CLoadNames() : m_slots(256) {}
 
-std::unique_ptr<CNode> CLoadNames::CreateNode(const char* text)
+namespace {
+
+// Whether the NUL-terminated text is the name.
+bool Same(const char* text, const std::string& name)
 {
+    const char* known = name.c_str();
+    while (*text && *text == *known) {
+        ++text;
+        ++known;
+    }
+    return *text == *known;
+}
+
+} // namespace
+
+Name CLoadNames::GetAttribute(const char* text, std::size_t position)
+{
+    Slot*& recent = m_recentAttribute[position % kRecent];
+    if (recent && Same(text, *recent->name))
+        return recent->name;
     Slot& slot = Find(text);
-    if (!slot.maker)
-        slot.maker = FindNodeMaker(slot.name);
-    return slot.maker(slot.name);
+    // The spare slot is overwritten by the next name that misses the full table.
+    recent = &slot == &m_spare ? nullptr : &slot;
+    return slot.name;
+}
+
+std::unique_ptr<CNode> CLoadNames::CreateNode(const char* text, int depth)
+{
+    Slot*& recent = m_recentElement[static_cast<std::size_t>(depth) % kRecent];
+    Slot* slot = recent && Same(text, *recent->name) ? recent : &Find(text);
+    if (!slot->maker)
+        slot->maker = FindNodeMaker(slot->name);
+    recent = slot == &m_spare ? nullptr : slot;
+    return slot->maker(slot->name);
 }
 
 CLoadNames::Slot& CLoadNames::Find(const char* text)
@@ -46,6 +76,8 @@ CLoadNames::Slot* CLoadNames::Insert(Name name, std::uint32_t hash)
             return nullptr;
         std::vector<Slot> old(m_slots.size() * 2);
         old.swap(m_slots);
+        std::fill(std::begin(m_recentAttribute), std::end(m_recentAttribute), nullptr);
+        std::fill(std::begin(m_recentElement), std::end(m_recentElement), nullptr);
         m_used = 0;
         for (const Slot& slot : old)
             if (slot.name)

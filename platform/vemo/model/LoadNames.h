@@ -17,8 +17,12 @@ public:
     CLoadNames();
 
     Name Get(const char* text) { return Find(text).name; }
-    // A node of the class the element name calls for (see CreateNode).
-    std::unique_ptr<CNode> CreateNode(const char* text);
+    // Get of the name of an element's attribute at that position: the attributes of
+    // sibling elements come in the same order, so the name there last time is tried first.
+    Name GetAttribute(const char* text, std::size_t position);
+    // A node of the class the element name calls for (see CreateNode); the name met last
+    // at that depth is tried first.
+    std::unique_ptr<CNode> CreateNode(const char* text, int depth = 0);
 
 private:
     struct Slot {
@@ -29,6 +33,10 @@ private:
 
     Slot& Find(const char* text);
     Slot* Insert(Name name, std::uint32_t hash);
+    // Slots met last by attribute position and by element depth; reset when the table grows.
+    static constexpr std::size_t kRecent = 32;
+    Slot* m_recentAttribute[kRecent] = {};
+    Slot* m_recentElement[kRecent] = {};
 
     // Open addressing, a power of two long, at most half full; it stops growing at
     // kMaxSlots (a hostile file may hold any number of names), later names are then

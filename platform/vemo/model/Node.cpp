@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -194,32 +195,46 @@ void CNode::RemoveAllChildren()
         RemoveChild(m_children.size() - 1);
 }
 
-void CNode::ReadFrom(const CNode& source)
+// Source is a const CNode& (copied from) or a CNode& (moved from).
+template <class Source>
+void CNode::ReplaceContent(Source&& source)
 {
+    constexpr bool move = !std::is_const_v<std::remove_reference_t<Source>>;
     if (&source == this)
         return;
     CompactVector<Attribute> attrs;
     for (const auto& attr : m_attrs)
         if (IsIdentityAttr(attr.first))
             attrs.emplace_back(attr);
-    for (const auto& attr : source.m_attrs)
-        if (!IsIdentityAttr(attr.first))
+    for (auto& attr : source.m_attrs) {
+        if (IsIdentityAttr(attr.first))
+            continue;
+        if constexpr (move)
+            attrs.emplace_back(attr.first, std::move(attr.second));
+        else
             attrs.emplace_back(attr);
+    }
     m_attrs = std::move(attrs);
-    SetText(source.Text());
+    if constexpr (move)
+        m_text = std::move(source.m_text);
+    else
+        SetText(source.Text());
 
     // Slot children keep their objects (pointers handed out stay attached); every
-    // other child is replaced by a copy of the source's.
+    // other child is replaced by a copy of the source's (or by the source's own).
     CompactVector<std::unique_ptr<CNode>> old = std::move(m_children);
     Touch();
     std::vector<Name> slotsRead;
-    for (const auto& sourceChild : source.m_children) {
+    for (auto& sourceChild : source.m_children) {
         Name name = sourceChild->m_name;
         if (IsSlot(name) && std::find(slotsRead.begin(), slotsRead.end(), name) == slotsRead.end()) {
             auto it = std::find_if(old.begin(), old.end(), [name](const auto& c) { return c && c->m_name == name; });
             if (it != old.end()) {
                 std::unique_ptr<CNode> kept = std::move(*it);
-                kept->ReadFrom(*sourceChild);
+                if constexpr (move)
+                    kept->TakeFrom(*sourceChild);
+                else
+                    kept->ReadFrom(*sourceChild);
                 kept->m_parent = this;
                 m_children.emplace_back(std::move(kept));
                 slotsRead.push_back(name);
@@ -227,9 +242,17 @@ void CNode::ReadFrom(const CNode& source)
             }
             slotsRead.push_back(name);
         }
-        std::unique_ptr<CNode> copy = sourceChild->Clone();
-        copy->m_parent = this;
-        m_children.emplace_back(std::move(copy));
+        std::unique_ptr<CNode> child;
+        if constexpr (move)
+            child = std::move(sourceChild);
+        else
+            child = sourceChild->Clone();
+        child->m_parent = this;
+        m_children.emplace_back(std::move(child));
+    }
+    if constexpr (move) {
+        source.m_attrs.clear();
+        source.m_children.clear();
     }
     // Slots the source lacks stay, emptied.
     for (auto& child : old) {
@@ -244,6 +267,16 @@ void CNode::ReadFrom(const CNode& source)
             Bury(std::move(child));
         }
     }
+}
+
+void CNode::ReadFrom(const CNode& source)
+{
+    ReplaceContent(source);
+}
+
+void CNode::TakeFrom(CNode& source)
+{
+    ReplaceContent(source);
 }
 
 void CNode::ClearContent()

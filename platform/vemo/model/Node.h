@@ -79,6 +79,9 @@ public:
     // Replaces attributes, text and children by a deep copy of source's; keeps the
     // identity attributes and the slot children (which read their source counterpart).
     void ReadFrom(const CNode& source);
+    // ReadFrom that moves source's attributes, text and children over instead of copying
+    // them; source is left without them.
+    void TakeFrom(CNode& source);
     // Empties like ReadFrom of an empty node.
     void ClearContent();
     std::unique_ptr<CNode> Clone() const;
@@ -99,6 +102,8 @@ public:
     static std::uint64_t StructureEpoch() { return s_epoch.load(std::memory_order_relaxed); }
 
 private:
+    template <class Source>
+    void ReplaceContent(Source&& source);
     static void Touch() { s_epoch.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<std::uint64_t> s_epoch{0};
 

@@ -1,7 +1,15 @@
 #include "NodeXml.h"
 
+#include "LoadBuffer.h"
 #include "LoadNames.h"
+#include "Names.h"
 
+#include "tessel/Utf8.h"
+#include "tessel/XmlSafety.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,22 +21,102 @@ namespace {
 struct PugiReader {
     CLoadNames names;
     std::vector<std::pair<const char*, const char*>> attrs;
-    // Each converted child element is removed from the pugixml tree at once, so the
-    // tree's memory pages go back while the node tree grows.
-    bool consume = false;
+    std::vector<Name> attrNames;
+    // The tree came from tessel::xml::ParseCheckedInplace: the checks of each element
+    // are made here (depth, duplicate attributes, XML text); a fault sets failed.
+    bool check = false;
+    bool failed = false;
+    // The in-place buffer, given back below each element about to be converted.
+    CLoadBuffer* buffer = nullptr;
+    // Rows get room for the three values matching writes (template tables).
+    bool roomForValues = false;
 };
+
+// Whether two of the names are the same (small lists pairwise, long ones sorted).
+bool HasDuplicate(const std::vector<std::pair<const char*, const char*>>& attrs)
+{
+    const std::size_t count = attrs.size();
+    if (count <= 16) {
+        for (std::size_t i = 1; i < count; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (attrs[i].first[0] == attrs[j].first[0] && std::strcmp(attrs[i].first, attrs[j].first) == 0)
+                    return true;
+        return false;
+    }
+    std::vector<std::string_view> names;
+    names.reserve(count);
+    for (const auto& attr : attrs)
+        names.emplace_back(attr.first);
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+// Bytes that may start what is not XML text in a value of checked UTF-8: a control
+// character, and the leads of what a decoded character reference may add (ED: a
+// surrogate, EF: U+FFFE or U+FFFF, F0 and above: beyond U+FFFF, possibly beyond U+10FFFF).
+struct SuspectTable {
+    bool suspect[256] = {};
+    constexpr SuspectTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            suspect[c] = c != '\t' && c != '\n' && c != '\r';
+        suspect[0xED] = suspect[0xEF] = true;
+        for (int c = 0xF0; c < 256; ++c)
+            suspect[c] = true;
+    }
+};
+constexpr SuspectTable kSuspect;
+
+// A value as the model keeps it: XML text (a decoded reference may name any number).
+std::string Stored(const char* value, bool check)
+{
+    if (!check)
+        return std::string(value);
+    const auto* p = reinterpret_cast<const unsigned char*>(value);
+    bool suspect = false;
+    for (; *p; ++p)
+        suspect |= kSuspect.suspect[*p];
+    const std::string_view text(value, static_cast<std::size_t>(reinterpret_cast<const char*>(p) - value));
+    if (suspect && tessel::text::FindNonXmlText(text) != std::string_view::npos)
+        return tessel::text::ToXmlText(text);
+    return std::string(text);
+}
+
+// The values a row of a template table gets from matching, when it lacks them.
+std::size_t MissingValues(const std::vector<Name>& names)
+{
+    std::size_t missing = 3;
+    for (Name name : names)
+        if (name == names::Formula() || name == names::Second() || name == names::Third())
+            --missing;
+    return missing;
+}
 
 // Every pugixml handle call crosses into the shared library. The children are walked
 // twice, to count them (so that the node's list takes exactly what it needs) and to
 // convert them, rather than held in a list of handles as long as the widest element.
-void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader)
+void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader, int depth)
 {
+    if (reader.check && depth > tessel::xml::kMaxXmlDepth) {
+        reader.failed = true;
+        return;
+    }
     reader.attrs.clear();
     for (pugi::xml_attribute attr = element.first_attribute(); attr; attr = attr.next_attribute())
         reader.attrs.emplace_back(attr.name(), attr.value());
-    node.ReserveAttrs(reader.attrs.size());
-    for (const auto& [name, value] : reader.attrs)
-        node.AppendAttrUnchecked(reader.names.Get(name), value);
+    if (reader.check && reader.attrs.size() > 1 && HasDuplicate(reader.attrs)) {
+        reader.failed = true;
+        return;
+    }
+    reader.attrNames.clear();
+    for (std::size_t i = 0; i < reader.attrs.size(); ++i)
+        reader.attrNames.push_back(reader.names.GetAttribute(reader.attrs[i].first, i));
+    std::size_t room = reader.attrs.size();
+    if (reader.roomForValues && node.GetNameAtom() == names::Row())
+        room += MissingValues(reader.attrNames);
+    node.ReserveAttrs(room);
+    for (std::size_t i = 0; i < reader.attrs.size(); ++i)
+        node.AppendAttrUnchecked(reader.attrNames[i], Stored(reader.attrs[i].second, reader.check));
 
     std::size_t elements = 0;
     bool hasText = false;
@@ -37,21 +125,29 @@ void FillFromPugi(CNode& node, pugi::xml_node element, PugiReader& reader)
         if (type == pugi::node_element)
             ++elements;
         else if (!hasText && (type == pugi::node_pcdata || type == pugi::node_cdata)) {
-            node.SetText(child.value());
+            if (reader.check)
+                node.SetText(Stored(child.value(), true));
+            else
+                node.SetText(child.value());
             hasText = true;
         }
     }
     if (elements == 0)
         return;
     node.ReserveChildren(elements);
-    for (pugi::xml_node child = element.first_child(); child;) {
+    for (pugi::xml_node child = element.first_child(); child && !reader.failed;) {
         const pugi::xml_node next = child.next_sibling();
         if (child.type() == pugi::node_element) {
-            std::unique_ptr<CNode> c = reader.names.CreateNode(child.name());
-            FillFromPugi(*c, child, reader);
+            const char* name = child.name();
+            // Everything before this element has been converted.
+            if (reader.buffer)
+                reader.buffer->ReleaseBelow(name);
+            std::unique_ptr<CNode> c = reader.names.CreateNode(name, depth + 1);
+            FillFromPugi(*c, child, reader, depth + 1);
             node.AppendChild(std::move(c));
-            if (reader.consume)
-                element.remove_child(child);
+            // Removed from the pugixml tree at once: its memory goes back while the
+            // node tree grows.
+            element.remove_child(child);
         }
         child = next;
     }
@@ -159,10 +255,28 @@ void AppendText(std::string& out, std::string_view text)
     AppendEscaped(out, text.substr(start), false);
 }
 
+// Where the text goes while it is written: out, handed to sink whenever it holds a
+// piece's worth (never, without a sink).
+struct TextSink {
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string& out;
+    const std::function<bool(std::string_view)>* sink = nullptr;
+    bool failed = false;
+
+    void Flush(bool last)
+    {
+        if (!sink || failed || (!last && out.size() < kPiece))
+            return;
+        failed = !(*sink)(out);
+        out.clear();
+    }
+};
+
 // indent false: the node follows its parent's text, and no blank may come between them
 // (the parser would read it as part of that text).
-bool WriteNode(const CNode& node, std::string& out, int depth, bool indent = true)
+bool WriteNode(const CNode& node, TextSink& text, int depth, bool indent = true)
 {
+    std::string& out = text.out;
     if (depth > kMaxWriteDepth)
         return false;
     if (indent)
@@ -188,7 +302,10 @@ bool WriteNode(const CNode& node, std::string& out, int depth, bool indent = tru
             out += '\n';
         bool first = true;
         for (const auto& child : node.Children()) {
-            if (!WriteNode(*child, out, depth + 1, !(first && hasText)))
+            if (!WriteNode(*child, text, depth + 1, !(first && hasText)))
+                return false;
+            text.Flush(false);
+            if (text.failed)
                 return false;
             first = false;
         }
@@ -202,22 +319,18 @@ bool WriteNode(const CNode& node, std::string& out, int depth, bool indent = tru
 
 } // namespace
 
-std::unique_ptr<CNode> FromPugi(const pugi::xml_node& element)
+std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document, CLoadBuffer* buffer, bool roomForValues)
 {
     PugiReader reader;
-    std::unique_ptr<CNode> node = reader.names.CreateNode(element.name());
-    FillFromPugi(*node, element, reader);
-    return node;
-}
-
-std::unique_ptr<CNode> TakeFromPugi(pugi::xml_document& document)
-{
-    PugiReader reader;
-    reader.consume = true;
+    reader.check = buffer != nullptr;
+    reader.buffer = buffer;
+    reader.roomForValues = roomForValues;
     const pugi::xml_node element = document.document_element();
     std::unique_ptr<CNode> node = reader.names.CreateNode(element.name());
-    FillFromPugi(*node, element, reader);
+    FillFromPugi(*node, element, reader, 1);
     document.reset();
+    if (reader.failed)
+        return nullptr;
     return node;
 }
 
@@ -246,7 +359,39 @@ bool WriteDocument(const CNode& root, std::string& out)
     const std::size_t plain = PlainSize(root, 0);
     out.reserve(out.size() + 64 + plain + plain / 64);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    return WriteNode(root, out, 0);
+    TextSink text{out};
+    return WriteNode(root, text, 0);
+}
+
+namespace {
+
+bool DeeperThan(const CNode& node, int depth)
+{
+    if (depth > kMaxWriteDepth)
+        return true;
+    for (const auto& child : node.Children())
+        if (DeeperThan(*child, depth + 1))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TooDeepToWrite(const CNode& root)
+{
+    return DeeperThan(root, 0);
+}
+
+bool WriteDocument(const CNode& root, const std::function<bool(std::string_view)>& write)
+{
+    std::string out;
+    out.reserve(TextSink::kPiece + TextSink::kPiece / 4);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    TextSink text{out, &write};
+    if (!WriteNode(root, text, 0))
+        return false;
+    text.Flush(true);
+    return !text.failed;
 }
 
 } // namespace vemo

@@ -1,9 +1,12 @@
 #include "BillNodeBase.h"
+#include "LoadBuffer.h"
+#include "NodeXml.h"
 
 #include "vemo/model/BillApi.h"
 
 #include "tessel/HostPath.h"
 #include "tessel/XmlSafety.h"
+#include "tessel/XmlSafetyInplace.h"
 
 #include <memory>
 
@@ -39,20 +42,29 @@ public:
     // A file holds one component: its document element is named as that component's
     // element in a project file. Anything else (a whole project, an unknown element) is
     // refused here, before a caller clears the component it means to fill.
+    //
+    // The file is parsed in place and its elements checked while they become nodes (as
+    // a project opens); a refusal's reason is the checked loader's, read again.
     bool OpenFile(const std::wstring& path) override
     {
         m_error.clear();
         m_data.reset();
         m_fromFile = false;
+        const std::string posix = tessel::path::ToPosix(path);
+        CLoadBuffer buffer;
         pugi::xml_document document;
         std::wstring reason;
-        if (!tessel::xml::LoadFileChecked(document, tessel::path::ToPosix(path), reason))
-            return Fail(L"无法读取工程数据文件：" + path + L"（" + reason + L"）");
+        if (!buffer.ReadFile(posix) || !tessel::xml::ParseCheckedInplace(document, buffer.data(), buffer.size(), reason))
+            return Refuse(path, posix);
         const pugi::xml_node root = document.document_element();
-        if (!IsComponentElement(root.name()))
-            return Fail(L"工程数据文件 " + path + L" 不是单个组件的模板文件（文档元素为 " +
-                        FromStore(root.name()) + L"）");
-        m_data = FromPugi(root);
+        const std::string name = root.name();
+        m_data = TakeFromPugi(document, &buffer, true);
+        if (!m_data)
+            return Refuse(path, posix);
+        if (!IsComponentElement(name.c_str())) {
+            m_data.reset();
+            return Fail(L"工程数据文件 " + path + L" 不是单个组件的模板文件（文档元素为 " + FromStore(name) + L"）");
+        }
         m_path = path;
         m_fromFile = true;
         return true;
@@ -68,7 +80,10 @@ public:
             if (m_fromFile && node->GetElementName() != m_data->GetElementName())
                 return Fail(L"工程数据文件 " + m_path + L" 是 " + FromStore(m_data->GetElementName()) +
                             L" 的模板，不能读入 " + FromStore(node->GetElementName()));
-            node->ReadFrom(*m_data);
+            // The data go into the component: a stream is read once.
+            node->TakeFrom(*m_data);
+            m_data.reset();
+            m_fromFile = false;
             return true;
         }
         tessel::access::CXmlDocument document;
@@ -85,6 +100,17 @@ private:
     {
         m_error = std::move(message);
         return false;
+    }
+
+    // The checked loader's reason for refusing the file.
+    bool Refuse(const std::wstring& path, const std::string& posix)
+    {
+        m_data.reset();
+        pugi::xml_document document;
+        std::wstring reason;
+        if (tessel::xml::LoadFileChecked(document, posix, reason))
+            reason = L"the file changed while it was read";
+        return Fail(L"无法读取工程数据文件：" + path + L"（" + reason + L"）");
     }
 
     // True when the document element is one the model makes a component of.

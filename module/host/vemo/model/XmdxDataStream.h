@@ -18,6 +18,7 @@ public:
     // GetLastError, when it is missing or malformed.
     virtual bool OpenFile(const std::wstring& path) = 0;
     // Fills the component from the stream's data (ReadFromElement); false without data or for null.
+    // The data go into the component: a stream is read once (again after AttachData or OpenFile).
     virtual bool ReadObject(IXmdxComponent* component) = 0;
     virtual std::wstring GetLastError() const = 0;
     virtual void Destroy() = 0;

@@ -14,6 +14,7 @@
 
 #include "tessel/Export.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,14 @@ enum class LockedWrite { Written, TargetExists, Failed };
 // is never replaced: TargetExists. reason holds the reason alone, without the path.
 TESSEL_API LockedWrite WriteFileLocked(const std::string& posixPath, std::string_view bytes, bool overwrite,
                                        int& lockedFd, std::wstring& reason);
+
+// WriteFileLocked of a content written as it is made, for one too large to be held in
+// memory beside what it is made from: produce calls write with each piece in order
+// (write answers false once writing has failed) and answers whether it made the whole
+// content; when it does not, nothing is replaced.
+TESSEL_API LockedWrite WriteFileLockedPieces(
+    const std::string& posixPath, const std::function<bool(const std::function<bool(std::string_view)>& write)>& produce,
+    bool overwrite, int& lockedFd, std::wstring& reason);
 
 // Copies a regular file the same way; the copy gets the source's permission bits and
 // modification time. With overwrite false an existing target is never replaced.

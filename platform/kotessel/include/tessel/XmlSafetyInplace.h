@@ -28,4 +28,13 @@ namespace tessel::xml {
 TESSEL_API bool LoadCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& error,
                                    bool* overBudget = nullptr);
 
+// LoadCheckedInplace without the checks of each element, for a caller that converts every
+// element of the tree anyway and makes them there, in the same walk: an element nested
+// deeper than kMaxXmlDepth or carrying an attribute twice refuses the document, and every
+// attribute value and element text it keeps is made XML text (tessel::text::ToXmlText
+// where tessel::text::FindNonXmlText finds a fault). The checks of the bytes and of the
+// document element are made here.
+TESSEL_API bool ParseCheckedInplace(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& error,
+                                    bool* overBudget = nullptr);
+
 } // namespace tessel::xml

@@ -1,0 +1,114 @@
+#include "LoadBuffer.h"
+
+#include "tessel/XmlSafety.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vemo {
+
+namespace {
+
+// Pages are given back in steps of this many bytes: fewer calls, nearly the same peak.
+constexpr std::size_t kReleaseStep = std::size_t{256} * 1024;
+
+std::size_t PageSize()
+{
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+std::size_t RoundUp(std::size_t n)
+{
+    const std::size_t page = PageSize();
+    return (n + page - 1) / page * page;
+}
+
+} // namespace
+
+CLoadBuffer::~CLoadBuffer()
+{
+    if (m_data)
+        ::munmap(m_data, m_capacity);
+}
+
+void CLoadBuffer::Grow(std::size_t capacity)
+{
+    capacity = RoundUp(std::max<std::size_t>(capacity, 1));
+    void* block = m_data ? ::mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE)
+                         : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    m_data = static_cast<char*>(block);
+    m_capacity = capacity;
+}
+
+bool CLoadBuffer::Read(int fd, int& error)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > tessel::xml::kMaxXmlBytes) {
+        error = EFBIG;
+        return false;
+    }
+    // One byte more than announced tells a file that grew meanwhile.
+    Grow(static_cast<std::size_t>(st.st_size) + 1);
+    m_size = 0;
+    m_released = 0;
+    for (;;) {
+        if (m_size == m_capacity) {
+            if (m_size > tessel::xml::kMaxXmlBytes) {
+                error = EFBIG;
+                return false;
+            }
+            Grow(std::min(m_capacity * 2, tessel::xml::kMaxXmlBytes + 1));
+        }
+        const ssize_t n = ::read(fd, m_data + m_size, m_capacity - m_size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        m_size += static_cast<std::size_t>(n);
+    }
+}
+
+bool CLoadBuffer::ReadFile(const std::string& posixPath)
+{
+    // Non-blocking: a FIFO must not hang the open; only a regular file is read.
+    const int fd = ::open(posixPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    int error = 0;
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Read(fd, error);
+    ::close(fd);
+    return read;
+}
+
+void CLoadBuffer::ReleaseBelow(const char* upTo)
+{
+    if (!m_data || upTo < m_data)
+        return;
+    const auto offset = std::min(static_cast<std::size_t>(upTo - m_data), m_capacity);
+    if (offset < m_released + kReleaseStep)
+        return;
+    const std::size_t end = offset / PageSize() * PageSize();
+    if (end > m_released && ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED) == 0)
+        m_released = end;
+}
+
+} // namespace vemo
