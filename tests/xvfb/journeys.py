@@ -84,10 +84,10 @@ class Run:
         """Starts qxhost with the journey's user folder; it runs while the journey drives it."""
         self.out_path = os.path.join(self.work, "qxhost.out")
         self.err_path = os.path.join(self.work, "qxhost.err")
-        self.process = subprocess.Popen([self.args.qxhost, "--user", self.user, *words],
-                                        env=dict(self.environment(), **(env or {})), cwd=self.work,
-                                        stdin=subprocess.DEVNULL, stdout=open(self.out_path, "w"),
-                                        stderr=open(self.err_path, "w"))
+        with open(self.out_path, "w") as out, open(self.err_path, "w") as err:
+            self.process = subprocess.Popen([self.args.qxhost, "--user", self.user, *words],
+                                            env=dict(self.environment(), **(env or {})), cwd=self.work,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err)
 
     def ended(self, timeout=60):
         """qxhost's exit code once it has ended, with its output read."""
@@ -95,8 +95,8 @@ class Run:
             code = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             raise Failure("qxhost did not end within %d s" % timeout)
-        self.out = open(self.out_path).read()
-        self.err = open(self.err_path).read()
+        with open(self.out_path) as out, open(self.err_path) as err:
+            self.out, self.err = out.read(), err.read()
         return code
 
     def headless(self, *words):
@@ -127,7 +127,7 @@ class Run:
 
     def __enter__(self):
         self.server = XServer().__enter__()
-        self.desktop = Desktop(self.server.display, self.args.pictures)
+        self.desktop = Desktop(self.server.display)
         # Every character this file types, and those of the folders typed.
         bind_characters(self.server.display, open(__file__, encoding="utf-8").read() + self.work + self.args.source)
         return self
@@ -168,9 +168,6 @@ def fill_dialog(run, entry, name, folder):
     d.replace_text(folder)
 
 
-# A mnemonic presses its button after a short animation: the key pressed next may come
-# before the click. Keys whose effect is a new window or title are waited for; where
-# the next page shows no new title, Enter presses the default button at once.
 def pick_lists(run, choices):
     """On a key information page whose first list has the keyboard: each list in Tab
     order picked from its drop-down."""
@@ -181,7 +178,9 @@ def pick_lists(run, choices):
         run.desktop.pick(value)
 
 
-
+# A mnemonic presses its button after a short animation: the key pressed next may come
+# before the click. Keys whose effect is a new window or title are waited for; where
+# the next page shows no new title, Enter presses the default button at once.
 def finish_and_confirm(run, besides):
     """Finish on the finish page (Enter: Finish is its default button), then the message
     that says where the project went."""

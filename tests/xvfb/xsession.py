@@ -138,9 +138,8 @@ def bind_characters(display, characters):
 class Desktop:
     """xdotool on one display. Windows are X window ids (text)."""
 
-    def __init__(self, display, pictures):
+    def __init__(self, display):
         self.display = display
-        self.pictures = pictures
         self.env = dict(os.environ, DISPLAY=display)
 
     def xdotool(self, *args, check=True):
