@@ -181,7 +181,7 @@ def pick_lists(run, choices):
 # A mnemonic presses its button after a short animation: the key pressed next may come
 # before the click. Keys whose effect is a new window or title are waited for; where
 # the next page shows no new title, Enter presses the default button at once.
-def finish_and_confirm(run, besides):
+def finish_and_confirm(run, besides, picture=None):
     """Finish on the finish page (Enter: Finish is its default button), then the message
     that says where the project went."""
     d = run.desktop
@@ -189,7 +189,8 @@ def finish_and_confirm(run, besides):
     d.key("Return")
     run.at("the message after Finish")
     message = d.wait_window(DIALOG, besides=besides)
-    run.picture("new-project-created.png", message)
+    if picture:
+        run.picture(picture, message)
     d.key("Return")
     code = run.ended()
     expect(code == 0, "qxhost ended with %d: %s" % (code, run.err))
@@ -238,7 +239,7 @@ def sample_control_price(run):
     run.picture("wizard-key-info-220.png", wizard)
     d.key("Return")  # Next, the default button
     run.picture("wizard-finish.png", wizard)
-    created = finish_and_confirm(run, besides=(dialog,))
+    created = finish_and_confirm(run, besides=(dialog,), picture="new-project-created.png")
     target = os.path.join(run.projects, name + ".xmd")
     expect(created == target, "qxhost printed %r, not %r" % (created, target))
     expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
