@@ -311,6 +311,8 @@ def import_stage(run):
     bills = run.folder("bills")
     bill = os.path.join(bills, SAMPLE_BILL)
     shutil.copyfile(os.path.join(run.args.source, "examples", SAMPLE_BILL), bill)
+    # The file dialog lists its time: one fixed time keeps its picture the same.
+    os.utime(bill, (1709775000, 1709775000))
     name = "导入清单的招标控制价"
     run.qxhost("new", "--gui")
     dialog = d.wait_window(DIALOG)
