@@ -235,8 +235,17 @@ class Desktop:
         # import waits for a window that is not there.
         if window != "root" and not self.is_shown(window):
             raise Failure("no window %s to take a picture of" % window)
+        # A window's picture is cut from the screen, not read from the window: a popup
+        # over it (the file name's completion list, an open drop-down) is another window,
+        # which the window's own contents show as black.
+        crop = []
+        if window != "root":
+            geometry = dict(line.split("=", 1) for line in
+                            self.xdotool("getwindowgeometry", "--shell", window).split())
+            crop = ["-crop", "%sx%s+%s+%s" % (geometry["WIDTH"], geometry["HEIGHT"], geometry["X"], geometry["Y"]),
+                    "+repage"]
         try:
-            subprocess.run(["import", "-window", window, path], env=self.env, check=True, timeout=20,
+            subprocess.run(["import", "-window", "root"] + crop + [path], env=self.env, check=True, timeout=20,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         except (subprocess.TimeoutExpired, subprocess.CalledProcessError):
             raise Failure("no screenshot of window %s" % window)
