@@ -28,7 +28,7 @@ struct CommandInfo {
     const char* usage;   // one line: arguments and options
     const char* summary; // one line: what it does
     const char* help;    // what "qxhost NAME --help" prints after the usage line
-    bool needsGui;       // create the QApplication before running
+    bool needsGui;       // create the QApplication (offscreen) before running
     bool needsModule;    // load and start the module before running
     // Checks the words before anything starts (no folder, log or configuration is
     // touched); answers ExitOk, or prints a usage error and answers ExitUsage. May be null.

@@ -22,9 +22,17 @@ bool Unset(const char* name)
 
 } // namespace
 
-bool NeedsOffscreen()
+bool DrawsUnseen()
 {
-    return Unset("QT_QPA_PLATFORM") && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY");
+    const std::string platform = corvid::HostPlatformFromEnvironment();
+    return corvid::IsUnseenPlatform(platform);
+}
+
+void ChoosePlatform(bool offscreen)
+{
+    const std::string platform = offscreen ? std::string("offscreen") : corvid::HostPlatformFromEnvironment();
+    if (!platform.empty())
+        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 
 void EnsureRuntimeFolder()
@@ -43,8 +51,7 @@ std::unique_ptr<QApplication> MakeApplication(bool offscreen)
 {
     if (qApp)
         return nullptr;
-    if (offscreen || NeedsOffscreen())
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChoosePlatform(offscreen);
     EnsureRuntimeFolder();
     static int argc = 1;
     static char name[] = "qxhost";

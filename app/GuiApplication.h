@@ -9,14 +9,20 @@ class QApplication;
 
 namespace qxhost {
 
-// True when there is no window system to show windows on: no DISPLAY or
-// WAYLAND_DISPLAY, and QT_QPA_PLATFORM unset.
-bool NeedsOffscreen();
+// True when the windows would be drawn where nobody sees them: no window system to
+// show them on (corvid::HostPlatformFromEnvironment), or QT_QPA_PLATFORM asks for
+// offscreen or minimal.
+bool DrawsUnseen();
+
+// Sets QT_QPA_PLATFORM for the application about to be made: offscreen when asked,
+// else the host's choice (left unset when Qt may choose).
+void ChoosePlatform(bool offscreen);
 
 // Gives Qt a private runtime folder when the session has none.
 void EnsureRuntimeFolder();
 
-// The application with the host's pinned look; null when one exists already.
+// The application with the host's pinned look, on the platform plug-in the host
+// chooses (corvid::HostPlatformFromEnvironment); null when one exists already.
 // offscreen: draw offscreen even with a window system (nobody is to see the windows).
 std::unique_ptr<QApplication> MakeApplication(bool offscreen);
 

@@ -263,14 +263,13 @@ int Main(int argc, char** argv)
     int result = ExitOk;
     {
         std::unique_ptr<QApplication> application;
-        // Without a window system nobody can answer a message box: it prints its
-        // title and text on standard error and answers OK.
-        const bool headless = NeedsOffscreen();
-        corvid::SetNonInteractive(headless || corvid::IsNonInteractive());
+        // Whether a person answers the message boxes is decided each time one opens,
+        // from the application then running (corvid::IsNonInteractive).
         if (command->needsGui) {
             EnsureRuntimeFolder();
-            if (headless)
-                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            // Such a command draws into files (render): the same pictures with a
+            // display or without.
+            ChoosePlatform(true);
             application = std::make_unique<QApplication>(argc, argv);
             corvid::PinGuiLook();
         }

@@ -168,7 +168,7 @@ std::unique_ptr<QApplication> MakeApplication()
     static char* argv[] = {name, nullptr};
     auto application = std::make_unique<QApplication>(argc, argv);
     corvid::PinGuiLook();
-    corvid::SetNonInteractive(true);
+    corvid::SetAnswerer(corvid::Answerer::Script);
     static PaintCounter counter;
     application->installEventFilter(&counter);
     g_paints = &counter;
@@ -211,10 +211,13 @@ bool Browse(QWidget* page)
 {
     for (QPushButton* button : page->findChildren<QPushButton*>())
         if (button->isVisibleTo(page) && button->isEnabled() && button->text().startsWith(QStringLiteral("浏览"))) {
-            qxservices::CQxFileDialogService::ClearAnswers();
-            qxservices::CQxFileDialogService::QueueAnswer(tessel::path::FromPosix(g_import));
+            const auto files = qxservices::CQxFileDialogService::Registered(corvid::BundleContext::Host());
+            if (!files)
+                return false;
+            files->ClearAnswers();
+            files->QueueAnswer(tessel::path::FromPosix(g_import));
             button->click();
-            qxservices::CQxFileDialogService::ClearAnswers();
+            files->ClearAnswers();
             return true;
         }
     return false;

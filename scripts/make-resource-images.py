@@ -64,18 +64,26 @@ def warning(x, y):
 
 
 def watermark(x, y):
-    # Blue sky fading to white, a band of low hills and a transmission tower.
+    # Blue fading to a pale sky, and a bill of quantities: a sheet with a blue header and
+    # ruled rows, a second sheet behind it. Nothing of one profession (the picture is
+    # the same for substations, lines and power plants).
     t = y / 279.0
-    r, g, b = int(40 + 200 * t), int(90 + 150 * t), int(180 + 70 * t)
-    hill = 230 - 18 * math.sin(x / 23.0) - 10 * math.sin(x / 9.0 + 1.0)
-    if y > hill:
-        r, g, b = 70, 140 - int((y - hill) / 3), 80
-    tower = 80
-    span = max(0, (y - 60) / 170.0) * 28 + 2
-    if 60 <= y <= 230 and abs(abs(x - tower) - span) < 1.2:
-        r, g, b = 60, 60, 70
-    if y in (95, 125) and abs(x - tower) < span + 22:
-        r, g, b = 60, 60, 70
+    r, g, b = int(36 + 184 * t), int(86 + 146 * t), int(160 + 86 * t)
+    for left, top, right, bottom, paper in ((38, 44, 142, 224, (236, 240, 246)), (22, 58, 126, 238, (255, 255, 255))):
+        if left <= x <= right and top <= y <= bottom:
+            r, g, b = paper
+            if x in (left, right) or y in (top, bottom):
+                r, g, b = 120, 130, 150
+            elif paper == (255, 255, 255):
+                if y < top + 18:
+                    r, g, b = 60, 110, 190
+                elif (y - top - 18) % 16 == 0 or x in (left + 22, right - 30):
+                    r, g, b = 190, 200, 215
+                elif (y - top - 18) % 16 in (7, 8) and (left + 28 <= x <= left + 28 + (y * 7 % 40)
+                                                        or right - 26 <= x <= right - 6):
+                    r, g, b = 110, 120, 140
+    if 127 <= x <= 129 and 59 <= y <= 239:
+        r, g, b = int(r * 0.8), int(g * 0.8), int(b * 0.8)
     return (min(r, 255), min(g, 255), min(b, 255))
 
 

@@ -9,7 +9,9 @@
 #include "../GuiApplication.h"
 #include "../HostSession.h"
 #include "../UserText.h"
+#include "ProjectView.h"
 
+#include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
 #include "corvid/HostPaths.h"
 #include "corvid/NewProjectDialog.h"
@@ -18,6 +20,7 @@
 #include "corvid/WizardDialog.h"
 #include "qxservices/FileDialogService.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
+#include "services/IUserConfigService.h"
 #include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -30,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -203,7 +207,14 @@ int Parse(const std::vector<std::string>& words, NewRequest& request)
 int CheckNew(const std::vector<std::string>& words)
 {
     NewRequest request;
-    return Parse(words, request);
+    if (int misuse = Parse(words, request); misuse != ExitOk)
+        return misuse;
+    // Refused before anything starts: no folder, configuration or log is touched.
+    if (request.gui && DrawsUnseen()) {
+        Fail(L"没有可显示窗口的窗口系统（DISPLAY 或 WAYLAND_DISPLAY），--gui 需要显示器");
+        return ExitUsage;
+    }
+    return ExitOk;
 }
 
 std::string Absolute(const std::string& path)
@@ -219,7 +230,8 @@ std::string Absolute(const std::string& path)
 // dialog (a window with a password field) gets the password once; a dialog that
 // comes back after a wrong one, a password dialog when no password was given, and any
 // other window that waits longer than the patience are closed, so the run never hangs.
-// Message boxes need nothing: in non-interactive mode they print and answer at once.
+// Message boxes need nothing: the command makes them print and answer at once
+// (corvid::Answerer::Script).
 class ModalAnswerer {
 public:
     explicit ModalAnswerer(std::optional<std::wstring> password) : m_password(std::move(password))
@@ -505,10 +517,13 @@ private:
         for (QPushButton* button : page->findChildren<QPushButton*>()) {
             if (!button->isVisibleTo(page) || !button->isEnabled() || !button->text().startsWith(QStringLiteral("浏览")))
                 continue;
-            qxservices::CQxFileDialogService::ClearAnswers();
-            qxservices::CQxFileDialogService::QueueAnswer(tessel::path::FromPosix(Absolute(*m_request.import)));
+            const auto files = qxservices::CQxFileDialogService::Registered(corvid::BundleContext::Host());
+            if (!files)
+                return Failed(L"主机没有文件对话框服务，不能导入");
+            files->ClearAnswers();
+            files->QueueAnswer(tessel::path::FromPosix(Absolute(*m_request.import)));
             button->click();
-            qxservices::CQxFileDialogService::ClearAnswers();
+            files->ClearAnswers();
             m_imported = true;
             return true;
         }
@@ -648,14 +663,87 @@ private:
     bool m_imported = false;
 };
 
+// What the new-project dialog remembers in the host's store "service_userconfigservice"
+// between runs: the folder of the last project made in a window ("新建工程路径", the key
+// the wizard's summary page writes as well) and the entry it was made with.
+const std::wstring RememberedFolderKey = L"新建工程路径";
+const std::wstring RememberedEntryKey = L"新建工程向导";
+
+IUserConfigService* HostStore()
+{
+    return dynamic_cast<IUserConfigService*>(
+        corvid::BundleContext::Host().getService(L"service_userconfigservice").get());
+}
+
+// A headless run that names no folder leaves the folder the new-project dialog remembers
+// as it was: the wizard's finish page remembers the folder of every project it makes,
+// here the default one the run used.
+class KeepRememberedFolder {
+public:
+    explicit KeepRememberedFolder(IUserConfigService* store)
+        : m_store(store), m_folder(store ? store->GetValue(RememberedFolderKey) : std::wstring())
+    {
+    }
+    ~KeepRememberedFolder()
+    {
+        if (m_store)
+            m_store->SetValue(RememberedFolderKey, m_folder);
+    }
+    KeepRememberedFolder(const KeepRememberedFolder&) = delete;
+    KeepRememberedFolder& operator=(const KeepRememberedFolder&) = delete;
+
+private:
+    IUserConfigService* m_store;
+    std::wstring m_folder;
+};
+
+// The folder the dialog starts with: the one named, else the one used last time (when it
+// is still a folder); "" for neither (the host's default then).
+std::string StartingFolder(const std::string& named, IUserConfigService* store)
+{
+    if (!named.empty())
+        return Absolute(named);
+    if (store) {
+        std::string remembered = tessel::path::ToPosix(store->GetValue(RememberedFolderKey));
+        while (remembered.size() > 1 && remembered.back() == '/')
+            remembered.pop_back();
+        struct stat st {};
+        if (!remembered.empty() && remembered[0] == '/' && ::stat(remembered.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return remembered;
+    }
+    return std::string();
+}
+
+// Where the new project was saved and what it holds, in a message over nothing (the
+// dialog has ended); qxhost inspect --summary behind "显示详情...".
+void ShowCreated(const std::string& created)
+{
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string summary;
+    const bool summarized = inspect::SummarizeProject(created, attributes, summary);
+    std::wstring text = L"工程已新建，保存在：\n" + W(created);
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        text += (i ? L"\n" : L"\n\n") + W(attributes[i].first) + L"：" + W(attributes[i].second);
+    if (corvid::IsNonInteractive()) {
+        std::cerr << "新建工程: 工程已新建，保存在：" << Printable(created) << "\n";
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("新建工程"), Q(text), QMessageBox::NoButton);
+    box.setObjectName(QStringLiteral("newproject.created"));
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    if (summarized)
+        box.setDetailedText(QString::fromStdString(summary));
+    box.exec();
+}
+
 // qxhost new --gui without --wizard: the host's new-project dialog, which reloads the
 // user-template entries each time it opens and starts the chosen entry's wizard.
 int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
 {
     std::unique_ptr<QApplication> application = MakeApplication(false);
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        return Fail(L"没有可显示窗口的窗口系统（DISPLAY、WAYLAND_DISPLAY），--gui 不能显示新建工程对话框");
-    std::string folder = request.dir;
+    IUserConfigService* store = HostStore();
+    std::string folder = StartingFolder(request.dir, store);
     if (folder.empty()) {
         // The user's project folder ("用户工程目录", docs/host-folders.md), made when missing.
         folder = corvid::HostPaths::ProjectFolder();
@@ -669,7 +757,9 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
             session->LoadUserTemplates();
     };
     options.name = W(request.name);
-    options.posixFolder = Absolute(folder);
+    options.posixFolder = folder;
+    if (store)
+        options.entry = store->GetValue(RememberedEntryKey);
     corvid::NewProjectDialog dialog(options);
     if (!dialog.exec())
         return Fail(L"已取消，未新建工程");
@@ -677,10 +767,18 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
     struct stat st {};
     if (created.empty() || ::stat(created.c_str(), &st) != 0)
         return Fail(L"向导已完成，但没有新建工程文件：" + W(created));
+    if (store) {
+        store->SetValue(RememberedEntryKey, dialog.selected());
+        std::string folder = Absolute(dialog.folder());
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        store->SetValue(RememberedFolderKey, tessel::path::FromPosix(folder + "/"));
+    }
     std::cout << Printable(created) << "\n";
     std::cout.flush();
     if (!std::cout.good())
         return Fail(L"无法写出新建工程的路径（标准输出已关闭或已满）");
+    ShowCreated(created);
     return ExitOk;
 }
 
@@ -756,10 +854,10 @@ int RunNew(CommandArgs& args)
     }
 
     std::unique_ptr<QApplication> application = MakeApplication(!request.gui);
-    if (request.gui && QGuiApplication::platformName() == QStringLiteral("offscreen"))
-        return Fail(L"没有可显示窗口的窗口系统（DISPLAY、WAYLAND_DISPLAY），--gui 不能显示向导");
+    // Headless, the command answers the windows itself: message boxes print and
+    // answer at once. In a window a person answers them.
     if (!request.gui)
-        corvid::SetNonInteractive(true);
+        corvid::SetAnswerer(corvid::Answerer::Script);
 
     // The check above is no guard for the end of the wizard: a file that appears
     // meanwhile is never replaced without --force (the final copy does not replace it).
@@ -783,6 +881,7 @@ int RunNew(CommandArgs& args)
         if (!dialog.create())
             return Fail(L"向导 " + W(request.wizardId) + L" 没有页，不能显示");
         dialog.show();
+        KeepRememberedFolder keep(request.dir.empty() ? HostStore() : nullptr);
         ModalAnswerer answerer(password);
         HeadlessRun run(request, dialog, *settings, typedTarget);
         if (!run.Run(answerer))
@@ -801,6 +900,8 @@ int RunNew(CommandArgs& args)
     std::cout.flush();
     if (!std::cout.good())
         return Fail(L"无法写出新建工程的路径（标准输出已关闭或已满）");
+    if (request.gui)
+        ShowCreated(tessel::path::ToPosix(created));
     return ExitOk;
 }
 

@@ -99,4 +99,13 @@ void FeeRows(std::string& out, const Value& rows, const std::string& pad, bool a
 // True when any row of the table, at any depth, has an amount other than 0.
 bool HasAmounts(const Value& rows);
 
+// The key attributes the summary names (工程名称, 工程类型, 项目类型, …), those with a
+// value, in that order.
+std::vector<std::pair<std::string, std::string>> KeyAttributes(const Value& report);
+// For the message after a project was made in a window: its key attributes and the
+// summary of qxhost inspect --summary, of the project file (opened read-only); false when
+// it does not open.
+bool SummarizeProject(const std::string& posixPath, std::vector<std::pair<std::string, std::string>>& attributes,
+                      std::string& summary);
+
 } // namespace qxhost::inspect

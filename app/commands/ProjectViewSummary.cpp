@@ -25,11 +25,8 @@ const char* const kKeyItems[] = {"工程名称", "工程类型", "项目类型",
 std::string InfoLine(const Value& report)
 {
     std::string line;
-    for (const char* key : kKeyItems)
-        report.Get("info").Get("items").ForEachItem([&](const Value& item) {
-            if (item.Get("key").text == key && !item.Get("value").text.empty())
-                line += (line.empty() ? "" : "；") + Text(item.Get("key")) + " = " + Text(item.Get("value"));
-        });
+    for (const auto& [key, value] : KeyAttributes(report))
+        line += (line.empty() ? "" : "；") + Printable(key) + " = " + Printable(value);
     return line;
 }
 
@@ -101,6 +98,17 @@ bool TopAmount(const Value& report, unsigned kind, const std::string& code, doub
 constexpr unsigned kSummaryKind = 0x400; // 工程费用
 
 } // namespace
+
+std::vector<std::pair<std::string, std::string>> KeyAttributes(const Value& report)
+{
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (const char* key : kKeyItems)
+        report.Get("info").Get("items").ForEachItem([&](const Value& item) {
+            if (item.Get("key").text == key && !item.Get("value").text.empty())
+                attributes.emplace_back(key, item.Get("value").text);
+        });
+    return attributes;
+}
 
 void WriteSummary(std::ostream& stream, const Value& report, const qxservices::CalculationReport* bases,
                   const std::wstring& calcError)

@@ -1,5 +1,6 @@
 #include "qxservices/FileDialogService.h"
 
+#include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -14,27 +15,38 @@
 
 namespace qxservices {
 
-namespace {
-
-struct Script {
-    std::mutex mutex;
+struct CQxFileDialogService::Script {
+    mutable std::mutex mutex;
     std::deque<std::wstring> answers;
-    CQxFileDialogService::Request last;
+    Request last;
 };
 
-Script& GetScript()
-{
-    static Script script;
-    return script;
-}
+namespace {
+
+using Script = CQxFileDialogService::Script;
+
 
 QString Q(const std::wstring& text)
 {
     return QString::fromStdWString(text);
 }
 
+// The folder itself when it exists, else its nearest existing parent.
+QString NearestFolder(QString path)
+{
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    return path;
+}
+
 class QxFileDialog final : public service::filedialog::IQxFileDialog {
 public:
+    explicit QxFileDialog(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
+
     void SetProperties(const std::unordered_map<std::wstring, std::wstring>& properties) override
     {
         m_request.properties = properties;
@@ -48,13 +60,12 @@ public:
 
     std::wstring Open() override
     {
-        Script& script = GetScript();
         {
-            std::lock_guard lock(script.mutex);
-            script.last = m_request;
-            if (!script.answers.empty()) {
-                std::wstring answer = script.answers.front();
-                script.answers.pop_front();
+            std::lock_guard lock(m_script->mutex);
+            m_script->last = m_request;
+            if (!m_script->answers.empty()) {
+                std::wstring answer = m_script->answers.front();
+                m_script->answers.pop_front();
                 return answer;
             }
         }
@@ -85,15 +96,15 @@ private:
         for (const auto& [key, value] : m_request.properties)
             dialog.setProperty(("qx." + tessel::text::ToUtf8(key)).c_str(), Q(value));
 
-        // A folder, or a file whose folder is used (and whose name is proposed).
+        // A folder, or a file whose folder is used (and whose name is proposed); a folder
+        // not made yet (a new user's project folder) opens its nearest existing parent.
         if (!m_request.initialLocation.empty()) {
             QFileInfo location(QString::fromStdString(tessel::path::ToPosix(m_request.initialLocation)));
-            if (location.isDir()) {
-                dialog.setDirectory(location.absoluteFilePath());
-            } else {
+            if (location.isFile()) {
                 dialog.setDirectory(location.absolutePath());
-                if (location.exists())
-                    dialog.selectFile(location.fileName());
+                dialog.selectFile(location.fileName());
+            } else {
+                dialog.setDirectory(NearestFolder(location.absoluteFilePath()));
             }
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -101,32 +112,42 @@ private:
         return tessel::path::FromPosix(dialog.selectedFiles().front().toStdString());
     }
 
+    std::shared_ptr<Script> m_script;
     CQxFileDialogService::Request m_request;
 };
 
 } // namespace
 
+CQxFileDialogService::CQxFileDialogService() : m_script(std::make_shared<Script>()) {}
+
+CQxFileDialogService::~CQxFileDialogService() = default;
+
 service::filedialog::IQxFileDialog* CQxFileDialogService::CreateFileDialog()
 {
-    return new QxFileDialog();
+    return new QxFileDialog(m_script);
 }
 
 void CQxFileDialogService::QueueAnswer(const std::wstring& hostPath)
 {
-    std::lock_guard lock(GetScript().mutex);
-    GetScript().answers.push_back(hostPath);
+    std::lock_guard lock(m_script->mutex);
+    m_script->answers.push_back(hostPath);
 }
 
 void CQxFileDialogService::ClearAnswers()
 {
-    std::lock_guard lock(GetScript().mutex);
-    GetScript().answers.clear();
+    std::lock_guard lock(m_script->mutex);
+    m_script->answers.clear();
 }
 
-CQxFileDialogService::Request CQxFileDialogService::LastRequest()
+CQxFileDialogService::Request CQxFileDialogService::LastRequest() const
 {
-    std::lock_guard lock(GetScript().mutex);
-    return GetScript().last;
+    std::lock_guard lock(m_script->mutex);
+    return m_script->last;
+}
+
+std::shared_ptr<CQxFileDialogService> CQxFileDialogService::Registered(corvid::BundleContext& context)
+{
+    return std::dynamic_pointer_cast<CQxFileDialogService>(context.getService(L"qxfiledialogservicename"));
 }
 
 } // namespace qxservices

@@ -441,7 +441,7 @@ TEST(QxhostNew, MisuseIsAUsageErrorThatTouchesNothing)
     }
 }
 
-TEST(QxhostNew, UnknownEntryOrAWindowWithoutAWindowSystemFails)
+TEST(QxhostNew, UnknownEntryFailsAndAWindowWithoutAWindowSystemIsRefusedAtOnce)
 {
     NewRun run;
     qxtest::ProcessResult result = qxtest::RunProgram(
@@ -449,19 +449,22 @@ TEST(QxhostNew, UnknownEntryOrAWindowWithoutAWindowSystemFails)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("没有标识为 没有 的新建向导"), std::string::npos) << result.err;
 
-    result = qxtest::RunProgram(QXHOST_PATH, {"--user", run.user, "new", "--wizard", Entry, "--name", "a", "--dir",
-                                              run.projects, "--gui"},
-                                {"QT_QPA_PLATFORM=offscreen"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("--gui 不能显示向导"), std::string::npos) << result.err;
+    // The wizard in a window and the new-project dialog: one line, exit 2, and the
+    // user's folder is not even made.
+    const std::vector<std::vector<std::string>> commands = {
+        {"new", "--wizard", Entry, "--name", "a", "--dir", run.projects, "--gui"}, {"new", "--gui"}};
+    for (const auto& command : commands)
+        for (const char* platform : {"QT_QPA_PLATFORM=offscreen", "QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORM="}) {
+            qxtest::TempDir other;
+            std::vector<std::string> words = {"--user", other.file("user")};
+            words.insert(words.end(), command.begin(), command.end());
+            result = qxtest::RunProgram(QXHOST_PATH, words, {platform, "DISPLAY=", "WAYLAND_DISPLAY="});
+            EXPECT_EQ(result.exitCode, 2) << platform << " " << command.size();
+            EXPECT_EQ(result.err, "qxhost: 没有可显示窗口的窗口系统（DISPLAY 或 WAYLAND_DISPLAY），--gui 需要显示器\n")
+                << platform;
+            EXPECT_FALSE(qxtest::Exists(other.file("user"))) << platform;
+        }
     EXPECT_TRUE(Names(run.projects).empty());
-
-    // The new-project dialog likewise, and it makes no project folder then.
-    qxtest::TempDir other;
-    result = qxtest::RunProgram(QXHOST_PATH, {"--user", other.path(), "new", "--gui"}, {"QT_QPA_PLATFORM=offscreen"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("--gui 不能显示新建工程对话框"), std::string::npos) << result.err;
-    EXPECT_FALSE(qxtest::Exists(other.file("projects")));
 }
 
 } // namespace

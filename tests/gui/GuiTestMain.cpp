@@ -22,5 +22,7 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", runtime.c_str());
     QApplication application(argc, argv);
     corvid::PinGuiLook();
+    // Offscreen, the tests' UiDriver answers every window the code opens.
+    corvid::SetAnswerer(corvid::Answerer::Driver);
     return RUN_ALL_TESTS();
 }

@@ -122,7 +122,7 @@ std::string CaptureStderr(const std::function<void()>& fn)
 
 TEST_F(MessageBoxes, NonInteractiveModePrintsTitleAndTextAndAnswersOk)
 {
-    corvid::SetNonInteractive(true);
+    corvid::SetAnswerer(corvid::Answerer::Script);
     int answer = 0;
     int system = 0;
     std::string printed = CaptureStderr([&] {
@@ -132,7 +132,7 @@ TEST_F(MessageBoxes, NonInteractiveModePrintsTitleAndTextAndAnswersOk)
         answer = box.open();
         system = rcp::dialogs::SystemMessageBox(L"文本", L"加载失败", rcp::dialogs::MB_OK);
     });
-    corvid::SetNonInteractive(false);
+    corvid::SetAnswerer(corvid::Answerer::Driver);
     EXPECT_EQ(answer, OK);
     EXPECT_EQ(system, rcp::dialogs::IDOK);
     EXPECT_EQ(printed, "新建工程: 新建工程的必要信息不完整，请补充完整！\n加载失败: 文本\n");

@@ -64,7 +64,10 @@ TEST_P(GenerationProduct, TheEntrysWizardCreatesTheStage)
     const WizardStage c = GetParam();
     qxtest::TempDir dir;
     const std::string user = dir.file("user");
-    const std::string bill = qxtest::SourceDir() + "/examples/" + sampleboq::GenerationBill.fileName;
+    // A copy: the import check takes its file for itself a moment, and the stages run side
+    // by side.
+    const std::string bill = dir.file(sampleboq::GenerationBill.fileName);
+    qxtest::WriteFile(bill, qxtest::ReadFile(qxtest::SourceDir() + "/examples/" + sampleboq::GenerationBill.fileName));
     std::vector<std::string> args = {"--user", user, "new", "--wizard", "qd.newwizard.fd", "--name", "发电工程", "--dir",
                                      dir.file("工程"), "--stage", c.stage};
     if (c.import) {

@@ -6,7 +6,6 @@
 #include "tessel/Utf8.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -113,14 +112,6 @@ TEST_F(NewProjectDialogTest, ListsTheBillEntriesAndTheUserTemplatesUnderTheirHea
     EXPECT_EQ(shipped->subtitle, L"新建 变电站工程 招标控制价（2014版） 220kV Ⅰ类地区");
     EXPECT_EQ(dialog.name(), L"新建工程");
 
-    if (const char* picture = std::getenv("QX_NEW_PROJECT_DIALOG_PNG")) {
-        // The picture of docs/gui.md, with a user's folder rather than the test's.
-        dialog.setFolder("/home/zhang/.local/share/qxhost/projects");
-        std::wstring error;
-        EXPECT_TRUE(dialog.saveScreenshot(picture, error)) << tessel::text::ToUtf8(error);
-        dialog.setFolder(host.projects);
-    }
-
     // A template saved while the host runs is offered at the next opening; a removed
     // one is gone. The entry chosen before stays chosen.
     dialog.pressCancel();
@@ -184,23 +175,24 @@ TEST_F(NewProjectDialogTest, OkStartsTheChosenEntrysWizardWithTheNameAndFolderIn
     dialog.pressCancel();
 }
 
-TEST_F(NewProjectDialogTest, OkOnAUserTemplateCreatesTheProjectThroughItsWizard)
+TEST_F(NewProjectDialogTest, OkSaysWhatItDoesAndFinishesAUserTemplateWithoutAWizardWindow)
 {
     DialogHost host;
     corvid::NewProjectDialog dialog(host.Options());
     dialog.open();
+    EXPECT_EQ(dialog.okText(), L"下一步(&N) >") << "the bill entries have pages";
     const auto entries = dialog.entries();
     const auto* shipped = FindEntry(entries, ShippedTemplate);
     ASSERT_NE(shipped, nullptr);
     ASSERT_TRUE(dialog.select(shipped->id));
+    EXPECT_EQ(dialog.okText(), L"完成");
     dialog.setName(L"城东站");
 
-    corvid::UiDriver driver(8000);
-    driver.then([](corvid::ModalWindow& window) {
-        return window.kind() == L"wizard" && window.press(L"wizard.finish");
-    });
+    // Any window that opened would wait for the driver; none does.
+    corvid::UiDriver driver(3000);
+    driver.then([](corvid::ModalWindow& window) { return window.close(); });
     EXPECT_TRUE(dialog.pressOk());
-    EXPECT_FALSE(driver.timedOut());
+    EXPECT_FALSE(driver.allDone()) << "no wizard window and no message";
     EXPECT_FALSE(dialog.isOpen()) << "the dialog ends with the created project";
     EXPECT_EQ(dialog.createdPath(), host.projects + "/城东站.xmd");
     auto info = ReadInfo(host.projects + "/城东站.xmd");
@@ -276,9 +268,6 @@ TEST_F(NewProjectDialogTest, AnExistingProjectFileIsReplacedOnlyWhenTheUserSaysS
 
     corvid::UiDriver driver(8000);
     driver.answerMessageBox(rcp::widgets::YES);
-    driver.then([](corvid::ModalWindow& window) {
-        return window.kind() == L"wizard" && window.press(L"wizard.finish");
-    });
     EXPECT_TRUE(dialog.pressOk());
     EXPECT_TRUE(driver.allDone());
     EXPECT_EQ(ReadInfo(existing)[L"工程名称"], L"旧站");

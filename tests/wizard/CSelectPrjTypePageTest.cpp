@@ -132,7 +132,7 @@ TEST_F(SelectPrjTypePage, BrowseGivesTheDialogItsContextAndRemembersTheFile)
     EXPECT_FALSE(driver.timedOut());
     EXPECT_EQ(kind, L"filedialog");
 
-    const auto request = qxservices::CQxFileDialogService::LastRequest();
+    const auto request = host.files->LastRequest();
     EXPECT_EQ(request.title, L"导入工程量清单");
     ASSERT_EQ(request.filters.size(), 1u);
     EXPECT_EQ(request.filters[0].first, L"工程量清单(*.xmd)");
@@ -158,9 +158,9 @@ TEST_F(SelectPrjTypePage, BrowseFallsBackToTheUserProjectFolderAndIgnoresAMissin
     corvid::WizardDialog dialog(w.wizard);
     dialog.show();
     Click(*w.typePage, 1024);
-    qxservices::CQxFileDialogService::QueueAnswer(Host(install.root.file("no/such.xmd")));
+    host.files->QueueAnswer(Host(install.root.file("no/such.xmd")));
     Click(*w.typePage, 1026);
-    EXPECT_EQ(qxservices::CQxFileDialogService::LastRequest().initialLocation, Host(install.user) + L"\\projects\\");
+    EXPECT_EQ(host.files->LastRequest().initialLocation, Host(install.user) + L"\\projects\\");
     EXPECT_EQ(EditText(*w.typePage), L"");
     EXPECT_EQ(w.typePage->GetChosenPath(), L"");
     EXPECT_FALSE(w.settings().hasKey(L"导入工程量清单新建投标报价文件路径"));
@@ -175,9 +175,9 @@ TEST_F(SelectPrjTypePage, SystemFileWithoutTheListGivesAnEmptyExtension)
     corvid::WizardDialog dialog(w.wizard);
     dialog.show();
     Click(*w.typePage, 1021);
-    qxservices::CQxFileDialogService::QueueAnswer(L"");
+    host.files->QueueAnswer(L"");
     Click(*w.typePage, 1026);
-    const auto request = qxservices::CQxFileDialogService::LastRequest();
+    const auto request = host.files->LastRequest();
     ASSERT_EQ(request.filters.size(), 1u);
     EXPECT_EQ(request.filters[0].first, L"工程量清单(*)");
     EXPECT_EQ(request.filters[0].second, L"*");
@@ -201,7 +201,7 @@ struct ImportRun {
         path = Host(install.root.file("bills/bill.xmd"));
         dialog.show();
         Click(*w.typePage, 1021);
-        qxservices::CQxFileDialogService::QueueAnswer(path);
+        host.files->QueueAnswer(path);
         Click(*w.typePage, 1026);
     }
     // Next, answering the message box it may show; the message, "" when none.

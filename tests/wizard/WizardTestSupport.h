@@ -158,13 +158,14 @@ public:
     std::shared_ptr<CRecordingCreateService> creation = std::make_shared<CRecordingCreateService>();
     std::shared_ptr<Bill_Rcp::Service_Rcp::CUserConfigService> config =
         std::make_shared<Bill_Rcp::Service_Rcp::CUserConfigService>();
+    // The host's file dialog service; tests queue its answers.
+    std::shared_ptr<qxservices::CQxFileDialogService> files = std::make_shared<qxservices::CQxFileDialogService>();
 
     explicit ModuleHost(bool withUserConfig = true)
     {
         if (withUserConfig)
             context.registerService(L"QD_用户配置服务", config, sof::framework::Properties());
-        context.registerService(L"qxfiledialogservicename", std::make_shared<qxservices::CQxFileDialogService>(),
-                                sof::framework::Properties());
+        context.registerService(L"qxfiledialogservicename", files, sof::framework::Properties());
         plugin.start(&context);
         // After the start, so that the double stands in for the module's own creation
         // service; the locator asks for it only when the wizard finishes.
@@ -173,7 +174,6 @@ public:
     ~ModuleHost()
     {
         plugin.stop(&context);
-        qxservices::CQxFileDialogService::ClearAnswers();
     }
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;

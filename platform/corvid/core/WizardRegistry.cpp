@@ -22,9 +22,10 @@ bool CustomWizardDescriptor::canFinishEarly() const
     return false;
 }
 
+// This descriptor makes no wizard, so no pages; a subclass whose wizard has pages says so.
 bool CustomWizardDescriptor::hasPages() const
 {
-    return true;
+    return false;
 }
 
 std::wstring CustomWizardDescriptor::getId() const

@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 
 #include <atomic>
@@ -25,23 +29,70 @@ namespace corvid {
 
 namespace {
 
-std::atomic<bool> g_nonInteractive{false};
+std::atomic<Answerer> g_answerer{Answerer::Decide};
+std::atomic<GuiLook> g_look{GuiLook::Windows};
 std::atomic<int> g_baseX{6};
 std::atomic<int> g_baseY{13};
 
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
 } // namespace
 
-void SetNonInteractive(bool on)
+void SetAnswerer(Answerer answerer)
 {
-    g_nonInteractive = on;
+    g_answerer = answerer;
+}
+
+bool PersonAnswers(const InteractionFacts& facts)
+{
+    if (!facts.application || facts.answerer == Answerer::Script)
+        return false;
+    if (facts.answerer == Answerer::Driver)
+        return true;
+    return !facts.scriptSwitch && !facts.platform.empty() && !IsUnseenPlatform(facts.platform);
+}
+
+InteractionFacts CurrentInteractionFacts()
+{
+    InteractionFacts facts;
+    // Asked each time, never kept: before the application exists nobody can answer,
+    // and that must not stick once it does.
+    facts.application = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (facts.application)
+        facts.platform = QGuiApplication::platformName().toStdString();
+    const char* script = std::getenv("QX_NONINTERACTIVE");
+    facts.scriptSwitch = script && std::strcmp(script, "1") == 0;
+    facts.answerer = g_answerer;
+    return facts;
 }
 
 bool IsNonInteractive()
 {
-    if (g_nonInteractive || !qApp)
-        return true;
-    const char* env = std::getenv("QX_NONINTERACTIVE");
-    return env && std::strcmp(env, "1") == 0;
+    return !PersonAnswers(CurrentInteractionFacts());
+}
+
+bool IsUnseenPlatform(const std::string& platform)
+{
+    return platform == "offscreen" || platform == "minimal";
+}
+
+std::string HostPlatform(bool x11Display, bool waylandDisplay, const std::string& requested)
+{
+    if (requested.empty())
+        return x11Display || waylandDisplay ? std::string() : std::string("offscreen");
+    if ((requested == "xcb" && !x11Display) || (requested.rfind("wayland", 0) == 0 && !waylandDisplay))
+        return "offscreen";
+    return requested;
+}
+
+std::string HostPlatformFromEnvironment()
+{
+    const char* requested = std::getenv("QT_QPA_PLATFORM");
+    return HostPlatform(IsSet("DISPLAY"), IsSet("WAYLAND_DISPLAY"), requested ? requested : "");
 }
 
 bool SetDialogBaseUnits(int baseX, int baseY)
@@ -90,6 +141,42 @@ void QuietOffscreenRaise(QtMsgType type, const QMessageLogContext& context, cons
 
 } // namespace
 
+namespace {
+
+// The light colours of a Windows 10 dialog: light grey window, white fields and lists,
+// grey buttons, the blue accent for selections and focus.
+QPalette WindowsPalette()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    const auto set = [&](QPalette::ColorRole role, QColor normal, QColor disabled) {
+        palette.setColor(QPalette::Active, role, normal);
+        palette.setColor(QPalette::Inactive, role, normal);
+        palette.setColor(QPalette::Disabled, role, disabled);
+    };
+    const QColor window(0xF0, 0xF0, 0xF0), black(0, 0, 0), white(0xFF, 0xFF, 0xFF), grey(0x6D, 0x6D, 0x6D);
+    set(QPalette::Window, window, window);
+    set(QPalette::WindowText, black, grey);
+    set(QPalette::Base, white, window);
+    set(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7), window);
+    set(QPalette::Text, black, grey);
+    set(QPalette::Button, QColor(0xE1, 0xE1, 0xE1), QColor(0xCC, 0xCC, 0xCC));
+    set(QPalette::ButtonText, black, QColor(0x83, 0x83, 0x83));
+    set(QPalette::Light, white, white);
+    set(QPalette::Midlight, QColor(0xE3, 0xE3, 0xE3), QColor(0xE3, 0xE3, 0xE3));
+    set(QPalette::Mid, QColor(0xA0, 0xA0, 0xA0), QColor(0xA0, 0xA0, 0xA0));
+    set(QPalette::Dark, QColor(0xAD, 0xAD, 0xAD), QColor(0xBF, 0xBF, 0xBF));
+    set(QPalette::Shadow, QColor(0x69, 0x69, 0x69), QColor(0x69, 0x69, 0x69));
+    set(QPalette::Highlight, QColor(0x00, 0x78, 0xD7), QColor(0xCC, 0xCC, 0xCC));
+    set(QPalette::HighlightedText, white, grey);
+    set(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1), QColor(0xFF, 0xFF, 0xE1));
+    set(QPalette::ToolTipText, black, black);
+    set(QPalette::PlaceholderText, grey, grey);
+    set(QPalette::Link, QColor(0x00, 0x66, 0xCC), grey);
+    return palette;
+}
+
+} // namespace
+
 void PinGuiLook()
 {
     static const bool filtered = [] {
@@ -98,8 +185,43 @@ void PinGuiLook()
     }();
     (void)filtered;
     gui::EnsureFontSubstitutes();
-    if (qApp && qApp->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+    const char* look = std::getenv("QX_GUI_LOOK");
+    g_look = look && std::strcmp(look, "fusion") == 0 ? GuiLook::Fusion : GuiLook::Windows;
+    if (!qApp)
+        return;
+    if (qApp->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(g_look == GuiLook::Windows ? WindowsPalette() : QApplication::style()->standardPalette());
+    // Qt's own dialogs (the file dialog, standard buttons) in the pages' font.
+    QApplication::setFont(gui::DialogFont());
+    LoadQtTranslations();
+}
+
+GuiLook CurrentGuiLook()
+{
+    return g_look;
+}
+
+void LoadQtTranslations()
+{
+    if (!qApp || qApp->property("qx.qtTranslations").isValid())
+        return;
+    // Every text of the host is Simplified Chinese: Qt's own dialogs speak it too,
+    // in the variant of a Chinese system locale, else that of China.
+    QLocale locale = QLocale::system();
+    if (locale.language() != QLocale::Chinese)
+        locale = QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    auto* translator = new QTranslator(qApp);
+    const bool loaded =
+        translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (loaded) {
+        QCoreApplication::installTranslator(translator);
+        // Dates and sizes in the file dialog follow the language of its words.
+        QLocale::setDefault(locale);
+    } else {
+        delete translator;
+    }
+    qApp->setProperty("qx.qtTranslations", loaded);
 }
 
 } // namespace corvid
@@ -145,7 +267,13 @@ QFont DialogFont(const DialogTemplate* dialog)
 {
     EnsureFontSubstitutes();
     QFont font(dialog && !dialog->fontName.empty() ? Q(dialog->fontName) : QStringLiteral("MS Shell Dlg"));
-    font.setPointSize(dialog && dialog->fontSize > 0 ? dialog->fontSize : 8);
+    const int points = dialog && dialog->fontSize > 0 ? dialog->fontSize : 8;
+    // A Chinese Windows draws the dialog font "MS Shell Dlg" 8 in a CJK face at 9 points
+    // (12 pixels at 96 DPI); the rectangles stay those of the fixed dialog units.
+    if (CurrentGuiLook() == GuiLook::Windows)
+        font.setPointSizeF(points * 9.0 / 8.0);
+    else
+        font.setPointSize(points);
     if (dialog) {
         font.setWeight(dialog->fontWeight >= 600 ? QFont::Bold : QFont::Normal);
         font.setItalic(dialog->fontItalic);

@@ -155,15 +155,29 @@ struct NewProjectDialog::Impl {
         return window;
     }
 
-    std::wstring SelectedExtension() const
+    tessel::share_ptr<rcp::extensionpoint::IWizardDescriptor> SelectedDescriptor() const
     {
         const std::wstring id = Selected();
-        if (id.empty())
+        if (!id.empty())
+            for (const auto& entry : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
+                if (entry && entry->getId() == id)
+                    return entry;
+        return nullptr;
+    }
+
+    std::wstring SelectedExtension() const
+    {
+        if (Selected().empty())
             return L"xmd";
-        for (const auto& entry : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
-            if (entry->getId() == id)
-                return TrimExtension(entry->getExtension());
-        return L"";
+        const auto entry = SelectedDescriptor();
+        return entry ? TrimExtension(entry->getExtension()) : std::wstring();
+    }
+
+    // OK goes on to the wizard's pages, or finishes at once when it has none.
+    std::wstring OkText() const
+    {
+        const auto entry = SelectedDescriptor();
+        return entry && !entry->hasPages() ? L"完成" : L"下一步(&N) >";
     }
 
     std::wstring Selected() const
@@ -192,10 +206,12 @@ struct NewProjectDialog::Impl {
         QTreeWidgetItem* item = window->m_entries->currentItem();
         window->m_description->setText(item && item->data(0, IdRole).isValid() ? item->toolTip(0) : QString());
         window->m_ok->setEnabled(!Selected().empty());
+        window->m_ok->setText(Q(OkText()));
     }
 
     // Reloads the entries and lists them under their headings; the entry chosen before
-    // stays chosen, else the registry's default, else the first.
+    // stays chosen, else the one the host remembered, else the registry's default, else
+    // the first.
     void List()
     {
         if (options.reload)
@@ -212,6 +228,7 @@ struct NewProjectDialog::Impl {
 
         w->m_entries->clear();
         QTreeWidgetItem* chosen = nullptr;
+        QTreeWidgetItem* remembered = nullptr;
         QTreeWidgetItem* fallback = nullptr;
         QTreeWidgetItem* first = nullptr;
         for (const auto& [key, list] : groups) {
@@ -230,6 +247,8 @@ struct NewProjectDialog::Impl {
                 item->setToolTip(1, Q(entry->getSubtitle()));
                 if (entry->getId() == before)
                     chosen = item;
+                if (!options.entry.empty() && entry->getId() == options.entry)
+                    remembered = item;
                 if (!fallback && entry->GetDefault())
                     fallback = item;
                 if (!first)
@@ -241,9 +260,11 @@ struct NewProjectDialog::Impl {
         // below the list).
         w->m_entries->resizeColumnToContents(0);
         w->m_entries->setColumnWidth(0, w->m_entries->columnWidth(0) + gui::DluToPixelsX(8));
-        QTreeWidgetItem* current = chosen ? chosen : fallback ? fallback : first;
-        if (current)
+        QTreeWidgetItem* current = chosen ? chosen : remembered ? remembered : fallback ? fallback : first;
+        if (current) {
             w->m_entries->setCurrentItem(current);
+            w->m_entries->scrollToItem(current);
+        }
         ShowDescription();
         ProposeName();
     }
@@ -337,7 +358,12 @@ struct NewProjectDialog::Impl {
             tessel::file::SetNoReplace(target);
         {
             WizardDialog dialog(wizard);
-            finished = dialog.exec();
+            // A wizard without pages has nothing to show: the dialog's 完成 finishes it
+            // (its messages still come over the dialog).
+            if (wizard->getPageCount() == 0)
+                finished = dialog.create() && dialog.pressFinish() && dialog.isFinished();
+            else
+                finished = dialog.exec();
         }
         tessel::file::ClearNoReplace();
         w->m_running = false;
@@ -385,7 +411,8 @@ NewProjectWindow::NewProjectWindow(NewProjectDialog::Impl& impl, QWidget* parent
     auto* form = new QFormLayout();
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("newproject.name"));
-    form->addRow(QStringLiteral("工程名称(&N)："), m_name);
+    // N is the mnemonic of "下一步(&N) >".
+    form->addRow(QStringLiteral("工程名称(&M)："), m_name);
 
     auto* folderRow = new QHBoxLayout();
     m_folder = new QLineEdit(this);
@@ -547,6 +574,11 @@ std::string NewProjectDialog::folder() const
 bool NewProjectDialog::pressOk()
 {
     return m_impl->window && m_impl->window->m_ok->isEnabled() && m_impl->Ok();
+}
+
+std::wstring NewProjectDialog::okText() const
+{
+    return m_impl->OkText();
 }
 
 bool NewProjectDialog::pressCancel()

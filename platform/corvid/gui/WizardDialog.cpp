@@ -4,6 +4,7 @@
 #include "GuiSupport.h"
 #include "ImagePeer.h"
 #include "rcp/widgets/Image.h"
+#include "tessel/HostPath.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
 #include <QVBoxLayout>
 
 namespace corvid {
@@ -99,10 +102,14 @@ public:
         m_next = MakeButton(QStringLiteral("下一步(&N) >"), "wizard.next", this);
         m_finish = MakeButton(QStringLiteral("完成(&F)"), "wizard.finish", this);
         m_cancel = MakeButton(QStringLiteral("取消"), "wizard.cancel", this);
+        // As in a Windows wizard: Back and Next side by side, then Finish and Cancel
+        // each apart.
+        buttons->setSpacing(0);
         buttons->addWidget(m_back);
         buttons->addWidget(m_next);
-        buttons->addSpacing(8);
+        buttons->addSpacing(gui::DluToPixelsX(7));
         buttons->addWidget(m_finish);
+        buttons->addSpacing(gui::DluToPixelsX(4));
         buttons->addWidget(m_cancel);
         layout->addLayout(buttons);
         connect(m_back, &QPushButton::clicked, this, [this] { Back(); });
@@ -149,13 +156,42 @@ public:
         adjustSize();
         gui::ApplyFrameStyle(this);
 
-        // A wizard without pages (a user template's) shows the buttons only.
         if (IWizardPage* start = m_wizard->getStartingPage()) {
             Switch(start);
             start->pageChanged(nullptr, start);
+        } else {
+            ShowWhatFinishMakes();
         }
         Refresh();
         return true;
+    }
+
+    // A wizard without pages (a user template's) has nothing to ask: the banner and a
+    // white page say what Finish makes, from the values the host gave it.
+    void ShowWhatFinishMakes()
+    {
+        m_title->setText(QStringLiteral("新建工程"));
+        m_message->setText(QStringLiteral("点击“完成”新建以下工程。"));
+        auto* page = new QLabel(m_pageArea);
+        page->setObjectName(QStringLiteral("wizard.summary"));
+        page->setAutoFillBackground(true);
+        QPalette white = page->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        page->setPalette(white);
+        page->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        page->setMargin(gui::DluToPixelsX(12));
+        page->setTextFormat(Qt::PlainText);
+        page->setWordWrap(true);
+        QString text;
+        if (auto settings = m_wizard->getDialogSettings()) {
+            text = QStringLiteral("工程名称：") + Q(settings->get(L"ProName"));
+            const std::string folder = tessel::path::ToPosix(settings->get(L"RealProPath"));
+            if (!folder.empty())
+                text += QStringLiteral("\n保存位置：") + QString::fromStdString(folder);
+        }
+        page->setText(text);
+        page->setGeometry(m_pageArea->rect());
+        m_summary = page;
     }
 
     // IWizardContainer
@@ -206,7 +242,11 @@ public:
             text = m_current->getDescription();
         m_message->setText(Q(text));
     }
-    void updateWindowTitle() override { setWindowTitle(Q(m_wizard->getWindowTitle())); }
+    void updateWindowTitle() override
+    {
+        const std::wstring title = m_wizard->getWindowTitle();
+        setWindowTitle(title.empty() && !m_current ? QStringLiteral("新建工程") : Q(title));
+    }
     tessel::share_ptr<rcp::widgets::Shell> getShell() const override { return m_shell; }
 
     // Buttons.
@@ -303,9 +343,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_pageArea && event->type() == QEvent::Resize)
+        if (watched == m_pageArea && event->type() == QEvent::Resize) {
             if (QWidget* w = PageWidget(m_current))
                 w->setGeometry(m_pageArea->rect());
+            if (m_summary)
+                m_summary->setGeometry(m_pageArea->rect());
+        }
         return QDialog::eventFilter(watched, event);
     }
     void showEvent(QShowEvent* event) override
@@ -339,7 +382,26 @@ private:
             w->setGeometry(m_pageArea->rect());
             w->show();
             w->raise();
+            m_focusPending = true;
         }
+    }
+
+    // The first control of the page that Tab reaches; for a radio button the chosen one
+    // of its group, as arrow keys move within a group.
+    static QWidget* FirstControl(QWidget* page)
+    {
+        if (!page)
+            return nullptr;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (!page->isAncestorOf(w) || !w->isVisibleTo(page) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+                if (QButtonGroup* group = radio->group(); group && group->checkedButton())
+                    return group->checkedButton();
+            }
+            return w;
+        }
+        return nullptr;
     }
 
     void Refresh()
@@ -347,6 +409,13 @@ private:
         updateTitleBar();
         updateButtons();
         updateWindowTitle();
+        // As a Windows dialog does: the keyboard starts at the first control of a page
+        // just shown, once the page has chosen its values (a restored radio button).
+        if (m_focusPending) {
+            m_focusPending = false;
+            if (QWidget* first = FirstControl(PageWidget(m_current)))
+                first->setFocus(Qt::TabFocusReason);
+        }
     }
 
     tessel::share_ptr<IWizard> m_wizard;
@@ -354,9 +423,11 @@ private:
     tessel::share_ptr<rcp::widgets::Shell> m_shell;
     QWidget* m_banner = nullptr;
     QLabel* m_image = nullptr;
+    QLabel* m_summary = nullptr;
     IWizardPage* m_current = nullptr;
     bool m_created = false;
     bool m_ended = false;
+    bool m_focusPending = false;
 };
 
 struct WizardDialog::Impl {

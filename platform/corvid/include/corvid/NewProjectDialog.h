@@ -9,6 +9,10 @@
 // Object names for the UI driver and tests: "newproject.dialog" (the window),
 // "newproject.entries" (the list), "newproject.name", "newproject.folder",
 // "newproject.browse", "newproject.ok", "newproject.cancel".
+//
+// The OK button says what it does: "下一步(&N) >" when the chosen entry's wizard has
+// pages, "完成" when it has none (it is finished from the dialog, without a wizard
+// window).
 
 #include "rcp/wizard/IWizard.h"
 #include "sof/framework/Export.h"
@@ -36,6 +40,9 @@ public:
         // The fields' starting values; an empty name proposes the first free one.
         std::wstring name;
         std::string posixFolder;
+        // The entry chosen first when it is listed (the one used last time), else the
+        // registry's default entry.
+        std::wstring entry;
     };
 
     explicit NewProjectDialog(Options options);
@@ -71,8 +78,12 @@ public:
 
     // OK as the user presses it: checks the fields (a Chinese message box for what is
     // wrong), asks before an existing project file would be replaced, then runs the
-    // entry's wizard modally. True when the wizard finished: the dialog then ends.
+    // entry's wizard modally, or finishes at once a wizard without pages (a user
+    // template's). True when the wizard finished: the dialog then ends.
     bool pressOk();
+    // The text of the OK button: "下一步(&N) >" for an entry with pages, "完成" for one
+    // without.
+    std::wstring okText() const;
     bool pressCancel();
     bool isOpen() const;
 

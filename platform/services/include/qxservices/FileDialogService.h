@@ -4,26 +4,34 @@
 // the active window. It is Qt's own (non-native) dialog, so the UI driver can answer it
 // in tests. Platform code only.
 //
-// Scripted runs: answers queued with QueueAnswer are taken by the next dialogs, one
-// each, in order, without a window. In non-interactive mode (corvid::SetNonInteractive)
-// a dialog with no queued answer prints "title: 没有可选的文件" on standard error and
-// answers "" (cancelled).
+// Scripted runs: answers queued with QueueAnswer on the registered service are taken by
+// the next dialogs it creates, one each, in order, without a window. When nobody answers
+// (corvid::IsNonInteractive) a dialog with no queued answer prints "title: 没有可选的文件"
+// on standard error and answers "" (cancelled); with a person at the window it waits.
 
 #include "services/IQxFileDialogService.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace corvid {
+class BundleContext;
+}
 
 namespace qxservices {
 
 class CORVID_API CQxFileDialogService final : public service::filedialog::IQxFileDialogService {
 public:
+    CQxFileDialogService();
+    ~CQxFileDialogService() override;
+
     service::filedialog::IQxFileDialog* CreateFileDialog() override;
 
     // The path (host form) the next dialog answers.
-    static void QueueAnswer(const std::wstring& hostPath);
-    static void ClearAnswers();
+    void QueueAnswer(const std::wstring& hostPath);
+    void ClearAnswers();
 
     // What the last dialog opened was given (for scripted runs and tests).
     struct Request {
@@ -32,7 +40,17 @@ public:
         std::wstring title;
         std::wstring initialLocation;
     };
-    static Request LastRequest();
+    Request LastRequest() const;
+
+    // The service registered in the context under "qxfiledialogservicename"; null when
+    // it is another or none.
+    static std::shared_ptr<CQxFileDialogService> Registered(corvid::BundleContext& context);
+
+    struct Script;
+
+private:
+    // Shared with the dialogs it created, which may outlive it.
+    std::shared_ptr<Script> m_script;
 };
 
 } // namespace qxservices
