@@ -8,6 +8,7 @@
 #include "qxservices/UserTemplates.h"
 #include "services/ILoadNewWizardService.h"
 #include "tessel/Log.h"
+#include "tessel/ScratchFolders.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
@@ -78,6 +79,11 @@ std::string HostSession::PluginFolder()
 
 bool HostSession::StartHostServices(std::wstring& error)
 {
+    // Working copies of runs that were killed (a live run holds its own).
+    for (const std::string& folder : {corvid::HostPaths::TempFolder(), corvid::HostPaths::ShareDataFolder()})
+        if (const int removed = tessel::file::RemoveLeftovers(folder); removed > 0)
+            tessel::commkit::CBLog::WriteLog(0, L"已删除此前中断的运行留下的 " + std::to_wstring(removed) + L" 个临时文件：" +
+                                                    tessel::text::FromUtf8(folder));
     std::wstring reason;
     // A configuration that could not be read is never written back over.
     m_servicesStarted = qxservices::RegisterHostServices(corvid::BundleContext::Host(), reason);

@@ -20,8 +20,10 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Registers the host services (user configuration, ...) and gives a user without a
-    // user template folder the installation's shipped templates. False with a one-line message
+    // Removes the leftovers of killed runs from the temporary and share data folders
+    // (tessel::file::RemoveLeftovers), registers the host services (user configuration,
+    // ...) and gives a user without a user template folder the installation's shipped
+    // templates. False with a one-line message
     // when the user's configuration file cannot be read; it is then never written.
     bool StartHostServices(std::wstring& error);
 

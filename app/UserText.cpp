@@ -4,6 +4,7 @@
 
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
+#include "vemo/model/BillApi.h"
 
 #include <cstdio>
 #include <iostream>
@@ -149,10 +150,31 @@ bool AsksForHelp(const std::vector<std::string>& words)
     return false;
 }
 
-bool ReadSecretLine(const std::wstring& what, std::string& line)
+namespace {
+
+// Reads up to the line break, keeping at most MaxSecretLineBytes.
+SecretLine ReadBoundedLine(std::string& line)
+{
+    line.clear();
+    std::streambuf* input = std::cin.rdbuf();
+    for (;;) {
+        const int c = input->sbumpc();
+        if (c == std::char_traits<char>::eof())
+            return line.empty() ? SecretLine::EndOfInput : SecretLine::Read;
+        if (c == '\n')
+            return SecretLine::Read;
+        if (line.size() == MaxSecretLineBytes)
+            return SecretLine::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+} // namespace
+
+SecretLine ReadSecretLine(const std::wstring& what, std::string& line)
 {
     if (!::isatty(STDIN_FILENO))
-        return static_cast<bool>(std::getline(std::cin, line));
+        return ReadBoundedLine(line);
     std::cerr << "请输入" << tessel::text::ToUtf8(what) << "：" << std::flush;
     termios saved {};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -161,11 +183,20 @@ bool ReadSecretLine(const std::wstring& what, std::string& line)
         silent.c_lflag &= static_cast<tcflag_t>(~ECHO);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
-    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    const SecretLine read = ReadBoundedLine(line);
     if (quiet)
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::cerr << "\n";
     return read;
+}
+
+std::wstring PasswordLengthProblem(const std::string& password)
+{
+    const int units = VemoProjectLib::BILLAPI_PasswordLength(tessel::text::FromUtf8(password));
+    if (units <= VemoProjectLib::MaxPasswordLength)
+        return std::wstring();
+    return L"密码过长：最多 " + std::to_wstring(VemoProjectLib::MaxPasswordLength) +
+           L" 个字符（U+FFFF 以上的字符算两个），这个有 " + std::to_wstring(units) + L" 个";
 }
 
 } // namespace qxhost

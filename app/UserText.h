@@ -6,6 +6,7 @@
 
 #include "corvid/ProjectNames.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,15 @@ std::wstring FoldedForMatching(const std::wstring& text);
 // True when the words ask for help ("--help" or "-h" before any "--").
 bool AsksForHelp(const std::vector<std::string>& words);
 
-// One line of standard input (a password); on a terminal, asked for as "请输入<what>：" on
-// standard error and read without echo. False at the end of the input.
-bool ReadSecretLine(const std::wstring& what, std::string& line);
+// One line of standard input (a password), without its line break; on a terminal, asked
+// for as "请输入<what>：" on standard error and read without echo. At most
+// MaxSecretLineBytes are read: the rest of a longer line is left unread.
+inline constexpr std::size_t MaxSecretLineBytes = 4096;
+enum class SecretLine { Read, EndOfInput, TooLong };
+SecretLine ReadSecretLine(const std::wstring& what, std::string& line);
+
+// Why a password (UTF-8) cannot be set: longer than the model's MaxPasswordLength; ""
+// when it can.
+std::wstring PasswordLengthProblem(const std::string& password);
 
 } // namespace qxhost

@@ -4,7 +4,9 @@
 // without. The scan adds a working copy per template, the summary and the registry's
 // entries. Reported: the times, the scan over the floor measured beside each scan
 // ("ratio", steadier than two separate rows on a busy machine) and the peak memory of
-// this process.
+// this process. Then folders of 1,000 to 8,000 small templates (a project without cost
+// rows, a few KB), where the per-template cost ("us_per_template") must stay flat as the
+// folder grows: a registry whose add compares every entry made it grow with the count.
 // Usage: user_template_scan_bench [google benchmark options].
 
 #include "BenchProcess.h"
@@ -38,9 +40,15 @@ constexpr long kTemplateBytes = 200 * 1024;
 
 std::string g_folder;
 
+// Folders of the large templates are named by their count, those of small ones by
+// "small" and their count.
 std::string Home() { return g_folder + "/home"; }
 std::string User(int count) { return g_folder + "/user" + std::to_string(count); }
-std::string Templates(int count) { return User(count) + "/Template/用户模板/工程模板"; }
+std::string SmallUser(int count) { return g_folder + "/small" + std::to_string(count); }
+std::string TemplatesOf(const std::string& user) { return user + "/Template/用户模板/工程模板"; }
+std::string Templates(int count) { return TemplatesOf(User(count)); }
+
+constexpr int kSmallCounts[] = {1000, 2000, 4000, 8000};
 
 long FileSize(const std::string& path)
 {
@@ -96,18 +104,25 @@ void Prepare()
     const long perRow = std::max(1L, (FileSize(probe) - 2048) / 500);
     const int rows = static_cast<int>(kTemplateBytes / perRow);
     SaveTemplate(probe, rows);
-    for (int count : {100, 200}) {
-        std::filesystem::create_directories(Templates(count));
+    const auto fill = [](const std::string& from, const std::string& folder, int count) {
+        std::filesystem::create_directories(folder);
         for (int i = 0; i < count; ++i) {
             std::wstring error;
-            const std::string name = Templates(count) + "/变电站模板" + std::to_string(i) + ".xmd";
-            if (!tessel::file::CopyFileAtomically(probe, name, false, error)) {
+            const std::string name = folder + "/变电站模板" + std::to_string(i) + ".xmd";
+            if (!tessel::file::CopyFileAtomically(from, name, false, error)) {
                 std::fprintf(stderr, "cannot copy a template\n");
                 std::exit(1);
             }
         }
-    }
-    std::printf("templates of %ld bytes (%d cost rows)\n", FileSize(probe), rows);
+    };
+    for (int count : {100, 200})
+        fill(probe, Templates(count), count);
+    const std::string small = g_folder + "/small.xmd";
+    SaveTemplate(small, 0);
+    for (int count : kSmallCounts)
+        fill(small, TemplatesOf(SmallUser(count)), count);
+    std::printf("templates of %ld bytes (%d cost rows); small templates of %ld bytes\n", FileSize(probe), rows,
+                FileSize(small));
 }
 
 void Use(int count)
@@ -145,15 +160,43 @@ void BM_OpenEachTemplateOnce(benchmark::State& state)
     state.counters["templates"] = count;
 }
 
+// The module started on a bundle context of its own, with its loading service.
+class StartedModule {
+public:
+    StartedModule()
+    {
+        m_plugin.start(&m_context);
+        service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ILoadNewWizardService>(
+            m_context.getService(L"QD_导入新建向导服务"));
+    }
+    ~StartedModule() { m_plugin.stop(&m_context); }
+    StartedModule(const StartedModule&) = delete;
+    StartedModule& operator=(const StartedModule&) = delete;
+
+    tessel::share_ptr<Bill_Rcp::Service_Rcp::ILoadNewWizardService> service;
+
+private:
+    corvid::BundleContext m_context;
+    CQxBillNewZBTBProjectRCPPlugin m_plugin;
+};
+
+// After the scan: one user-template entry per template, else the run is an error.
+void CheckOneEntryPerTemplate(benchmark::State& state, int count)
+{
+    std::size_t entries = 0;
+    for (const auto& descriptor : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
+        entries += descriptor->getCategory() == L"00corvid.category.UserProject";
+    if (entries != static_cast<std::size_t>(count))
+        state.SkipWithError("not one entry per template");
+    state.counters["templates"] = count;
+}
+
 void BM_ScanUserTemplates(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Use(count);
-    corvid::BundleContext context;
-    CQxBillNewZBTBProjectRCPPlugin plugin;
-    plugin.start(&context);
-    auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ILoadNewWizardService>(
-        context.getService(L"QD_导入新建向导服务"));
+    StartedModule module;
+    auto& service = module.service;
     // The floor is measured again before each scan, outside the scan's time, so both
     // see the same machine: "floor_ms" and "scan_ms" are their means, "ratio" the
     // scan's time over the floor's.
@@ -174,18 +217,31 @@ void BM_ScanUserTemplates(benchmark::State& state)
     state.counters["floor_ms"] = floorMs / iterations;
     state.counters["scan_ms"] = scanMs / iterations;
     state.counters["ratio"] = floorMs > 0 ? scanMs / floorMs : 0;
-    std::size_t entries = 0;
-    for (const auto& descriptor : rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards())
-        entries += descriptor->getCategory() == L"00corvid.category.UserProject";
-    if (entries != static_cast<std::size_t>(count))
-        state.SkipWithError("not one entry per template");
-    state.counters["templates"] = count;
+    CheckOneEntryPerTemplate(state, count);
     state.counters["peak_KiB"] = static_cast<double>(benchproc::OwnPeakKiB());
-    plugin.stop(&context);
+}
+
+// The scan alone over a folder of many small templates, in a registry that already
+// holds them (the reload of the new-project dialog: each entry removed and added again).
+void BM_ScanManySmallTemplates(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    corvid::HostPaths::Configure(Home(), SmallUser(count));
+    StartedModule module;
+    double scanMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        module.service->LoadNewWizards();
+        scanMs += MillisecondsSince(start);
+    }
+    CheckOneEntryPerTemplate(state, count);
+    state.counters["us_per_template"] = scanMs * 1000 / static_cast<double>(state.iterations()) / count;
 }
 
 BENCHMARK(BM_OpenEachTemplateOnce)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanUserTemplates)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanManySmallTemplates)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

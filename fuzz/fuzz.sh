@@ -11,12 +11,12 @@
 #   fuzz/fuzz.sh replay TARGET FILE...        run inputs once each, with the target's checks
 #   fuzz/fuzz.sh seeds TARGET DIR             write the target's seed corpus into DIR
 #
-# TARGET is resource_script, plugin_manifest or project_load. QX_FUZZ_BUILD names
-# another build folder.
+# TARGET is resource_script, plugin_manifest, project_load, request_reader, rule_file,
+# configuration or import_conversion. QX_FUZZ_BUILD names another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QX_FUZZ_BUILD:-$root/build-fuzz}
-targets=(resource_script plugin_manifest project_load)
+targets=(resource_script plugin_manifest project_load request_reader rule_file configuration import_conversion)
 
 # Findings abort; leaks are findings too (no Qt runs in a fuzz target).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
@@ -63,6 +63,21 @@ seeds() {
     project_load)
       for f in "$root"/tests/vemo/data/*; do cp "$f" "$out/"; done
       doc_blocks "$root/docs/project-format.md" "$out" ;;
+    request_reader)
+      for f in "$root"/examples/requests/*.xml "$root"/tests/create/data/requests/*.xml; do cp "$f" "$out/"; done
+      doc_blocks "$root/docs/creation.md" "$out" ;;
+    rule_file)
+      for f in "$root"/product/Template/工程方案模板/模板配置/*.xmd "$root"/product/Template/工程方案模板/费率配置/*.xmd; do
+        cp "$f" "$out/"
+      done
+      doc_blocks "$root/docs/rule-files.md" "$out" ;;
+    configuration)
+      local n=0
+      for f in "$root"/product/System.xmd "$root"/product/Template/工程模板/标准工程/*/*; do
+        n=$((n + 1)); cp "$f" "$out/$n-$(basename "$f")"
+      done ;;
+    import_conversion)
+      cp "$root"/examples/*.xmd "$out/" ;;
   esac
   for f in "$root/fuzz/corpus/$t"/* "$root/fuzz/regressions/$t"/*; do
     [ -f "$f" ] && [ "$(basename "$f")" != README.md ] && cp "$f" "$out/"

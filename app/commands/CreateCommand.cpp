@@ -248,8 +248,11 @@ int RunCreate(CommandArgs& args)
     const std::wstring boqFile = ResolvedBoqFile(request.requestFile, written);
     if (boqFile != written)
         text = WithValue(text, L"工程量清单文件", boqFile);
-    if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") &&
-        !tessel::commkit::CFileToolkit::FileExist(boqFile))
+    // Only a path where nothing is gives the plain creation; the module refuses anything
+    // else that is not a regular file.
+    using tessel::commkit::CFileToolkit;
+    if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") && !CFileToolkit::FileExist(boqFile) &&
+        CFileToolkit::GetNotFileKindText(boqFile).empty())
         Warn(L"工程量清单文件不存在，按模板新建工程：" + W(Native(boqFile)));
 
     // The target's folder is made here, so that one that cannot be made says why; a

@@ -21,8 +21,10 @@
 #include "qxservices/FileDialogService.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "services/IUserConfigService.h"
+#include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
+#include "vemo/model/BillApi.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -147,6 +149,9 @@ int Parse(const std::vector<std::string>& words, NewRequest& request)
         } else if (word == "--import") {
             request.import = value;
         } else if (word == "--password") {
+            if (value != "-")
+                if (const std::wstring problem = PasswordLengthProblem(value); !problem.empty())
+                    return Misuse(L"--password 的" + problem);
             request.password = value;
         } else if (word == "--screenshots") {
             request.screenshots = value;
@@ -396,8 +401,9 @@ std::string PictureName(int number, const std::wstring& pageName)
 
 class HeadlessRun {
 public:
-    HeadlessRun(NewRequest& request, corvid::WizardDialog& dialog, rcp::wizard::DialogSettings& settings)
-        : m_request(request), m_dialog(dialog), m_settings(settings)
+    HeadlessRun(NewRequest& request, corvid::WizardDialog& dialog, rcp::wizard::DialogSettings& settings,
+                std::string typedTarget)
+        : m_request(request), m_dialog(dialog), m_settings(settings), m_typedTarget(std::move(typedTarget))
     {
         for (const auto& set : request.sets)
             m_unset.push_back(set.first);
@@ -412,7 +418,7 @@ public:
             if (!AllUsed())
                 return false;
             if (!m_dialog.pressFinish() || !m_dialog.isFinished())
-                return Failed(L"未能新建工程（原因见上面的消息）");
+                return Failed(AppearedMeanwhile() ? ExistsSentence(m_typedTarget) : L"未能新建工程（原因见上面的消息）");
             return true;
         }
         for (int picture = 1; picture < 100; ++picture) {
@@ -435,13 +441,27 @@ public:
             if (!m_dialog.pressFinish())
                 return Refused(*page, answerer);
             if (!m_dialog.isFinished())
-                return Failed(L"未能新建工程（原因见上面的消息）");
+                return Failed(AppearedMeanwhile() ? ExistsSentence(m_typedTarget) : L"未能新建工程（原因见上面的消息）");
             return true;
         }
         return Failed(L"向导的页数过多，未能走到完成");
     }
 
+    static std::wstring ExistsSentence(const std::string& target)
+    {
+        return L"工程文件已存在：" + W(target) + L"（要替换它请加 --force）";
+    }
+
 private:
+    // Without --force the target did not exist when the run started and may not be
+    // replaced (the file layer refuses it): a file there now appeared meanwhile, and is
+    // why the creation failed.
+    bool AppearedMeanwhile() const
+    {
+        struct stat st {};
+        return !m_request.force && ::lstat(m_typedTarget.c_str(), &st) == 0;
+    }
+
     bool Failed(const std::wstring& sentence)
     {
         Fail(sentence);
@@ -450,6 +470,8 @@ private:
 
     bool Refused(IWizardPage& page, const ModalAnswerer& answerer)
     {
+        if (AppearedMeanwhile())
+            return Failed(ExistsSentence(m_typedTarget));
         std::wstring title = page.getTitle();
         while (!title.empty() && title.front() == L' ')
             title.erase(title.begin());
@@ -634,6 +656,7 @@ private:
     NewRequest& m_request;
     corvid::WizardDialog& m_dialog;
     rcp::wizard::DialogSettings& m_settings;
+    std::string m_typedTarget;
     std::vector<std::wstring> m_unset;
     std::set<std::wstring> m_seenKeys;
     bool m_stageChosen = false;
@@ -801,7 +824,7 @@ int RunNew(CommandArgs& args)
         typedTarget += "." + tessel::text::ToUtf8(extension);
     struct stat st {};
     if (!request.force && ::lstat(typedTarget.c_str(), &st) == 0)
-        return Fail(L"工程文件已存在：" + W(typedTarget) + L"（要替换它请加 --force）");
+        return Fail(HeadlessRun::ExistsSentence(typedTarget));
     if (request.import && (::stat(request.import->c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
         return Fail(L"要导入的工程量清单文件不存在或不是文件：" + W(*request.import));
     if (request.import && !LooksLikeProjectFile(*request.import))
@@ -816,10 +839,15 @@ int RunNew(CommandArgs& args)
     std::optional<std::wstring> password;
     if (request.password && *request.password == "-") {
         std::string line;
-        if (!ReadSecretLine(L"工程密码", line))
+        const SecretLine read = ReadSecretLine(L"工程密码", line);
+        if (read == SecretLine::EndOfInput)
             return Fail(L"没有从标准输入读到密码");
+        if (read == SecretLine::TooLong)
+            return Fail(L"从标准输入读到的密码过长（一行超过 " + std::to_wstring(MaxSecretLineBytes) + L" 字节）");
         if (!tessel::text::IsValidUtf8(line))
             return Fail(L"从标准输入读到的密码不是有效的 UTF-8 文本");
+        if (const std::wstring problem = PasswordLengthProblem(line); !problem.empty())
+            return Fail(L"从标准输入读到的" + problem);
         password = W(line);
     } else if (request.password) {
         password = W(*request.password);
@@ -830,6 +858,11 @@ int RunNew(CommandArgs& args)
     // answer at once. In a window a person answers them.
     if (!request.gui)
         corvid::SetAnswerer(corvid::Answerer::Script);
+
+    // The check above is no guard for the end of the wizard: a file that appears
+    // meanwhile is never replaced without --force (the final copy does not replace it).
+    if (!request.force)
+        tessel::file::SetNoReplace(Absolute(typedTarget));
 
     std::wstring error;
     auto wizard = corvid::CreateNewWizard(W(request.wizardId), error);
@@ -850,7 +883,7 @@ int RunNew(CommandArgs& args)
         dialog.show();
         KeepRememberedFolder keep(request.dir.empty() ? HostStore() : nullptr);
         ModalAnswerer answerer(password);
-        HeadlessRun run(request, dialog, *settings);
+        HeadlessRun run(request, dialog, *settings, typedTarget);
         if (!run.Run(answerer))
             return ExitFailure;
     }
@@ -874,6 +907,8 @@ int RunNew(CommandArgs& args)
 
 } // namespace
 
+static_assert(VemoProjectLib::MaxPasswordLength == 256, "the help of qxhost new gives the longest password");
+
 QX_COMMAND("new",
            "--wizard ID --name NAME [--dir DIR] [--stage 阶段] [--import FILE] [--set 名称=值 ...] "
            "[--password TEXT|-] [--screenshots DIR] [--force] [--gui] | --gui [--name NAME] [--dir DIR]",
@@ -886,8 +921,9 @@ QX_COMMAND("new",
            "不给时保持页面恢复的上次选择。导入的两个阶段需要 --import 给出工程量清单文件。\n"
            "--set 名称=值 在列表所在的页上选择该值；名称是列表旁的标签（项目划分）或写入工程的名称（工程类别）。\n"
            "值与列表项只差横线的种类（- 与 –）或全角半角时也算相同。没有给出的列表保持页面的填写（上次的选择或第一项）。\n"
-           "--password 在要求输入密码时填入（- 从标准输入读一行；命令行上的密码其他用户可在进程列表中看到）。\n"
-           "消息框的“标题: 内容”输出到标准错误。\n"
+           "--password 在要求输入密码时填入（- 从标准输入读一行）。注意：--password TEXT 写在命令行上，\n"
+           "本机的其他用户在进程列表中（ps）能看到它；请用 --password -，从标准输入或终端（不回显）给出密码。\n"
+           "密码最多 256 个字符。消息框的“标题: 内容”输出到标准错误。\n"
            "--screenshots DIR 把显示的每一页（含横幅与按钮）存为 DIR/01-….png，DIR 不存在时创建。\n"
            "向导停在某页（该页拒绝继续）或新建失败时退出码为 1，目标文件不变。\n"
            "--gui 在窗口中显示向导，由用户选择与完成（需要窗口系统）。\n"

@@ -143,6 +143,8 @@ Request Parse(const std::vector<std::string>& words)
             Checked(password);
             if (password.empty())
                 throw Misuse(L"密码不能为空；要去掉密码请用 --remove-project 或 --remove-readonly");
+            if (const std::wstring problem = PasswordLengthProblem(password); !problem.empty())
+                throw Misuse(problem);
             request.passwords.emplace_back(item, password);
         } else if (a == "password" && (word == "--remove-project" || word == "--remove-readonly")) {
             request.removals.push_back(word == "--remove-project" ? kProjectPasswordItem : kReadOnlyPasswordItem);
@@ -227,13 +229,19 @@ int ReadPasswords(Request& request)
     for (auto& [item, password] : request.passwords) {
         if (password != "-")
             continue;
-        if (!ReadSecretLine(ProjectInfoEnumToText(item), password))
+        const SecretLine read = ReadSecretLine(ProjectInfoEnumToText(item), password);
+        if (read == SecretLine::EndOfInput)
             return Fail(L"没有从标准输入读到" + ProjectInfoEnumToText(item));
+        if (read == SecretLine::TooLong)
+            return Fail(L"从标准输入读到的" + ProjectInfoEnumToText(item) + L"过长（一行超过 " +
+                        std::to_wstring(MaxSecretLineBytes) + L" 字节），文件未改动");
         if (password.empty())
             return Fail(L"从标准输入读到的" + ProjectInfoEnumToText(item) +
                         L"为空，文件未改动；要去掉密码请用 --remove-project 或 --remove-readonly");
         if (!tessel::text::IsValidUtf8(password))
             return Fail(L"从标准输入读到的" + ProjectInfoEnumToText(item) + L"不是有效的 UTF-8 文本，文件未改动");
+        if (const std::wstring problem = PasswordLengthProblem(password); !problem.empty())
+            return Fail(L"从标准输入读到的" + ProjectInfoEnumToText(item) + L"未设置，文件未改动（" + problem + L"）");
     }
     return ExitOk;
 }

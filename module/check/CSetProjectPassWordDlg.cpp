@@ -26,6 +26,8 @@ int CSetProjectPassWordDlg::Show()
 
 void CSetProjectPassWordDlg::OnInitDialog()
 {
+    // Every password that can be set can be typed here, and nothing longer.
+    SetDlgItemLimitText(PasswordEdit, VemoProjectLib::MaxPasswordLength);
     CenterOnOwner();
 }
 

@@ -8,6 +8,7 @@
 #include "create/CreationRoot.h"
 #include "create/CreationSupport.h"
 #include "create/CTBUpdateDZBSProject.h"
+#include "create/ImportFileCheck.h"
 #include "create/UpdateCoefficients.h"
 #include "plugin/HostFolders.h"
 #include "templates/CBuildTemplateDataRunner.h"
@@ -35,6 +36,7 @@ const std::wstring TargetFailed =
 const std::wstring OpenFailed = L"打开清单工程失败！";
 const std::wstring UpdateFailed = L"更新工程模板发生异常，更新失败。";
 const std::wstring SaveFailed = L"保存清单工程失败！";
+const std::wstring ReadFailed = L"读取模板或配置文件时发生错误，未新建工程。";
 
 bool IsImportStage(const std::wstring& stage)
 {
@@ -78,6 +80,8 @@ std::wstring FirstOptionAttribute(const CXmlElement& root, const std::wstring& e
 std::wstring CCreateBillProject::RunCreation(std::wstring& result, const std::wstring& request)
 {
     result.clear();
+    // Read errors of an earlier creation on this thread are not this one's.
+    (void)CFileToolkit::TakeReadError();
     m_settings->put(L"应用程序根目录", GetSystemFolder());
     ReadRequest(request);
     ResolveTemplate();
@@ -189,14 +193,21 @@ bool CCreateBillProject::BuildProjectFile()
     } dropImportedCopy{m_importedCopy};
     bool importDue = false;
     if (IsImportStage(m_settings->get(L"新建工程阶段"))) {
-        if (CFileToolkit::FileExist(boqFile)) {
+        switch (CheckImportFile(boqFile, m_settings->get(L"工程文件路径"), error)) {
+        case ImportFile::Refused:
+            CBLog::WriteLog(0, error);
+            creation::ShowMessage(error);
+            return false;
+        case ImportFile::Missing:
+            CBLog::WriteLog(0, L"工程量清单文件不存在，按模板新建工程：" + boqFile);
+            break;
+        case ImportFile::Usable:
             if (!ImportBoqOptions(boqFile, error)) {
                 creation::ShowMessage(error);
                 return false;
             }
             importDue = true;
-        } else {
-            CBLog::WriteLog(0, L"工程量清单文件不存在，按模板新建工程：" + boqFile);
+            break;
         }
     }
 
@@ -204,7 +215,8 @@ bool CCreateBillProject::BuildProjectFile()
     const std::wstring workingCopy = m_tempFolder.empty() ? std::wstring() : NewWorkingCopyPath();
     creation::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(m_templateFile, workingCopy, true)) {
-        CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed);
+        CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed + L"（" +
+                               CFileToolkit::GetLastErrorText() + L"）");
         creation::ShowMessage(WorkingCopyFailed);
         return false;
     }
@@ -225,13 +237,21 @@ bool CCreateBillProject::BuildProjectFile()
         return false;
     }
 
+    // The steps take a missing template or configuration file for "nothing to apply": one
+    // that is there but could not be read would leave the project without what it holds.
+    if (const std::wstring readError = CFileToolkit::TakeReadError(); !readError.empty()) {
+        CBLog::WriteLog(0, readError + L"：" + ReadFailed);
+        creation::ShowMessage(ReadFailed);
+        return false;
+    }
+
     const std::wstring target = m_settings->get(L"工程文件路径");
     const std::wstring targetFolder = CFileToolkit::GetFileDirectory(target);
     if (!targetFolder.empty() && !CFileToolkit::DirectoryExist(targetFolder))
         CFileToolkit::CreateDirectory(targetFolder);
     // The copy replaces the target atomically and refuses one that an open project holds.
     if (target.empty() || !CFileToolkit::CopyFile(workingCopy, target, true)) {
-        CBLog::WriteLog(0, target + L"：" + TargetFailed);
+        CBLog::WriteLog(0, target + L"：" + TargetFailed + L"（" + CFileToolkit::GetLastErrorText() + L"）");
         creation::ShowMessage(TargetFailed);
         return false;
     }
@@ -313,12 +333,10 @@ std::unique_ptr<CCreateBillProject::ImportedCopy> CCreateBillProject::CopyImport
     if (m_tempFolder.empty())
         return nullptr;
     auto copy = std::make_unique<ImportedCopy>(boqFile, NewWorkingCopyPath());
+    // A working copy is the program's own, writable whatever the bill's mode: the
+    // conversion opens it for editing and saves it.
     if (!CFileToolkit::CopyFile(boqFile, copy->path, true))
         return nullptr;
-    // The copy is opened for editing and saved by the conversion: a read-only bill of
-    // quantities gives a read-only copy, which is made writable (the user's file keeps
-    // its mode).
-    CFileToolkit::SetFileAttributesNormal(copy->path);
     return copy;
 }
 
@@ -330,6 +348,7 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
     std::unique_ptr<ImportedCopy> copy = CopyImported(boqFile);
     if (!copy) {
         error = L"拷贝工程量清单临时文件时发生错误！";
+        CBLog::WriteLog(0, boqFile + L"：" + error + L"（" + CFileToolkit::GetLastErrorText() + L"）");
         return false;
     }
     CXmlDocument options;

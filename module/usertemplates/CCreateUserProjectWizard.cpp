@@ -105,7 +105,8 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     }
     creation::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(templatePath, workingCopy, true)) {
-        CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed);
+        CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed + L"（" +
+                               CFileToolkit::GetLastErrorText() + L"）");
         usertemplates::Warn(L"新建工程", copyFailed);
         return false;
     }
@@ -117,7 +118,8 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     // Atomic: an existing project at the target stays whole when this fails, and one that
     // is open (its lock held) is refused.
     if (!CFileToolkit::CopyFile(workingCopy, target, true)) {
-        CBLog::WriteLog(0, workingCopy + L" -> " + target + L"：" + copyFailed);
+        CBLog::WriteLog(0, workingCopy + L" -> " + target + L"：" + copyFailed + L"（" +
+                               CFileToolkit::GetLastErrorText() + L"）");
         usertemplates::Warn(L"新建工程", copyFailed);
         return false;
     }

@@ -61,6 +61,9 @@ private:
 
 // The configuration of a file that could not be read is never written back over it.
 bool g_readFailed = false;
+// What this session's services held when the file was read, and after each save: a
+// save writes only what changed since.
+UserConfigData g_saved;
 
 } // namespace
 
@@ -69,6 +72,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
     UserConfigData data;
     const bool ok = ReadUserConfig(corvid::HostPaths::UserConfigFile(), data, error);
     g_readFailed = !ok;
+    g_saved = data;
 
     auto config = std::make_shared<Bill_Rcp::Service_Rcp::CUserConfigService>();
     config->SetEntries(std::move(data.entries));
@@ -103,7 +107,13 @@ bool SaveHostServices(corvid::BundleContext& context, std::wstring& error)
         data.entries = config->Entries();
     if (auto store = std::dynamic_pointer_cast<UserConfigStore>(context.getService(UserConfigStoreName)))
         data.store = store->Values();
-    return WriteUserConfig(corvid::HostPaths::UserConfigFile(), data, error);
+    UserConfigData written;
+    if (!SaveUserConfigChanges(corvid::HostPaths::UserConfigFile(), g_saved, data, written, error))
+        return false;
+    // The next save writes what changes after this one; values another process saved
+    // meanwhile are not this session's to write again.
+    g_saved = std::move(data);
+    return true;
 }
 
 } // namespace qxservices

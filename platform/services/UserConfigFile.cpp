@@ -3,11 +3,20 @@
 #include "sof/framework/Logger.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
 #include "tessel/Xml.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qxservices {
 
@@ -59,6 +68,70 @@ void KeepUnreadable(const std::wstring& hostPath)
         Log()->log(1, L"用户配置 %1 无法读取，也无法备份为 %2，原文件保持不变", hostPath, copy);
 }
 
+using Pairs = std::vector<std::pair<std::wstring, std::wstring>>;
+
+const std::wstring* ValueOf(const Pairs& pairs, const std::wstring& key)
+{
+    for (const auto& [k, v] : pairs)
+        if (k == key)
+            return &v;
+    return nullptr;
+}
+
+// Puts into merged every pair of current whose value base did not have.
+void MergeChanges(const Pairs& base, const Pairs& current, Pairs& merged)
+{
+    for (const auto& change : current) {
+        const std::wstring& key = change.first;
+        const std::wstring& value = change.second;
+        const std::wstring* was = ValueOf(base, key);
+        if (was && *was == value)
+            continue;
+        auto it = std::find_if(merged.begin(), merged.end(), [&key](const auto& pair) { return pair.first == key; });
+        if (it != merged.end())
+            it->second = value;
+        else
+            merged.emplace_back(key, value);
+    }
+}
+
+// An exclusive flock on the folder: the writers of one user's configuration take turns.
+class FolderLock {
+public:
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // False with the reason when the folder cannot be opened, or another holds it longer
+    // than the wait.
+    bool Take(const std::string& folder, int waitMilliseconds, std::wstring& reason)
+    {
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) {
+            reason = L"cannot open the folder " + tessel::text::FromUtf8(folder) + L": " +
+                     tessel::text::FromUtf8(std::strerror(errno));
+            return false;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) // a file system without flock: write unlocked
+                return true;
+            if (std::chrono::steady_clock::now() >= until) {
+                reason = L"another process kept the configuration folder locked for more than " +
+                         std::to_wstring(waitMilliseconds / 1000) + L" s";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 bool ReadUserConfig(const std::string& posixPath, UserConfigData& data, std::wstring& error)
@@ -102,6 +175,33 @@ bool WriteUserConfig(const std::string& posixPath, const UserConfigData& data, s
         Log()->log(1, L"用户配置 %1 无法写入，本次的更改没有保存，原文件保持不变（%2）", hostPath, document.GetLastError());
         return false;
     }
+    return true;
+}
+
+bool SaveUserConfigChanges(const std::string& posixPath, const UserConfigData& base, const UserConfigData& current,
+                           UserConfigData& written, std::wstring& error, int waitMilliseconds)
+{
+    if (current == base) {
+        written = base;
+        return true;
+    }
+    const std::wstring hostPath = tessel::path::FromPosix(posixPath);
+    const std::wstring hostFolder = tessel::commkit::CFileToolkit::GetFileDirectory(hostPath);
+    tessel::commkit::CFileToolkit::CreateDirectory(hostFolder);
+    FolderLock lock;
+    if (!lock.Take(tessel::path::ToPosix(hostFolder), waitMilliseconds, error)) {
+        error = L"cannot write the user configuration " + hostPath + L": " + error;
+        Log()->log(1, L"用户配置 %1 无法写入，本次的更改没有保存，原文件保持不变（%2）", hostPath, error);
+        return false;
+    }
+    UserConfigData now;
+    if (!ReadUserConfig(posixPath, now, error))
+        return false;
+    MergeChanges(base.entries, current.entries, now.entries);
+    MergeChanges(base.store, current.store, now.store);
+    if (!WriteUserConfig(posixPath, now, error))
+        return false;
+    written = std::move(now);
     return true;
 }
 

@@ -214,6 +214,26 @@ TEST_F(ProjectFileCheck, AWrongPasswordKeepsTheDialogOpenUntilCancel)
     }
 }
 
+// The field takes exactly the longest password that can be set (counted in UTF-16 code
+// units, as the field counts): what is typed beyond it never reaches the check.
+TEST_F(ProjectFileCheck, TheLongestPasswordThatCanBeSetCanBeTypedAndNothingLonger)
+{
+    const std::wstring emoji(static_cast<std::size_t>(VemoProjectLib::MaxPasswordLength / 2), L'\U0001F600');
+    const std::wstring plain(static_cast<std::size_t>(VemoProjectLib::MaxPasswordLength), L'密');
+    for (const std::wstring& longest : {emoji, plain}) {
+        ASSERT_NE(VemoProjectLib::BILLAPI_MakePasswordVerifier(longest), L"");
+        EXPECT_EQ(VemoProjectLib::BILLAPI_MakePasswordVerifier(longest + L"x"), L"") << "one more cannot be set";
+        ProjectFields fields;
+        fields.readOnlyPassword = longest;
+        SaveProject(file, fields);
+        corvid::UiDriver driver;
+        PasswordWindow seen;
+        driver.then(Type(longest + L"x", &seen));
+        EXPECT_EQ(Check(), L"") << "the field kept the password and dropped the rest";
+        EXPECT_FALSE(driver.timedOut());
+    }
+}
+
 TEST_F(ProjectFileCheck, TheRightProjectPasswordAcceptsAndNothingRevealsTheVerifier)
 {
     ProjectFields fields;

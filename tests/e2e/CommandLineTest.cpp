@@ -140,7 +140,8 @@ const Row kRows[] = {
     {"InspectFolder", {"inspect", "{D}"}, 1, "{D}"},
     {"PasswordEmptyLine", {"project", "password", "{F}", "--project", "-"}, 1, "读到的工程密码为空", {"f.xmd"}, false, "\n"},
     {"PasswordFromEmptyInput", {"project", "password", "{F}", "--readonly", "-"}, 1, "没有从标准输入读到工程只读密码"},
-    {"ConfigurationUnwritableAtExit", {"--user", "/dev/null", "plugins"}, 1, "无法保存用户配置 /dev/null/config/userconfig.xml"},
+    // A command that changed no configuration does not write it (NothingLostTest: one that did).
+    {"UnchangedConfigurationIsNotWrittenAtExit", {"--user", "/dev/null", "plugins"}, 0, "插件 qxbillnewtbproject"},
     {"RenderUnknownId", {"render", "999", "{D}/a.png"}, 1, "没有编号为 999 的对话框模板（qxhost render --list 列出全部编号）"},
     {"NewFolderThatCannotBeMade", {"new", "--wizard", "qd.newwizard.tb", "--name", "甲", "--dir", "/proc/没有"}, 1,
      "无法创建文件夹 /proc/没有：上一级不存在，或不允许在其中创建文件夹（No such file or directory (errno 2)）"},

@@ -188,10 +188,10 @@ TEST(FileToolkit, CopyNeverWritesThroughASymlinkOrOntoAReadOnlyFile)
     EXPECT_TRUE(CFileToolkit::CopyFile(dir.Host(L"src"), dir.Host(L"ro"), true));
     EXPECT_EQ(ReadBytes(dir.Posix("ro")), "new");
 
-    // The copy carries the source's read-only state.
+    // A read-only source gives a copy that can be written: the copy is a new file.
     ASSERT_EQ(::chmod(dir.Posix("src").c_str(), 0444), 0);
     EXPECT_TRUE(CFileToolkit::CopyFile(dir.Host(L"src"), dir.Host(L"copy"), false));
-    EXPECT_TRUE(CFileToolkit::IsReadOnly(dir.Host(L"copy")));
+    EXPECT_FALSE(CFileToolkit::IsReadOnly(dir.Host(L"copy")));
 }
 
 TEST(FileToolkit, FailedCopyLeavesTheOldTargetWholeAndNoTempFile)

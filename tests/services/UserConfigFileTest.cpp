@@ -1,6 +1,7 @@
 #include "qxservices/HostServices.h"
 #include "qxservices/UserConfigFile.h"
 #include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
 
 #include "TestEnv.h"
 #include "corvid/BundleContext.h"
@@ -9,6 +10,14 @@
 #include "services/IUserConfigService.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +129,69 @@ TEST(HostServices, RemembersTheUserConfigurationBetweenSessions)
     auto store = std::dynamic_pointer_cast<IUserConfigService>(next.getService(L"service_userconfigservice"));
     EXPECT_EQ(store->GetValue(L"新建工程路径"), L"\\p\\");
     corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
+}
+
+// What two sessions of one user save: only their own changes, each over what the
+// other saved meanwhile; a session that changed nothing writes nothing.
+TEST(UserConfigFile, ASaveWritesOnlyItsChangesOverWhatAnotherSessionSavedMeanwhile)
+{
+    qxtest::TempDir dir;
+    const std::string file = dir.file("config/userconfig.xml");
+    std::wstring error;
+    qxservices::UserConfigData start;
+    start.entries = {{L"变电新建工程阶段", L"招标控制价"}, {L"变电电压等级", L"220kV"}};
+    ASSERT_TRUE(qxservices::WriteUserConfig(file, start, error));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    qxservices::UserConfigData written;
+    ASSERT_TRUE(qxservices::SaveUserConfigChanges(file, start, start, written, error));
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "unchanged: not written";
+    EXPECT_FALSE(qxtest::Exists(dir.file("config/userconfig.bak.xml")));
+
+    qxservices::UserConfigData first = start; // one session chose another voltage
+    first.entries[1].second = L"500kV";
+    first.store = {{L"新建工程路径", L"\\a\\"}};
+    qxservices::UserConfigData second = start; // the other a stage and a new key
+    second.entries[0].second = L"投标报价";
+    second.entries.emplace_back(L"线路新建工程阶段", L"工程量清单");
+    ASSERT_TRUE(qxservices::SaveUserConfigChanges(file, start, first, written, error)) << tessel::text::ToUtf8(error);
+    ASSERT_TRUE(qxservices::SaveUserConfigChanges(file, start, second, written, error)) << tessel::text::ToUtf8(error);
+    qxservices::UserConfigData read;
+    ASSERT_TRUE(qxservices::ReadUserConfig(file, read, error));
+    EXPECT_EQ(read.entries, (std::vector<std::pair<std::wstring, std::wstring>>{
+                                {L"变电新建工程阶段", L"投标报价"}, {L"变电电压等级", L"500kV"}, {L"线路新建工程阶段", L"工程量清单"}}));
+    EXPECT_EQ(read.store, first.store);
+    EXPECT_EQ(written, read);
+}
+
+// Another writer holds the folder's lock: the save waits for it, within a bound.
+TEST(UserConfigFile, ASaveWaitsForAnotherWriterAndGivesUpOnlyAfterTheBound)
+{
+    qxtest::TempDir dir;
+    const std::string file = dir.file("config/userconfig.xml");
+    qxtest::WriteFile(file, "<UserConfig/>");
+    const int held = ::open(dir.file("config").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    qxservices::UserConfigData base;
+    qxservices::UserConfigData changed;
+    changed.entries = {{L"a", L"1"}};
+    qxservices::UserConfigData written;
+    std::wstring error;
+    EXPECT_FALSE(qxservices::SaveUserConfigChanges(file, base, changed, written, error, 100));
+    EXPECT_NE(error.find(L"kept the configuration folder locked"), std::wstring::npos) << tessel::text::ToUtf8(error);
+    EXPECT_EQ(qxtest::ReadFile(file), "<UserConfig/>");
+
+    std::thread release([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::close(held);
+    });
+    EXPECT_TRUE(qxservices::SaveUserConfigChanges(file, base, changed, written, error, 5000)) << tessel::text::ToUtf8(error);
+    release.join();
+    EXPECT_EQ(written.entries, changed.entries);
 }
 
 } // namespace

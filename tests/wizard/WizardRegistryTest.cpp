@@ -145,4 +145,59 @@ TEST_F(WizardRegistryTest, TheHostPutsTheNameAndFolderTheUserGives)
     }
 }
 
+// A descriptor that counts how often anyone asks for its id.
+class CountingDescriptor : public CustomWizardDescriptor {
+public:
+    CountingDescriptor(const std::wstring& id, int& asked) : m_asked(asked) { SetProperty(L"wizardid", id); }
+    std::wstring getId() const override
+    {
+        ++m_asked;
+        return CustomWizardDescriptor::getId();
+    }
+
+private:
+    int& m_asked;
+};
+
+// A registry that compared every entry's id on each add asked 2,000 entries for their ids
+// about two million times: the load of a large template folder grew with its square.
+TEST_F(WizardRegistryTest, EachDescriptorIsAskedForItsIdOncePerAddOrRemoveWhateverTheRegistryHolds)
+{
+    rcp::WizardRegistry registry;
+    constexpr int Count = 2000;
+    int asked = 0;
+    std::vector<std::shared_ptr<CountingDescriptor>> descriptors;
+    for (int i = 0; i < Count; ++i) {
+        descriptors.push_back(std::make_shared<CountingDescriptor>(L"模板" + std::to_wstring(i), asked));
+        registry.AddWizardDescriptor(descriptors.back());
+    }
+    EXPECT_EQ(asked, Count);
+    for (int i = 0; i < Count; i += 97)
+        EXPECT_EQ(registry.findWizard(L"模板" + std::to_wstring(i)), descriptors[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(registry.findWizard(L"模板"), nullptr);
+
+    // The same id again replaces the entry in its place.
+    auto again = std::make_shared<CountingDescriptor>(L"模板5", asked);
+    registry.AddWizardDescriptor(again);
+    const auto listed = registry.getWizards();
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(Count));
+    EXPECT_EQ(listed[5], again);
+    EXPECT_EQ(listed[6], descriptors[6]);
+    EXPECT_FALSE(registry.RemoveWizardDescriptor(descriptors[5])) << "replaced, so no longer registered";
+
+    asked = 0;
+    for (const auto& descriptor : listed)
+        EXPECT_TRUE(registry.RemoveWizardDescriptor(descriptor));
+    EXPECT_EQ(asked, Count);
+    EXPECT_TRUE(registry.getWizards().empty());
+
+    // An id changed after the add still finds the descriptor to remove, and only it.
+    registry.AddWizardDescriptor(descriptors[0]);
+    registry.AddWizardDescriptor(descriptors[1]);
+    descriptors[0]->SetProperty(L"wizardid", L"改名");
+    EXPECT_TRUE(registry.RemoveWizardDescriptor(descriptors[0]));
+    EXPECT_EQ(registry.findWizard(L"模板0"), nullptr);
+    EXPECT_EQ(registry.getWizards(), (std::vector<tessel::share_ptr<IWizardDescriptor>>{descriptors[1]}));
+}
+
 } // namespace

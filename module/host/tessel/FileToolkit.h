@@ -37,9 +37,20 @@ public:
 
     // Copies a regular file. The target is replaced atomically: on failure an old
     // target stays whole. False when the target exists and overwrite is false, when
-    // the target is a symbolic link, a folder or read-only, or when any step fails.
-    // The copy gets the source's permission bits and modification time.
+    // the target is a symbolic link, a folder or read-only, or when any step fails
+    // (GetLastErrorText says why). The copy gets the source's modification time; a new
+    // file gets the permissions of a new file, a replaced one keeps its own.
     static bool CopyFile(const std::wstring& source, const std::wstring& target, bool overwrite);
+    // Why the calling thread's last failed CopyFile failed, in English for the log
+    // ("the target is a folder", "...: No space left on device (errno 28)"); "" after
+    // a copy that succeeded.
+    static std::wstring GetLastErrorText();
+    // The calling thread's first failure since the last call to open a file for reading
+    // that is there (for any reason but its absence) or to read it, by any file helper,
+    // XML document or project of the host: "<path>: <reason>" in English; "" when there
+    // was none. Reading it clears it. A caller that takes a missing file for "nothing to
+    // read" asks, so that a file it could not read is never taken for a missing one.
+    static std::wstring TakeReadError();
     // Removes a file (not a folder); a symbolic link is removed itself.
     static bool DeleteFile(const std::wstring& path);
     // Creates the folder and its missing parents; true when it exists afterwards.
@@ -48,6 +59,14 @@ public:
     static bool SetFileAttributesNormal(const std::wstring& path);
     // True for an existing file or folder whose owner has no write permission.
     static bool IsReadOnly(const std::wstring& path);
+    // True when both paths name one existing file (the same device and inode, symbolic
+    // links followed): another name of it, a hard link, a link to it.
+    static bool IsSameFile(const std::wstring& first, const std::wstring& second);
+    // What stands at a path that exists but is not a regular file, as a Chinese noun
+    // for a message: "文件夹", "命名管道", "字符设备", "循环的符号链接", or
+    // "无法访问的路径（<reason>）"; "" for a regular file and where nothing is (a
+    // symbolic link to nothing included).
+    static std::wstring GetNotFileKindText(const std::wstring& path);
 
     // Entries of "folder\pattern", where the pattern's '*' matches any run of characters
     // and '?' one character (case-sensitive). "." and ".." are never listed; sorted by

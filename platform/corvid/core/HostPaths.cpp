@@ -1,7 +1,7 @@
 #include "corvid/HostPaths.h"
 
 #include "tessel/AppPath.h"
-#include "tessel/AtomicFile.h"
+#include "tessel/ScratchFolders.h"
 #include "tessel/HostPath.h"
 #include "tessel/LogSink.h"
 
@@ -139,8 +139,8 @@ void ApplyLocked(State& state)
     // The installation may be read-only: the user's templates live in the user's data.
     if (!state.mappedTemplates.empty())
         tessel::path::MapFolder(state.mappedTemplates, std::string());
-    // Working copies in the temporary folder are scratch: not flushed to disk.
-    tessel::file::SetScratchFolder(state.folders.temp);
+    // Working copies: private, held while in use, not flushed to disk.
+    tessel::file::SetScratchFolders({state.folders.temp, state.folders.shareData});
     state.mappedTemplates = state.home + "/" + UserTemplateFolderName;
     tessel::path::MapFolder(state.mappedTemplates, state.folders.data + "/" + UserTemplateFolderName);
     state.applied = true;

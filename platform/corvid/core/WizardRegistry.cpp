@@ -101,39 +101,55 @@ WizardRegistry::~WizardRegistry() = default;
 std::vector<tessel::share_ptr<IWizardDescriptor>> WizardRegistry::getWizards() const
 {
     std::lock_guard lock(m_mutex);
-    return m_descriptors;
+    std::vector<tessel::share_ptr<IWizardDescriptor>> descriptors;
+    descriptors.reserve(m_byId.size());
+    for (const Entry& entry : m_descriptors)
+        descriptors.push_back(entry.descriptor);
+    return descriptors;
 }
 
 tessel::share_ptr<IWizardDescriptor> WizardRegistry::findWizard(const std::wstring& id) const
 {
     std::lock_guard lock(m_mutex);
-    for (const auto& descriptor : m_descriptors)
-        if (descriptor->getId() == id)
-            return descriptor;
-    return nullptr;
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? nullptr : found->second->descriptor;
 }
 
 void WizardRegistry::AddWizardDescriptor(const tessel::share_ptr<IWizardDescriptor>& descriptor)
 {
     if (!descriptor)
         return;
-    const std::wstring id = descriptor->getId();
+    std::wstring id = descriptor->getId();
     std::lock_guard lock(m_mutex);
-    for (auto& existing : m_descriptors)
-        if (existing->getId() == id) {
-            existing = descriptor;
-            return;
-        }
-    m_descriptors.push_back(descriptor);
+    if (const auto found = m_byId.find(id); found != m_byId.end()) {
+        found->second->descriptor = descriptor;
+        return;
+    }
+    m_descriptors.push_back(Entry{id, descriptor});
+    m_byId.emplace(std::move(id), std::prev(m_descriptors.end()));
 }
 
 bool WizardRegistry::RemoveWizardDescriptor(const tessel::share_ptr<IWizardDescriptor>& descriptor)
 {
-    std::lock_guard lock(m_mutex);
-    auto it = std::find(m_descriptors.begin(), m_descriptors.end(), descriptor);
-    if (it == m_descriptors.end())
+    if (!descriptor)
         return false;
-    m_descriptors.erase(it);
+    const std::wstring id = descriptor->getId();
+    std::lock_guard lock(m_mutex);
+    auto found = m_byId.find(id);
+    std::list<Entry>::iterator entry;
+    if (found != m_byId.end() && found->second->descriptor == descriptor) {
+        entry = found->second;
+    } else {
+        // Its id changed since it was added: look for the descriptor itself.
+        entry = std::find_if(m_descriptors.begin(), m_descriptors.end(),
+                             [&](const Entry& e) { return e.descriptor == descriptor; });
+        if (entry == m_descriptors.end())
+            return false;
+        found = m_byId.find(entry->id);
+    }
+    if (found != m_byId.end() && found->second == entry)
+        m_byId.erase(found);
+    m_descriptors.erase(entry);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -336,6 +337,17 @@ void ModuleDialog::SetDlgItemText(int id, const std::wstring& text)
         auto it = m_peer->controls.find(id);
         if (m_peer->running && it != m_peer->controls.end())
             it->second->setText(text);
+    });
+}
+
+void ModuleDialog::SetDlgItemLimitText(int id, int units)
+{
+    RunOnGuiThread([&] {
+        auto it = m_peer->controls.find(id);
+        if (!m_peer->running || it == m_peer->controls.end() || !it->second->peer())
+            return;
+        if (auto* edit = qobject_cast<QLineEdit*>(it->second->peer()->widget.data()))
+            edit->setMaxLength(std::max(units, 0));
     });
 }
 

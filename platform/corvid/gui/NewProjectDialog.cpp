@@ -7,6 +7,7 @@
 #include "corvid/WizardDialog.h"
 #include "rcp/widgets/Style.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
+#include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
@@ -323,6 +324,8 @@ struct NewProjectDialog::Impl {
             return false;
         }
         const std::string target = FileIn(folder, name, SelectedExtension());
+        // A file that appears while the wizard runs is not replaced unless the user said so.
+        bool replaceAsked = false;
         if (Exists(target)) {
             const std::wstring question = L"工程文件已存在：" + tessel::text::FromUtf8(target) + L"\n要替换它吗？";
             const int answer =
@@ -332,6 +335,7 @@ struct NewProjectDialog::Impl {
                                                          rcp::widgets::NO);
             if (answer != rcp::widgets::YES)
                 return false;
+            replaceAsked = true;
         }
 
         std::wstring error;
@@ -350,6 +354,8 @@ struct NewProjectDialog::Impl {
 
         w->m_running = true;
         bool finished = false;
+        if (!replaceAsked)
+            tessel::file::SetNoReplace(target);
         {
             WizardDialog dialog(wizard);
             // A wizard without pages has nothing to show: the dialog's 完成 finishes it
@@ -359,6 +365,7 @@ struct NewProjectDialog::Impl {
             else
                 finished = dialog.exec();
         }
+        tessel::file::ClearNoReplace();
         w->m_running = false;
         if (!finished)
             return false;

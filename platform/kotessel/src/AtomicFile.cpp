@@ -1,13 +1,18 @@
 #include "tessel/AtomicFile.h"
 
 #include "AtomicFileReason.h"
+#include "ScratchFiles.h"
 #include "SysIo.h"
 #include "tessel/FaultInjection.h"
 #include "tessel/RegularFile.h"
+#include "tessel/ScratchFolders.h"
+#include "tessel/XmlSafety.h"
 #include "tessel/Utf8.h"
 
 #include <array>
 #include <atomic>
+#include <filesystem>
+#include <set>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,25 +32,34 @@ namespace tessel::file {
 
 namespace {
 
-struct Scratch {
+// Paths a write or copy must not replace (SetNoReplace), absolute and lexically normal.
+struct NoReplace {
     std::mutex mutex;
-    std::string folder; // no trailing '/'; "" for none
+    std::set<std::string> paths;
 };
 
-Scratch& ScratchState()
+NoReplace& NoReplaceState()
 {
-    static Scratch scratch;
-    return scratch;
+    static NoReplace state;
+    return state;
 }
 
-// True for a path at or below the scratch folder (whole names only).
-bool IsScratch(const std::string& path)
+std::string NormalPath(const std::string& path)
 {
-    Scratch& scratch = ScratchState();
-    std::lock_guard lock(scratch.mutex);
-    const std::string& folder = scratch.folder;
-    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
+    std::filesystem::path p(path);
+    if (p.is_relative()) {
+        std::error_code error;
+        const std::filesystem::path cwd = std::filesystem::current_path(error);
+        if (!error) p = cwd / p;
+    }
+    return p.lexically_normal().string();
+}
+
+bool MayReplace(const std::string& path)
+{
+    NoReplace& state = NoReplaceState();
+    std::lock_guard lock(state.mutex);
+    return state.paths.empty() || state.paths.count(NormalPath(path)) == 0;
 }
 
 constexpr std::size_t kNameBytes = 96;  // of the target's name kept in a temporary name
@@ -161,7 +175,7 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile()
     {
-        if (!m_path.empty()) ::unlink(m_path.c_str());
+        if (!m_path.empty()) io::Unlink(m_path.c_str());
         io::CloseQuietly(m_fd);
     }
 
@@ -336,15 +350,23 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
         error = L"not a file name";
         return Outcome::Failed;
     }
+    // A path the host must not replace is created only where nothing is.
+    if (overwrite && !MayReplace(path)) overwrite = false;
     TargetState target;
     if (const Outcome checked = CheckTarget(path, overwrite, target, error); checked != Outcome::Done)
         return checked;
-    if (!finish.mode && target.exists) finish.mode = target.mode;
+    // A replacement keeps the old file's mode; a working file is the program's own; any
+    // other new file gets 0666 less the umask (the open below applies it).
+    const bool scratch = IsScratchPath(path);
+    if (target.exists) finish.mode = target.mode;
+    else if (scratch) finish.mode = 0600;
     TargetLock targetLock;
     if (target.exists && !lockedFd && !targetLock.Take(path, error)) return Outcome::Failed;
 
     const std::string folder = FolderOf(path);
-    RemoveLeftovers(folder, name);
+    // A scratch folder's leftovers are removed when the host starts, all of them; its
+    // files have fresh names that no killed save can have used.
+    if (!scratch) RemoveLeftovers(folder, name);
     TempFile temp;
     // Until its permissions are set the file is the saver's alone, so a restricted
     // file's content is never readable by others under the temporary name.
@@ -369,11 +391,18 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
     }
     // A failed flush is final: the data may never reach the disk, so keep the old file.
     // A scratch file has nothing to keep over a crash and is not flushed.
-    const bool durable = !IsScratch(path);
+    const bool durable = !scratch;
     if (durable && io::Fsync(temp.fd()) != 0) {
         error = L"flushing the new content failed: " + io::ErrnoText(errno);
         return Outcome::Failed;
     }
+    // A working file is held before its name appears, so no other process's clean-up
+    // ever takes it for a leftover.
+    struct Hold {
+        int fd = -1;
+        ~Hold() { io::CloseQuietly(fd); }
+    } hold;
+    if (scratch) hold.fd = scratch::OpenHold(temp.path());
     fault::ReachSeam(fault::Seam::BeforeRename);
     // The descriptor stays open (and the file locked) across the rename: the path
     // never names the new file unlocked, and no clean-up takes it for a leftover.
@@ -387,6 +416,10 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
     }
     temp.Renamed();
     if (lockedFd) *lockedFd = temp.Release();
+    if (scratch) {
+        scratch::KeepHold(path, hold.fd);
+        hold.fd = -1;
+    }
 
     if (!durable) {
         error.clear();
@@ -415,14 +448,18 @@ auto WriteBytes(std::string_view bytes)
 
 } // namespace
 
-void SetScratchFolder(const std::string& posixFolder)
+void SetNoReplace(const std::string& posixPath)
 {
-    std::string folder = posixFolder;
-    while (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    Scratch& scratch = ScratchState();
-    std::lock_guard lock(scratch.mutex);
-    scratch.folder = std::move(folder);
+    NoReplace& state = NoReplaceState();
+    std::lock_guard lock(state.mutex);
+    state.paths.insert(NormalPath(posixPath));
+}
+
+void ClearNoReplace()
+{
+    NoReplace& state = NoReplaceState();
+    std::lock_guard lock(state.mutex);
+    state.paths.clear();
 }
 
 bool WriteFileReason(const std::string& posixPath, std::string_view bytes, std::wstring& reason)
@@ -511,8 +548,17 @@ bool CopyFileReason(const std::string& sourcePosixPath, const std::string& targe
             }
         }
     };
+    // A working copy is made only to be opened as a project: one the model would refuse
+    // for its size is refused before it is copied (a sparse file of gigabytes would
+    // otherwise fill the disk first).
+    if (IsScratchPath(targetPosixPath) && static_cast<std::uint64_t>(st.st_size) > xml::kMaxXmlBytes) {
+        reason = source + L" is too large to open as a project (" + std::to_wstring(st.st_size)
+                 + L" bytes; at most " + std::to_wstring(xml::kMaxXmlBytes) + L")";
+        return false;
+    }
+    // The copy gets the permissions of the file it replaces, or those of a new file;
+    // never the source's: a read-only template must not give read-only working copies.
     Finish finish;
-    finish.mode = st.st_mode & 0777;
     finish.times = std::array<timespec, 2>{st.st_atim, st.st_mtim};
     return Replace(targetPosixPath, overwrite, fill, finish, nullptr, reason) == Outcome::Done;
 }

@@ -14,16 +14,20 @@ struct Fault {
     int calls = 0;       // calls counted since the fault was set
     int nth = 0;         // 0: no fault
     int errorNumber = 0;
+    bool persistent = false;
 };
 
-constexpr std::size_t kOperations = 5;
+constexpr std::size_t kOperationCount = static_cast<std::size_t>(kOperations);
+static_assert(static_cast<int>(Operation::Mkdir) + 1 == kOperations, "kOperations counts every operation");
 
 constexpr std::size_t kSeams = 2;
 
 struct Registry {
     std::mutex mutex;
-    std::array<Fault, kOperations> faults{};
+    std::array<Fault, kOperationCount> faults{};
+    std::array<int, kOperationCount> counted{};
     bool any = false;
+    bool counting = false;
     std::array<std::shared_ptr<const std::function<void()>>, kSeams> seams{};
     std::atomic<bool> anySeam{false};
 };
@@ -36,17 +40,27 @@ Registry& registry()
 
 std::size_t IndexOf(Operation operation)
 {
-    return static_cast<std::size_t>(operation) % kOperations;
+    return static_cast<std::size_t>(operation) % kOperationCount;
+}
+
+void Set(Operation operation, int nth, int errorNumber, bool persistent)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.faults[IndexOf(operation)] = Fault{0, nth > 0 ? nth : 0, errorNumber, persistent};
+    r.any = true;
 }
 
 } // namespace
 
 void FailNth(Operation operation, int nth, int errorNumber)
 {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.faults[IndexOf(operation)] = Fault{0, nth > 0 ? nth : 0, errorNumber};
-    r.any = true;
+    Set(operation, nth, errorNumber, false);
+}
+
+void FailFrom(Operation operation, int nth, int errorNumber)
+{
+    Set(operation, nth, errorNumber, true);
 }
 
 void ClearFaults()
@@ -54,21 +68,39 @@ void ClearFaults()
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.faults.fill(Fault{});
+    r.counted.fill(0);
     r.any = false;
+    r.counting = false;
     r.seams.fill(nullptr);
     r.anySeam = false;
+}
+
+void StartCounting()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.counted.fill(0);
+    r.counting = true;
+}
+
+int Calls(Operation operation)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.counted[IndexOf(operation)];
 }
 
 int NextFault(Operation operation)
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (!r.any) return 0;
+    if (!r.any && !r.counting) return 0;
+    if (r.counting) ++r.counted[IndexOf(operation)];
     Fault& f = r.faults[IndexOf(operation)];
     if (f.nth == 0) return 0;
     ++f.calls;
-    if (f.calls != f.nth) return 0;
-    f.nth = 0;
+    if (f.calls < f.nth || (f.calls > f.nth && !f.persistent)) return 0;
+    if (!f.persistent) f.nth = 0;
     return f.errorNumber;
 }
 

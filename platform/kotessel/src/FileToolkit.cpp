@@ -1,9 +1,11 @@
 #include "tessel/FileToolkit.h"
 
 #include "AtomicFileReason.h"
+#include "ScratchFiles.h"
 #include "SysIo.h"
 #include "tessel/HostPath.h"
 #include "tessel/LogSink.h"
+#include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 
 #include <algorithm>
@@ -17,6 +19,13 @@
 namespace tessel::commkit {
 
 namespace {
+
+// The reason of the calling thread's last failed copy.
+std::wstring& LastCopyError()
+{
+    thread_local std::wstring reason;
+    return reason;
+}
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -110,8 +119,29 @@ std::wstring CFileToolkit::FormatDirectory(const std::wstring& path)
 
 bool CFileToolkit::CopyFile(const std::wstring& source, const std::wstring& target, bool overwrite)
 {
-    std::wstring reason;
-    return file::CopyFileReason(tessel::path::ToPosix(source), tessel::path::ToPosix(target), overwrite, reason);
+    std::wstring& reason = LastCopyError();
+    reason.clear();
+    const std::string posixSource = tessel::path::ToPosix(source);
+    const std::string posixTarget = tessel::path::ToPosix(target);
+    if (posixSource.empty() || posixTarget.empty()) {
+        reason = L"the path has no file-system form";
+        return false;
+    }
+    if (file::CopyFileReason(posixSource, posixTarget, overwrite, reason)) {
+        reason.clear();
+        return true;
+    }
+    return false;
+}
+
+std::wstring CFileToolkit::GetLastErrorText()
+{
+    return LastCopyError();
+}
+
+std::wstring CFileToolkit::TakeReadError()
+{
+    return io::TakeReadError();
 }
 
 bool CFileToolkit::DeleteFile(const std::wstring& path)
@@ -120,7 +150,10 @@ bool CFileToolkit::DeleteFile(const std::wstring& path)
     if (!Posix(path, posix)) return false;
     struct stat st{};
     if (::lstat(posix.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(posix.c_str()) == 0;
+    if (io::Unlink(posix.c_str()) != 0) return false;
+    // After the name is gone: a working file is never unheld under its name.
+    file::scratch::ReleaseHold(posix);
+    return true;
 }
 
 bool CFileToolkit::CreateDirectory(const std::wstring& path)
@@ -132,7 +165,9 @@ bool CFileToolkit::CreateDirectory(const std::wstring& path)
         if (pos < posix.size() && posix[pos] != '/') continue;
         if (posix[pos - 1] == '/') continue; // "a//b" or the trailing '/'
         const std::string prefix = posix.substr(0, pos);
-        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        struct stat existing{};
+        if (::stat(prefix.c_str(), &existing) == 0) continue;
+        if (io::Mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
     }
     struct stat st{};
     return ::stat(posix.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -151,6 +186,25 @@ bool CFileToolkit::IsReadOnly(const std::wstring& path)
 {
     struct stat st{};
     return StatOf(path, st) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool CFileToolkit::IsSameFile(const std::wstring& first, const std::wstring& second)
+{
+    struct stat a{};
+    struct stat b{};
+    return StatOf(first, a) && StatOf(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::wstring CFileToolkit::GetNotFileKindText(const std::wstring& path)
+{
+    std::string posix;
+    if (!Posix(path, posix)) return std::wstring();
+    struct stat st{};
+    if (::stat(posix.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? std::wstring() : file::KindText(file::KindOfMode(st.st_mode));
+    if (errno == ENOENT || errno == ENOTDIR) return std::wstring();
+    if (errno == ELOOP) return L"循环的符号链接";
+    return L"无法访问的路径（" + io::ErrnoText(errno) + L"）";
 }
 
 std::vector<FindFileEntry> CFileToolkit::FindFiles(const std::wstring& pattern)

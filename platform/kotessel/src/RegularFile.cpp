@@ -93,4 +93,9 @@ OpenedFile OpenRegular(const std::string& posixPath, int flags)
     return result;
 }
 
+long ReadSome(int fd, void* buffer, std::size_t size)
+{
+    return static_cast<long>(io::Read(fd, buffer, size));
+}
+
 } // namespace tessel::file

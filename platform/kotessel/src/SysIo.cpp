@@ -9,11 +9,33 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tessel::io {
 
 namespace {
+
+std::wstring& ReadError()
+{
+    thread_local std::wstring error;
+    return error;
+}
+
+void NoteReadError(const std::string& path, int errorNumber)
+{
+    std::wstring& error = ReadError();
+    if (error.empty()) error = text::FromUtf8(path) + L": " + ErrnoText(errorNumber);
+}
+
+std::string PathOf(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string("file descriptor ") + std::to_string(fd);
+}
 
 bool Injected(fault::Operation operation)
 {
@@ -23,9 +45,7 @@ bool Injected(fault::Operation operation)
     return true;
 }
 
-} // namespace
-
-int Open(const char* path, int flags, mode_t mode)
+int OpenUnnoted(const char* path, int flags, mode_t mode)
 {
     if (Injected(fault::Operation::Open)) return -1;
     int fd;
@@ -35,14 +55,47 @@ int Open(const char* path, int flags, mode_t mode)
     return fd;
 }
 
+// A file that is there but cannot be opened for reading is no missing file.
+int NoteFailedRead(const char* path, int flags, int fd)
+{
+    if (fd < 0 && (flags & O_ACCMODE) == O_RDONLY && (flags & O_DIRECTORY) == 0 && errno != ENOENT && errno != ENOTDIR) {
+        const int saved = errno;
+        NoteReadError(path, saved);
+        errno = saved;
+    }
+    return fd;
+}
+
+} // namespace
+
+int Open(const char* path, int flags, mode_t mode)
+{
+    return NoteFailedRead(path, flags, OpenUnnoted(path, flags, mode));
+}
+
 ssize_t Read(int fd, void* buffer, std::size_t size)
 {
-    if (Injected(fault::Operation::Read)) return -1;
     ssize_t n;
-    do {
-        n = ::read(fd, buffer, size);
-    } while (n < 0 && errno == EINTR);
+    if (Injected(fault::Operation::Read)) {
+        n = -1;
+    } else {
+        do {
+            n = ::read(fd, buffer, size);
+        } while (n < 0 && errno == EINTR);
+    }
+    if (n < 0) {
+        const int saved = errno;
+        NoteReadError(PathOf(fd), saved);
+        errno = saved;
+    }
     return n;
+}
+
+std::wstring TakeReadError()
+{
+    std::wstring error;
+    error.swap(ReadError());
+    return error;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -86,6 +139,18 @@ int Rename(const char* from, const char* to, bool replace)
     if (::link(from, to) != 0) return -1;
     ::unlink(from);
     return 0;
+}
+
+int Unlink(const char* path)
+{
+    if (Injected(fault::Operation::Remove)) return -1;
+    return ::unlink(path);
+}
+
+int Mkdir(const char* path, mode_t mode)
+{
+    if (Injected(fault::Operation::Mkdir)) return -1;
+    return ::mkdir(path, mode);
 }
 
 void CloseQuietly(int fd)

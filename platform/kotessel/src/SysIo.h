@@ -17,6 +17,13 @@ ssize_t Read(int fd, void* buffer, std::size_t size);
 bool WriteAll(int fd, const char* data, std::size_t size);
 int Fsync(int fd);
 int Rename(const char* from, const char* to, bool replace);
+int Unlink(const char* path);
+int Mkdir(const char* path, mode_t mode);
+// The calling thread's first failure, since TakeReadError, to open a file for reading
+// that is there (any reason but ENOENT and ENOTDIR) or to read an open file:
+// "<path>: <reason>", "" when none. Reading it clears it.
+std::wstring TakeReadError();
+
 // close() that keeps errno of an earlier failure.
 void CloseQuietly(int fd);
 

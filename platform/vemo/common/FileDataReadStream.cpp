@@ -53,9 +53,7 @@ bool CFileDataReadStream::Open(const std::wstring& path)
     m_bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(opened.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = tessel::file::ReadSome(opened.fd, buffer, sizeof buffer);
         if (n < 0)
             return fail(L"读取数据文件失败：" + path + L"（" + systemText(errno) + L"）");
         if (n == 0)

@@ -2,6 +2,9 @@
 
 #include "tessel/Utf8.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include "Password.h"
 
@@ -56,14 +59,24 @@ std::vector<unsigned> GetbpBillItemTypeEnumDefines()
     return kinds;
 }
 
+int BILLAPI_PasswordLength(const std::wstring& password)
+{
+    std::size_t units = 0;
+    for (wchar_t c : password)
+        units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+    return static_cast<int>(std::min<std::size_t>(units, std::numeric_limits<int>::max()));
+}
+
 bool BILLAPI_VerifyPassword(const std::wstring& verifier, const std::wstring& typed)
 {
+    if (BILLAPI_PasswordLength(typed) > MaxPasswordLength)
+        return false;
     return vemo::password::Verify(vemo::ToStore(verifier), vemo::ToStore(typed));
 }
 
 std::wstring BILLAPI_MakePasswordVerifier(const std::wstring& password)
 {
-    if (password.empty())
+    if (password.empty() || BILLAPI_PasswordLength(password) > MaxPasswordLength)
         return std::wstring();
     return vemo::FromStore(vemo::password::MakeVerifier(vemo::ToStore(password)));
 }

@@ -1,5 +1,6 @@
 #include "LoadBuffer.h"
 
+#include "tessel/RegularFile.h"
 #include "tessel/XmlSafety.h"
 
 #include <algorithm>
@@ -73,9 +74,7 @@ bool CLoadBuffer::Read(int fd, int& error)
             }
             Grow(std::min(m_capacity * 2, tessel::xml::kMaxXmlBytes + 1));
         }
-        const ssize_t n = ::read(fd, m_data + m_size, m_capacity - m_size);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const long n = tessel::file::ReadSome(fd, m_data + m_size, m_capacity - m_size);
         if (n < 0) {
             error = errno;
             return false;

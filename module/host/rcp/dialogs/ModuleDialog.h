@@ -67,6 +67,9 @@ public:
     // Texts of template controls by id ("" for an unknown id). Any thread.
     std::wstring GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const std::wstring& text);
+    // The most UTF-16 code units an edit control takes (typed or pasted), as Windows'
+    // EM_LIMITTEXT; other controls ignore it. Any thread.
+    void SetDlgItemLimitText(int id, int units);
     // Progress bar controls by id. Any thread.
     void SetProgressRange(int id, int low, int high);
     void SetProgressPos(int id, int position);

@@ -30,12 +30,20 @@ VEMO_API int BILLAPI_GetAnaysisItemType(bool recycle, unsigned layerKind);
 // The bill item types: every item-division layer kind flag, ascending.
 VEMO_API std::vector<unsigned> GetbpBillItemTypeEnumDefines();
 
+// The longest password, in UTF-16 code units as the host counts text (a character
+// beyond U+FFFF counts two): the most a password may have where it is set, and the
+// most the password dialog's field takes, so that every password set can be typed.
+inline constexpr int MaxPasswordLength = 256;
+// The password's length in UTF-16 code units.
+VEMO_API int BILLAPI_PasswordLength(const std::wstring& password);
+
 // True when typed is the password the verifier (an item 117 or 118 value) was made
 // from. Constant time; a verifier that asks for more than the library's cost caps, or
-// that is not a verifier, is refused.
+// that is not a verifier, is refused, and so is a typed text longer than
+// MaxPasswordLength.
 VEMO_API bool BILLAPI_VerifyPassword(const std::wstring& verifier, const std::wstring& typed);
-// A new salted verifier of the password ("" for an empty password). Always hashes,
-// also a text that looks like a verifier.
+// A new salted verifier of the password ("" for an empty password and for one longer
+// than MaxPasswordLength). Always hashes, also a text that looks like a verifier.
 VEMO_API std::wstring BILLAPI_MakePasswordVerifier(const std::wstring& password);
 
 } // namespace VemoProjectLib

@@ -7,12 +7,14 @@
 // target stays whole; the temporary file is removed on every path. Temporary files of
 // the same target left by a save that was killed (unlocked ones) are removed first.
 // A symbolic link, a folder, a special file, a read-only file or a file with several
-// hard links at the target is refused, never written through. A new file gets the
-// default permissions; a replaced one keeps its permission bits, and its owner and
-// group as far as the saver may set them. A failure to flush the folder after the
-// rename is reported (the new content is in place but not known to be durable).
+// hard links at the target is refused, never written through. A new file gets 0666
+// less the umask (0600 in a scratch folder, tessel/ScratchFolders.h); a replaced one
+// keeps its permission bits, and its owner and group as far as the saver may set them.
+// A failure to flush the folder after the rename is reported (the new content is in
+// place but not known to be durable).
 
 #include "tessel/Export.h"
+#include "tessel/ScratchFolders.h"
 
 #include <functional>
 #include <string>
@@ -20,11 +22,14 @@
 
 namespace tessel::file {
 
-// The folder of scratch files (the host's temporary folder: working copies, deleted on
-// every path). A file written or copied at or below it is replaced atomically as
-// above but not flushed, file or folder: nothing in it has to survive a crash, and a
-// flush costs more than the copy. Whole names only; "" sets none. Thread-safe.
-TESSEL_API void SetScratchFolder(const std::string& posixFolder);
+// While a path is set here, no write or copy of the file layer replaces a file there:
+// overwrite counts as false for it (an existing file is refused as existing, and the
+// rename never replaces one that appeared meanwhile). For a host that checked before a
+// long interaction (a wizard) that the user's file did not exist, and must not replace
+// what appeared since. Paths compare after being made absolute and lexically normal.
+// Thread-safe.
+TESSEL_API void SetNoReplace(const std::string& posixPath);
+TESSEL_API void ClearNoReplace();
 
 TESSEL_API bool WriteFileAtomically(const std::string& posixPath, std::string_view bytes, std::wstring& error);
 
@@ -47,8 +52,9 @@ TESSEL_API LockedWrite WriteFileLockedPieces(
     const std::string& posixPath, const std::function<bool(const std::function<bool(std::string_view)>& write)>& produce,
     bool overwrite, int& lockedFd, std::wstring& reason);
 
-// Copies a regular file the same way; the copy gets the source's permission bits and
-// modification time. With overwrite false an existing target is never replaced.
+// Copies a regular file the same way; the copy gets the source's modification time and
+// the permissions of a new file or of the file it replaces, never the source's. With
+// overwrite false an existing target is never replaced.
 TESSEL_API bool CopyFileAtomically(const std::string& sourcePosixPath, const std::string& targetPosixPath,
                                    bool overwrite, std::wstring& error);
 

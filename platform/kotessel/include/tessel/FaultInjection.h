@@ -3,8 +3,10 @@
 // Makes the file layer's system calls fail on demand, for tests (permission bits do
 // not stop root). Counted calls: Open (every file or folder the file layer opens:
 // sources, temporary files, folders opened to flush), Read, Write, Fsync (files and
-// folders) and Rename, made by the file toolkit, the atomic writer and the XML loader.
-// Process-wide and thread-safe.
+// folders), Rename, Remove (files the file layer deletes: DeleteFile, a temporary file
+// that is not kept) and Mkdir (each folder CreateDirectory makes), made by the file
+// toolkit, the atomic writer, the XML loader and the model's reads. Process-wide and
+// thread-safe.
 
 #include "tessel/Export.h"
 
@@ -12,15 +14,25 @@
 
 namespace tessel::fault {
 
-enum class Operation { Open, Read, Write, Fsync, Rename };
+enum class Operation { Open, Read, Write, Fsync, Rename, Remove, Mkdir };
+inline constexpr int kOperations = 7;
 
 // The nth call of the operation from now on (counted from 1) fails with errorNumber.
 // Replaces an earlier fault on the same operation.
 TESSEL_API void FailNth(Operation operation, int nth, int errorNumber);
+// The nth call of the operation from now on and every call after it fail with
+// errorNumber (a disk that stays full). Replaces an earlier fault on the same operation.
+TESSEL_API void FailFrom(Operation operation, int nth, int errorNumber);
 // Removes every fault and every seam, and resets the counters.
 TESSEL_API void ClearFaults();
 // Counts one call; answers the errno it must fail with, or 0.
 TESSEL_API int NextFault(Operation operation);
+
+// Counting without failing: from StartCounting on, every call is counted, and Calls
+// answers how many calls of the operation were made since (ClearFaults stops it). A
+// fault sweep counts a clean run first to know its fault points.
+TESSEL_API void StartCounting();
+TESSEL_API int Calls(Operation operation);
 
 // Points in the file layer where a test can stop a save or a lock from another thread
 // or process: BeforeLock is reached by the model's file lock after it opened the file
@@ -42,6 +54,7 @@ public:
     ScopedFaults(const ScopedFaults&) = delete;
     ScopedFaults& operator=(const ScopedFaults&) = delete;
     void FailNth(Operation operation, int nth, int errorNumber) { fault::FailNth(operation, nth, errorNumber); }
+    void FailFrom(Operation operation, int nth, int errorNumber) { fault::FailFrom(operation, nth, errorNumber); }
 };
 
 } // namespace tessel::fault

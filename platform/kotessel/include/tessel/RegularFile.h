@@ -7,6 +7,7 @@
 
 #include "tessel/Export.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tessel::file {
@@ -31,5 +32,9 @@ struct OpenedFile {
 // Opens posixPath with flags (O_RDONLY, O_RDWR, ...; O_CREAT is not meant for this).
 // Missing for ENOENT and ENOTDIR; Failed with the real errno for every other error.
 TESSEL_API OpenedFile OpenRegular(const std::string& posixPath, int flags);
+
+// read() of the file layer: counted (and failed on demand) by the fault injection,
+// retried on EINTR. Up to size bytes; 0 at the end; -1 with errno on error.
+TESSEL_API long ReadSome(int fd, void* buffer, std::size_t size);
 
 } // namespace tessel::file
