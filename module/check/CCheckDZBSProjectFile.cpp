@@ -1,8 +1,8 @@
 #include "check/CCheckDZBSProjectFile.h"
 
 #include "check/CSetProjectPassWordDlg.h"
+#include "common/ModuleSupport.h"
 #include "tessel/FileToolkit.h"
-#include "tessel/LibToolkit.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/common/FileMonopolize.h"
 #include "vemo/common/FileVersionInfo.h"
@@ -23,16 +23,6 @@ std::wstring ProfessionMessage(const std::wstring& found, const std::wstring& ex
 {
     return L"您选择的工程为：" + found + L"，请重新选择" + expected + L"工程！";
 }
-
-// Deletes the working copy on every path.
-struct CopyGuard {
-    std::wstring path;
-    ~CopyGuard()
-    {
-        if (!path.empty())
-            CFileToolkit::DeleteFile(path);
-    }
-};
 
 } // namespace
 
@@ -102,15 +92,12 @@ bool CCheckDZBSProjectFile::CheckProjectFile(std::wstring path, std::wstring& er
     }
 
     const std::wstring shareFolder = CConfigToolkit::GetShareDataDirectory();
-    CopyGuard copy;
-    const std::wstring copyPath = shareFolder.empty()
-                                      ? std::wstring()
-                                      : shareFolder + tessel::commkit::CLibToolkit::CreateGuid() + L".trpt";
+    const std::wstring copyPath = shareFolder.empty() ? std::wstring() : common::MakeWorkingCopyPath(shareFolder);
+    common::FileRemover removeCopy(copyPath);
     if (copyPath.empty() || !CFileToolkit::CopyFile(path, copyPath, true)) {
         error = L"拷贝临时文件时发生错误。";
         return false;
     }
-    copy.path = copyPath;
 
     bool ok = OpenProject(copyPath, error) && CheckOpened(error);
     // The project is closed before its copy goes (the guard deletes it afterwards).

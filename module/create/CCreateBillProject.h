@@ -109,8 +109,8 @@ private:
         }
         std::wstring boqFile;
         std::wstring path;
-        creation::FileRemover remover;    // goes last: the project is closed before
-        creation::ProjectHandle project;  // null until opened, and once handed on
+        common::FileRemover remover;    // goes last: the project is closed before
+        common::ProjectHandle project;  // null until opened, and once handed on
     };
     // A copy of boqFile in the temp folder (null when it cannot be made).
     std::unique_ptr<ImportedCopy> CopyImported(const std::wstring& boqFile) const;

@@ -3,6 +3,7 @@
 
 #include "create/CTBUpdateDZBSProject.h"
 
+#include "common/ModuleSupport.h"
 #include "create/AddBidderItems.h"
 #include "create/CCreateBillProject.h"
 #include "create/CreationSupport.h"
@@ -37,21 +38,6 @@ const std::wstring NoObject = L"创建清单工程对象实例失败";
 const std::wstring ImportOpenFailed = L"打开清单工程失败。";
 const std::wstring OpenException = L"打开清单工程过程中发生异常";
 const std::wstring TargetOpenFailed = L"打开清单工程过程中发生失败。";
-
-bool UnsafeInPath(const std::wstring& value)
-{
-    return std::any_of(value.begin(), value.end(), [](wchar_t c) {
-        return c == L'\\' || c == L'/' || c == L':' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    });
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-    if (what.empty())
-        return;
-    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 // Copies one component into another through a copy stream.
 bool CopyComponent(const IXmdxComponent* source, IXmdxComponent* destination)
@@ -491,7 +477,7 @@ void CTBUpdateDZBSProject::MatchCostRows(ICostTableRecord* row)
         for (const auto& [key, item] : items)
             conditions[key] = info->GetInfo(ProjectInfoEnumToText(item), L"");
         conditions[L"插件名称"] = m_importedCommon->GetPluginName();
-        if (CServiceLocator* locator = creation::Locator())
+        if (CServiceLocator* locator = common::Locator())
             service = locator->GetTemplateConfigService();
     }
     for (int i = 0; i < row->GetChildCount(); ++i) {
@@ -572,14 +558,14 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
     const std::wstring styleWord = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
     const std::wstring pricingWord = info->GetInfo(ProjectInfoEnumToText(81), L"");
     for (const std::wstring* word : {&standardWord, &styleWord, &pricingWord})
-        if (UnsafeInPath(*word)) {
+        if (common::LeavesFolder(*word)) {
             CBLog::WriteLog(0, L"其他招标项目划分模板名称含非法字符：" + *word);
             return;
         }
-    ReplaceAll(name, L"清单规范", standardWord);
-    ReplaceAll(name, L"工程类别", styleWord);
-    ReplaceAll(name, L"项目类别", L"其他招标");
-    ReplaceAll(name, L"组价方式", pricingWord);
+    common::ReplaceAll(name, L"清单规范", standardWord);
+    common::ReplaceAll(name, L"工程类别", styleWord);
+    common::ReplaceAll(name, L"项目类别", L"其他招标");
+    common::ReplaceAll(name, L"组价方式", pricingWord);
     const std::wstring division = CPluginToolkit::GetPluginPath(system + name, plugin);
 
     KoCommonLib::CFileDataReadStream stream;

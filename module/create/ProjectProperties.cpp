@@ -4,6 +4,7 @@
 
 #include "create/CCreateBillProject.h"
 
+#include "common/ModuleSupport.h"
 #include "create/CreationSupport.h"
 #include "create/SubstitutePlaceholders.h"
 #include "rcp/dialogs/ModuleDialog.h"
@@ -86,7 +87,7 @@ std::wstring CCreateBillProject::FormatCreationDate(const std::tm& date)
 bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy, std::wstring& error)
 {
     const rcp::wizard::DialogSettings& settings = *m_settings;
-    creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::Open, workingCopy, 1);
+    common::ProjectHandle project = common::OpenProject(&VemoProjectLib::IBillProject::Open, workingCopy, 1);
     if (!project) {
         error = OpenFailed;
         return false;
@@ -95,7 +96,7 @@ bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy,
     try {
         const std::wstring altitude = settings.get(L"海拔高度");
         if (!altitude.empty()) {
-            CServiceLocator* locator = creation::Locator();
+            CServiceLocator* locator = common::Locator();
             if (auto service = locator ? locator->GetLoadSystemConfigService() : nullptr) {
                 std::wstring labour;
                 std::wstring machinery;

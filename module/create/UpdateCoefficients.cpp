@@ -1,7 +1,7 @@
 #include "create/UpdateCoefficients.h"
 
+#include "common/ModuleSupport.h"
 #include "create/CreationSupport.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "tessel/DataConvert.h"
 #include "tessel/Log.h"
 #include "vemo/common/ConfigToolkit.h"
@@ -67,8 +67,7 @@ constexpr int AskedDepth = 3;
 
 tessel::share_ptr<ITemplateConfigService> TemplateConfigService()
 {
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    CServiceLocator* locator = common::Locator();
     return locator ? locator->GetTemplateConfigService() : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "templates/CreateBuildTemplateDataList.h"
 
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "common/ModuleSupport.h"
 #include "templates/CBuildParamTemplate.h"
 #include "templates/CCostRecordBuildTemplateDataObject.h"
 #include "templates/CItemLayerBuildTemplateDataObject.h"
@@ -54,8 +54,7 @@ constexpr int LineProfession = 0;
 
 tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService> TemplateConfigService()
 {
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    CServiceLocator* locator = common::Locator();
     return locator ? locator->GetTemplateConfigService() : nullptr;
 }
 

@@ -1,11 +1,9 @@
 #include "usertemplates/CCreateUserProjectWizard.h"
 
-#include "create/CreationSupport.h"
-#include "create/WorkingCopyPath.h"
+#include "common/ModuleSupport.h"
 #include "plugin/HostFolders.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
-#include "usertemplates/Warning.h"
 #include "vemo/common/FileMonopolize.h"
 #include "vemo/model/Enums.h"
 
@@ -79,11 +77,11 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     const std::wstring templatePath =
         settings ? settings->get(L"TemplatePath") + settings->get(L"templatename") : std::wstring();
     if (!CFileToolkit::FileExist(templatePath)) {
-        usertemplates::Warn(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
+        common::ShowWarning(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
         return false;
     }
     if (SamePathText(target, templatePath)) {
-        usertemplates::Warn(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
+        common::ShowWarning(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
         return false;
     }
     const std::wstring copyFailed = L"新建时拷贝用户工程模板发生错误。";
@@ -99,15 +97,15 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
         if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
             CFileToolkit::CreateDirectory(tempFolder);
         if (!tempFolder.empty())
-            workingCopy = MakeWorkingCopyPath(tempFolder);
+            workingCopy = common::MakeWorkingCopyPath(tempFolder);
     } catch (...) {
         workingCopy.clear();
     }
-    creation::FileRemover removeWorkingCopy(workingCopy);
+    common::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(templatePath, workingCopy, true)) {
         CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        usertemplates::Warn(L"新建工程", copyFailed);
+        common::ShowWarning(L"新建工程", copyFailed);
         return false;
     }
     if (!StampNewProject(workingCopy, NameKey, CFileToolkit::GetFileBaseName(target)))
@@ -120,7 +118,7 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     if (!CFileToolkit::CopyFile(workingCopy, target, true)) {
         CBLog::WriteLog(0, workingCopy + L" -> " + target + L"：" + copyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        usertemplates::Warn(L"新建工程", copyFailed);
+        common::ShowWarning(L"新建工程", copyFailed);
         return false;
     }
     return true;
@@ -131,10 +129,10 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
 {
     const std::wstring failed = Fill(L"\n警告：新建工程：%s 失败。", nameValue);
     try {
-        creation::ProjectHandle project =
-            creation::OpenProject(&VemoProjectLib::IBillProject::LoadProject, projectPath, 1);
+        common::ProjectHandle project =
+            common::OpenProject(&VemoProjectLib::IBillProject::LoadProject, projectPath, 1);
         if (!project) {
-            usertemplates::Warn(L"新建工程", failed);
+            common::ShowWarning(L"新建工程", failed);
             return false;
         }
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
@@ -143,13 +141,13 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
         // A stamp that was not saved is no stamp: the copy would carry the template's name.
         if (!project->SaveAs(L"")) {
             CBLog::WriteLog(0, projectPath + L"：" + project->GetLastError());
-            usertemplates::Warn(L"新建工程", failed);
+            common::ShowWarning(L"新建工程", failed);
             return false;
         }
         return true;
     } catch (...) {
         CBLog::WriteLog(0, projectPath + L"：盖章时发生异常");
-        usertemplates::Warn(L"新建工程", failed);
+        common::ShowWarning(L"新建工程", failed);
         return false;
     }
 }

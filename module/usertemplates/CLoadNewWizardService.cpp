@@ -1,14 +1,12 @@
 #include "usertemplates/CLoadNewWizardService.h"
 
-#include "create/CreationSupport.h"
-#include "create/WorkingCopyPath.h"
+#include "common/ModuleSupport.h"
 #include "plugin/HostFolders.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/Xml.h"
 #include "usertemplates/CNewUserProjectWizardDescriptor.h"
-#include "usertemplates/Warning.h"
 #include "vemo/model/Enums.h"
 #include "vemo/toolkit/CommonToolkit.h"
 
@@ -47,7 +45,7 @@ std::wstring SummaryText(VemoProjectLib::IBillProjectInfo& info, int code)
 
 void CLoadNewWizardService::LoadNewWizards()
 {
-    if (CServiceLocator* locator = creation::Locator())
+    if (CServiceLocator* locator = common::Locator())
         if (auto listener = locator->GetSoftwareListenerService())
             listener->NotifyEvent(L"加载向导前", 0);
     m_codes.clear();
@@ -91,7 +89,7 @@ void CLoadNewWizardService::ScanUserTemplates(const std::wstring& extension, con
         const std::wstring templatePath = folder + entry.name;
         std::vector<std::wstring> texts;
         if (!ReadTemplateSummary(templatePath, m_codes, texts) || texts.size() != m_codes.size()) {
-            usertemplates::Warn(L"用户工程模板", L"获取用户模板基本属性失败");
+            common::ShowWarning(L"用户工程模板", L"获取用户模板基本属性失败");
             continue;
         }
         const std::wstring profession = texts.back();
@@ -140,20 +138,20 @@ bool CLoadNewWizardService::ReadTemplateSummary(const std::wstring& templatePath
         if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
             CFileToolkit::CreateDirectory(tempFolder);
         if (!tempFolder.empty())
-            copy = MakeWorkingCopyPath(tempFolder);
+            copy = common::MakeWorkingCopyPath(tempFolder);
     } catch (...) {
         copy.clear();
     }
     // Deleted on every path; the project is closed before (declared after it).
-    creation::FileRemover removeCopy(copy);
+    common::FileRemover removeCopy(copy);
     if (copy.empty() || !CFileToolkit::CopyFile(templatePath, copy, true)) {
         CBLog::WriteLog(0, templatePath + L" -> " + copy + L"：用户模板的临时文件无法创建");
         return false;
     }
     {
-        creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::Open, copy, 0);
+        common::ProjectHandle project = common::OpenProject(&VemoProjectLib::IBillProject::Open, copy, 0);
         if (!project) {
-            usertemplates::Warn(L"新建工程", L"打开工程工程失败！");
+            common::ShowWarning(L"新建工程", L"打开工程工程失败！");
             return false;
         }
         try {
