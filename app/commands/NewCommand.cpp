@@ -430,7 +430,7 @@ public:
                 return false;
             if (m_request.screenshots && !Picture(picture, *page))
                 return false;
-            if (m_dialog.buttonState("next").visible && m_dialog.buttonState("next").enabled) {
+            if (m_dialog.buttonState(corvid::WizardButton::Next).visible && m_dialog.buttonState(corvid::WizardButton::Next).enabled) {
                 m_dialog.pressNext();
                 if (m_dialog.currentPage() == page)
                     return Refused(*page, answerer);

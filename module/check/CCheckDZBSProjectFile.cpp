@@ -8,15 +8,12 @@
 #include "vemo/common/FileVersionInfo.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 
 using tessel::commkit::CFileToolkit;
 
 namespace {
-
-constexpr int SavedVersionItem = 98;
-constexpr int ProjectPasswordItem = 117;
-constexpr int ReadOnlyPasswordItem = 118;
 
 // "您选择的工程为：%s，请重新选择%s工程！" with both texts put in.
 std::wstring ProfessionMessage(const std::wstring& found, const std::wstring& expected)
@@ -124,7 +121,7 @@ bool CCheckDZBSProjectFile::OpenProject(const std::wstring& copyPath, std::wstri
         return false;
     }
     VemoProjectLib::IBillProjectInfo* info = m_project->GetCommonPart()->GetProjectInfo();
-    const std::wstring saved = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(SavedVersionItem), L"");
+    const std::wstring saved = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoSavedVersion), L"");
     CFileVersionInfo software;
     software.Create();
     if (CConfigToolkit::GetNumByRcVersion(saved) >
@@ -151,7 +148,7 @@ bool CCheckDZBSProjectFile::CheckOpened(std::wstring& error)
         error = ProfessionMessage(GetProfessionText(profession), GetProfessionText(m_profession));
         return false;
     }
-    const std::wstring readOnly = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(ReadOnlyPasswordItem), L"");
+    const std::wstring readOnly = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoReadOnlyPassword), L"");
     if (!readOnly.empty()) {
         if (!AskPassword(readOnly, true)) {
             error = L"请输入工程只读密码！";
@@ -159,7 +156,7 @@ bool CCheckDZBSProjectFile::CheckOpened(std::wstring& error)
         }
         return true;
     }
-    const std::wstring password = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(ProjectPasswordItem), L"");
+    const std::wstring password = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoProjectPassword), L"");
     if (!password.empty() && !AskPassword(password, false)) {
         error = L"请输入工程密码！";
         return false;

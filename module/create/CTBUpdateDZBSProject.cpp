@@ -19,10 +19,12 @@
 #include "vemo/common/FileDataReadStream.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 #include "vemo/toolkit/PluginToolkit.h"
 #include "vemo/toolkit/ReportToolkit.h"
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <functional>
 #include <utility>
@@ -38,6 +40,24 @@ const std::wstring NoObject = L"创建清单工程对象实例失败";
 const std::wstring ImportOpenFailed = L"打开清单工程失败。";
 const std::wstring OpenException = L"打开清单工程过程中发生异常";
 const std::wstring TargetOpenFailed = L"打开清单工程过程中发生失败。";
+
+// The item-division layers whose nodes are marked, in this order.
+constexpr unsigned ItemDivisionOrder[] = {
+    kLayerBuilding, kLayerInstall, kLayerLine, kLayerDemolish, kLayerMeasureBuilding, kLayerMeasureInstall,
+    kLayerMeasureLine, kLayerMeasureDemolish, kLayerDaywork, kLayerDebrisBuilding, kLayerDebrisInstall, kLayerDebris};
+// Every single kind bit up to 0x400 (kCostProject): the item-division layer and the cost
+// table of each such kind get the conversion flags; a kind the project has no layer or
+// no table of is skipped.
+constexpr auto ConversionFlagKinds = [] {
+    std::array<unsigned, 11> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        kinds[i] = 1u << i;
+    return kinds;
+}();
+static_assert(ConversionFlagKinds.front() == kLayerLine && ConversionFlagKinds.back() == kCostProject);
+// The cost tables whose rows are matched: the measure tables and the other items.
+constexpr unsigned MatchedCostKinds[] = {kCostMeasureBuilding, kCostMeasureInstall, kCostMeasureLine,
+                                         kCostMeasureDemolish, kCostOtherTender, kCostOtherBid};
 
 // Copies one component into another through a copy stream.
 bool CopyComponent(const IXmdxComponent* source, IXmdxComponent* destination)
@@ -259,10 +279,10 @@ bool CTBUpdateDZBSProject::CopyFeeSettings()
 bool CTBUpdateDZBSProject::CopyCostTemplate()
 {
     try {
-        ICostTable* source = m_target->GetTableContainer()->GetCostTable(1024);
-        ICostTable* destination = m_imported->GetTableContainer()->GetCostTable(1024);
+        ICostTable* source = m_target->GetTableContainer()->GetCostTable(kCostProject);
+        ICostTable* destination = m_imported->GetTableContainer()->GetCostTable(kCostProject);
         if (source && !destination)
-            destination = m_imported->GetTableContainer()->AddCostTable(1024);
+            destination = m_imported->GetTableContainer()->AddCostTable(kCostProject);
         return CopyComponent(source, destination);
     } catch (...) {
         return false;
@@ -272,7 +292,7 @@ bool CTBUpdateDZBSProject::CopyCostTemplate()
 bool CTBUpdateDZBSProject::CopyCalcSettings()
 {
     try {
-        if (m_imported->GetCommonPart()->GetProjectInfo()->GetProfession() != 0)
+        if (m_imported->GetCommonPart()->GetProjectInfo()->GetProfession() != kProfessionLine)
             return true;
         std::vector<ICalcComponent*> sources = m_target->GetCommonPart()->GetProjectInfo()->GetCalcComponents();
         std::vector<ICalcComponent*> destinations = m_imported->GetCommonPart()->GetProjectInfo()->GetCalcComponents();
@@ -290,7 +310,7 @@ bool CTBUpdateDZBSProject::CopyCalcSettings()
 bool CTBUpdateDZBSProject::MarkItemDivision()
 {
     try {
-        for (unsigned kind : {64u, 256u, 1u, 512u, 4096u, 32768u, 128u, 32u, 8192u, 2u, 4u, 8u}) {
+        for (unsigned kind : ItemDivisionOrder) {
             IItemLayerManager* layer = m_imported->GetTableContainer()->GetItemLayer(kind);
             if (!layer)
                 continue;
@@ -347,7 +367,7 @@ void CTBUpdateDZBSProject::ResetResources(int analysisType, IResourceCollection*
 {
     if (!resources)
         return;
-    if (analysisType != 8192) {
+    if (analysisType != kAnalysisRecovery) {
         resources->RemoveAll();
         return;
     }
@@ -366,7 +386,7 @@ bool CTBUpdateDZBSProject::TrimFreeReports()
         IFreeReportList* reports = m_imported->GetFreeReports();
         for (int i = reports->GetCount() - 1; i >= 0; --i) {
             IFreeReport* report = reports->GetAt(i);
-            if (report && report->GetKind() != 2)
+            if (report && report->GetKind() != kReportGeneral)
                 reports->RemoveAt(i);
         }
         m_imported->GetDataEntries()->Remove(L"XMLDATA_组件库数据");
@@ -387,7 +407,7 @@ bool CTBUpdateDZBSProject::MarkConversionFlags()
             for (int i = 0; i < node->GetChildCount(); ++i)
                 mark(node->GetChildNode(i));
         };
-        for (unsigned kind : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u}) {
+        for (unsigned kind : ConversionFlagKinds) {
             ITableContainer* tables = m_imported->GetTableContainer();
             if (IItemLayerManager* layer = tables->GetItemLayer(kind))
                 for (IItemLayerNode* node : Listed(layer->GetItemCount(), [&](int i) { return layer->GetItem(i); }))
@@ -422,7 +442,7 @@ void CTBUpdateDZBSProject::ApplyPropertyCoefficients()
 void CTBUpdateDZBSProject::Finish()
 {
     CReportToolkit::SaveReportFormatFile(m_imported);
-    m_imported->GetCommonPart()->GetProjectInfo()->SetInfo(ProjectInfoEnumToText(96), L"是", L"");
+    m_imported->GetCommonPart()->GetProjectInfo()->SetInfo(ProjectInfoEnumToText(kInfoConvertedFromBill), L"是", L"");
     m_imported->GetEditState()->ResetEditState(0);
     IFeeSetLibrary* library = m_imported->GetFeeSetLibrary();
     if (library && library->GetCurrentFeeSetName().empty() &&
@@ -452,7 +472,7 @@ bool CTBUpdateDZBSProject::CloseBoth()
 
 void CTBUpdateDZBSProject::MatchImportedCostRecords()
 {
-    for (unsigned kind : {1u, 2u, 4u, 8u, 16u, 32u})
+    for (unsigned kind : MatchedCostKinds)
         if (ICostTable* table = m_imported->GetTableContainer()->GetCostTable(kind))
             MatchCostRows(table->GetRootRecord());
 }
@@ -464,7 +484,7 @@ void CTBUpdateDZBSProject::MatchCostRows(ICostTableRecord* row)
     LoadOtherTenderRates();
 
     // Only the children of grouped rows are looked up, so only those rows need the map.
-    const bool grouped = row->GetRecordKind() == 16 || row->GetRecordKind() == 32;
+    const bool grouped = row->GetRecordKind() == kRecordOtherTender || row->GetRecordKind() == kRecordOtherBid;
     Bill_Rcp::Service_Rcp::ConditionMap conditions;
     tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService> service;
     if (grouped) {
@@ -472,8 +492,9 @@ void CTBUpdateDZBSProject::MatchCostRows(ICostTableRecord* row)
         conditions[L"项目类型"] = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
         conditions[L"电压等级"] = bpProjectVoltageEnumToText(info->GetVoltageLevel());
         conditions[L"记录类型"] = L"费用记录";
-        const std::pair<const wchar_t*, int> items[] = {{L"组价方式", 81}, {L"本期容量", 11}, {L"本期台数", 12},
-                                                         {L"本期单台容量", 13}, {L"计税方式", 161}, {L"清单规范", 4}};
+        const std::pair<const wchar_t*, int> items[] = {
+            {L"组价方式", kInfoPricingMethod}, {L"本期容量", kInfoPhaseCapacity},   {L"本期台数", kInfoPhaseUnits},
+            {L"本期单台容量", kInfoPhaseUnitCapacity}, {L"计税方式", kInfoTaxMethod}, {L"清单规范", kInfoBillStandard}};
         for (const auto& [key, item] : items)
             conditions[key] = info->GetInfo(ProjectInfoEnumToText(item), L"");
         conditions[L"插件名称"] = m_importedCommon->GetPluginName();
@@ -536,7 +557,7 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
         L"输电工程\\标准[线路][工程量清单]工程.xmd", L"变电工程\\标准[变电][工程量清单]工程.xmd",
         L"发电工程\\标准[发电][工程量清单]工程.xmd", L"核电工程\\标准[核电][工程量清单]工程.xmd"};
     const int profession = info->GetProfession();
-    if (profession < 0 || profession > 3)
+    if (profession < kProfessionLine || profession > kProfessionNuclear)
         return;
     const std::wstring standard = CPluginToolkit::GetPluginPath(
         system + L"Template\\工程模板\\标准工程\\" + Standards[profession], plugin);
@@ -554,9 +575,9 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
 
     // The words are replaced in the name only; a value that would lead out of the
     // system folder is refused.
-    const std::wstring standardWord = info->GetInfo(ProjectInfoEnumToText(4), L"");
+    const std::wstring standardWord = info->GetInfo(ProjectInfoEnumToText(kInfoBillStandard), L"");
     const std::wstring styleWord = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
-    const std::wstring pricingWord = info->GetInfo(ProjectInfoEnumToText(81), L"");
+    const std::wstring pricingWord = info->GetInfo(ProjectInfoEnumToText(kInfoPricingMethod), L"");
     for (const std::wstring* word : {&standardWord, &styleWord, &pricingWord})
         if (common::LeavesFolder(*word)) {
             CBLog::WriteLog(0, L"其他招标项目划分模板名称含非法字符：" + *word);

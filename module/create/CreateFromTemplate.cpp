@@ -19,6 +19,7 @@
 #include "tessel/Log.h"
 #include "tessel/Xml.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include <algorithm>
 #include <vector>
@@ -281,7 +282,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
                 service->UpdateCostTables(project.get());
 
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
-        if (info->GetBillProjectStyle() == 10)
+        if (info->GetBillProjectStyle() == VemoProjectLib::kStyleOverheadLine)
             ApplyLineFeatures(project.get());
 
         ApplyCoefficientItems(settings->get(L"工程属性文件"), project.get(), *settings);
@@ -364,7 +365,7 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
         error = L"打开清单工程失败。";
         return false;
     }
-    m_settings->put(VemoProjectLib::ProjectInfoEnumToText(110), CFileToolkit::GetFileBaseName(boqFile));
+    m_settings->put(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoBillName), CFileToolkit::GetFileBaseName(boqFile));
     m_importedCopy = std::move(copy);
     return true;
 }

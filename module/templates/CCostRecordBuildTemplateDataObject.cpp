@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned OtherCostsKind = 0x8000; // 其他费用
+constexpr unsigned OtherCostsKind = VemoProjectLib::kCostOther;
 
 VemoProjectLib::ICostTable* CostTable(VemoProjectLib::IBillProject* project, unsigned kind)
 {

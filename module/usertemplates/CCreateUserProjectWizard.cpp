@@ -6,6 +6,7 @@
 #include "tessel/Log.h"
 #include "vemo/common/FileMonopolize.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include <algorithm>
 #include <ctime>
@@ -16,8 +17,6 @@ using tessel::commkit::CBLog;
 using tessel::commkit::CFileToolkit;
 
 const std::wstring NameKey = L"工程名称";
-// Creation date item of the project information set.
-constexpr int CreationDateItem = 22;
 
 std::wstring Property(const std::map<std::wstring, std::wstring>* properties, const std::wstring& key)
 {
@@ -137,7 +136,7 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
         }
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
         info->SetInfo(nameKey, nameValue, L"");
-        info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(CreationDateItem), FormatDate(Today()), L"");
+        info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate), FormatDate(Today()), L"");
         // A stamp that was not saved is no stamp: the copy would carry the template's name.
         if (!project->SaveAs(L"")) {
             CBLog::WriteLog(0, projectPath + L"：" + project->GetLastError());

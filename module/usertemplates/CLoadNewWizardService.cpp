@@ -8,6 +8,7 @@
 #include "tessel/Xml.h"
 #include "usertemplates/CNewUserProjectWizardDescriptor.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 #include "vemo/toolkit/CommonToolkit.h"
 
 namespace {
@@ -16,8 +17,6 @@ using tessel::commkit::CBLog;
 using tessel::commkit::CFileToolkit;
 
 const std::wstring UserProjectCategory = L"00corvid.category.UserProject";
-// Project information item of the bill standard (清单规范).
-constexpr int BillStandardItem = 4;
 constexpr int PhaseCode = 3;
 const std::vector<int> SummaryCodes = {6, 5, 3, 7, 8, 88};
 
@@ -28,7 +27,7 @@ std::wstring SummaryText(VemoProjectLib::IBillProjectInfo& info, int code)
     case 6: return info.GetInfo(L"工程性质", L"");
     case 5: return bpBillPrjStyleEnumToText(info.GetBillProjectStyle());
     case 3:
-        return CCommonToolkit::ChangePrjPhaseTypeName(info.GetInfo(ProjectInfoEnumToText(BillStandardItem), L""),
+        return CCommonToolkit::ChangePrjPhaseTypeName(info.GetInfo(ProjectInfoEnumToText(kInfoBillStandard), L""),
                                                       bpProjectTypeToText(info.GetProjectType()));
     case 7:
         // A coal-fired plant has no voltage level of its own.

@@ -53,8 +53,8 @@ TEST_F(CreateUserProjectWizardTest, TheHostsContainerFinishesAnEntrysWizardIntoA
 
     corvid::WizardDialog dialog(wizard);
     ASSERT_TRUE(dialog.create()) << "a wizard without pages still gets its container";
-    EXPECT_TRUE(dialog.buttonState("finish").enabled);
-    EXPECT_FALSE(dialog.buttonState("next").visible);
+    EXPECT_TRUE(dialog.buttonState(corvid::WizardButton::Finish).enabled);
+    EXPECT_FALSE(dialog.buttonState(corvid::WizardButton::Next).visible);
     EXPECT_TRUE(dialog.pressFinish());
     EXPECT_TRUE(dialog.isFinished());
 
