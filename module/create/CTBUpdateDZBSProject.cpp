@@ -91,15 +91,6 @@ auto Listed(int count, Get get) -> std::vector<decltype(get(0))>
     return entries;
 }
 
-void ReleaseProject(IBillProject*& project)
-{
-    if (project) {
-        project->Close();
-        project->Release();
-        project = nullptr;
-    }
-}
-
 } // namespace
 
 CTBUpdateDZBSProject::CTBUpdateDZBSProject(tessel::share_ptr<rcp::wizard::DialogSettings> settings, bool bid)
@@ -110,14 +101,20 @@ CTBUpdateDZBSProject::CTBUpdateDZBSProject(tessel::share_ptr<rcp::wizard::Dialog
     m_bidImport = stage == L"工程量清单导投标";
 }
 
-CTBUpdateDZBSProject::~CTBUpdateDZBSProject()
-{
-    ReleaseProject(m_imported);
-    ReleaseProject(m_target);
-}
+CTBUpdateDZBSProject::~CTBUpdateDZBSProject() = default;
 
 bool CTBUpdateDZBSProject::Convert(const std::wstring& importedCopy, const std::wstring& target, std::wstring& error)
 {
+    // Both projects are closed when the conversion ends, however it ends; on success
+    // CloseBoth has saved the imported one first.
+    struct CloseAtEnd {
+        CTBUpdateDZBSProject& converter;
+        ~CloseAtEnd()
+        {
+            converter.m_imported.reset();
+            converter.m_target.reset();
+        }
+    } closeAtEnd{*this};
     m_importFolder = CFileToolkit::FormatDirectory(CFileToolkit::GetFileDirectory(importedCopy));
     if (!CFileToolkit::FileExist(importedCopy)) {
         error = L"工程量清单工程文件不存在！";
@@ -149,25 +146,19 @@ bool CTBUpdateDZBSProject::Convert(const std::wstring& importedCopy, const std::
         for (const Step& step : before) {
             if (!step.run()) {
                 error = step.failure;
-                ReleaseProject(m_imported);
-                ReleaseProject(m_target);
                 return false;
             }
         }
         Finish();
         // The matching gave rows new formulas and rates, and the working copy's tables
         // came with the template's amounts: the project is computed before it is saved.
-        creation::Recalculate(m_imported, importedCopy);
+        creation::Recalculate(m_imported.get(), importedCopy);
     } catch (const tessel::Exception& exception) {
         // Nothing is saved: the half-converted copy is deleted by the caller.
         error = exception.GetMessage();
-        ReleaseProject(m_imported);
-        ReleaseProject(m_target);
         return false;
     } catch (...) {
         error = L"转换工程量清单过程中发生异常，转换失败。";
-        ReleaseProject(m_imported);
-        ReleaseProject(m_target);
         return false;
     }
     if (!CloseBoth()) {
@@ -185,11 +176,10 @@ void CTBUpdateDZBSProject::WriteUsageLog(bool performance)
     record.AddProperty(L"清单项目数量", std::to_wstring(m_billItemCount));
 }
 
-void CTBUpdateDZBSProject::HandImported(IBillProject* project)
+void CTBUpdateDZBSProject::HandImported(common::ProjectHandle project)
 {
-    ReleaseProject(m_imported);
-    m_imported = project;
-    m_importedHandedOn = project != nullptr;
+    m_imported = std::move(project);
+    m_importedHandedOn = m_imported != nullptr;
 }
 
 bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& error)
@@ -199,7 +189,7 @@ bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& 
         return true;
     try {
         if (!m_imported)
-            m_imported = BILLAPI_NewBillProject();
+            m_imported = common::NewProject();
         if (!m_imported) {
             error = NoObject;
             return false;
@@ -208,7 +198,7 @@ bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& 
         if (!(handedOn || m_imported->LoadProject(path, L"", 1)) || m_imported->IsRestricted()) {
             CBLog::WriteLog(0, path + L"：" + m_imported->GetLastError());
             error = ImportOpenFailed;
-            ReleaseProject(m_imported);
+            m_imported.reset();
             return false;
         }
         m_importedCommon = m_imported->GetCommonPart();
@@ -224,7 +214,7 @@ bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& 
         }
     } catch (...) {
         error = OpenException;
-        ReleaseProject(m_imported);
+        m_imported.reset();
         return false;
     }
     return true;
@@ -234,25 +224,22 @@ bool CTBUpdateDZBSProject::OpenTarget(const std::wstring& path, std::wstring& er
 {
     if (m_target)
         return true;
+    const auto fail = [&](const std::wstring& reason) {
+        error = reason;
+        m_imported.reset();
+        m_target.reset();
+        return false;
+    };
     try {
-        m_target = BILLAPI_NewBillProject();
-        if (!m_target) {
-            error = NoObject;
-            ReleaseProject(m_imported);
-            return false;
-        }
+        m_target = common::NewProject();
+        if (!m_target)
+            return fail(NoObject);
         if (!m_target->LoadProject(path, L"", 1)) {
             CBLog::WriteLog(0, path + L"：" + m_target->GetLastError());
-            error = TargetOpenFailed;
-            ReleaseProject(m_imported);
-            ReleaseProject(m_target);
-            return false;
+            return fail(TargetOpenFailed);
         }
     } catch (...) {
-        error = OpenException;
-        ReleaseProject(m_imported);
-        ReleaseProject(m_target);
-        return false;
+        return fail(OpenException);
     }
     return true;
 }
@@ -318,7 +305,7 @@ bool CTBUpdateDZBSProject::MarkItemDivision()
                 MarkItemNode(kind, node);
         }
         if (m_bid)
-            AddBidderItems(m_imported);
+            AddBidderItems(m_imported.get());
         return true;
     } catch (...) {
         return false;
@@ -431,9 +418,9 @@ void CTBUpdateDZBSProject::ApplyPropertyCoefficients()
         else
             propertyFile.clear();
     }
-    CCreateBillProject::ApplyCoefficientItems(propertyFile, m_imported, *m_settings);
+    CCreateBillProject::ApplyCoefficientItems(propertyFile, m_imported.get(), *m_settings);
     Bill_Rcp::Service_Rcp::ConditionMap conditions;
-    UpdateCoefficients(m_imported, conditions, *m_settings);
+    UpdateCoefficients(m_imported.get(), conditions, *m_settings);
 }
 
 // The fee tables were copied from the working copy and their rows matched above. A
@@ -441,7 +428,7 @@ void CTBUpdateDZBSProject::ApplyPropertyCoefficients()
 // so the copied settings are not replaced; the refresh then only sums rows with children.
 void CTBUpdateDZBSProject::Finish()
 {
-    CReportToolkit::SaveReportFormatFile(m_imported);
+    CReportToolkit::SaveReportFormatFile(m_imported.get());
     m_imported->GetCommonPart()->GetProjectInfo()->SetInfo(ProjectInfoEnumToText(kInfoConvertedFromBill), L"是", L"");
     m_imported->GetEditState()->ResetEditState(0);
     IFeeSetLibrary* library = m_imported->GetFeeSetLibrary();
@@ -465,8 +452,8 @@ bool CTBUpdateDZBSProject::CloseBoth()
             saved = false;
         }
     }
-    ReleaseProject(m_imported);
-    ReleaseProject(m_target);
+    m_imported.reset();
+    m_target.reset();
     return saved;
 }
 

@@ -384,7 +384,7 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
     {
         CTBUpdateDZBSProject converter(m_settings, m_bid);
         if (copy->project)
-            converter.HandImported(copy->project.release());
+            converter.HandImported(std::move(copy->project));
         if (!converter.Convert(copy->path, workingCopy, error))
             return false;
     }
