@@ -50,6 +50,11 @@ bool LeavesFolder(const std::wstring& value)
     });
 }
 
+std::wstring FormatDate(const tessel::commkit::CDate& date)
+{
+    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
+}
+
 std::wstring MakeWorkingCopyPath(const std::wstring& folder)
 {
     return folder + tessel::commkit::CLibToolkit::CreateGuid() + L".trpt";

@@ -2,12 +2,13 @@
 
 // The small pieces every folder of the module shares, one copy each: the service
 // locator and the page title images, the warning box, the text replacement and the
-// file-name check of placeholder values, working-copy names, and the guards that close
+// file-name check of placeholder values, the date format, working-copy names, and the guards that close
 // projects and delete working copies on every path.
 
 #include "plugin/ServiceLocator.h"
 #include "rcp/widgets/Style.h"
 #include "rcp/workbench/ImageDescriptor.h"
+#include "tessel/LibToolkit.h"
 #include "tessel/share_ptr.h"
 #include "vemo/model/BillProject.h"
 
@@ -38,6 +39,9 @@ void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring
 // True when a value put into a file name would take it into another folder or drive
 // ('\\', '/', ':') or carries invisible characters (C0 and C1 controls, DEL).
 bool LeavesFolder(const std::wstring& value);
+
+// A date as a project keeps it ("2024-3-7"): year, month and day without leading zeros.
+std::wstring FormatDate(const tessel::commkit::CDate& date);
 
 // folder + a new GUID text + ".trpt": the name of a temporary copy of a project file.
 // Two calls never give the same name. Throws tessel::Exception when the system has no

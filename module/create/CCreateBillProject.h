@@ -15,7 +15,6 @@
 #include "tessel/share_ptr.h"
 #include "vemo/model/BillProject.h"
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,9 +95,6 @@ public:
     // first. False with the reason in error.
     bool ImportBoqOptions(const std::wstring& boqFile, std::wstring& error);
     bool ConvertImportedBoq(const std::wstring& boqFile, const std::wstring& workingCopy, std::wstring& error);
-
-    // The creation date as the project keeps it: year-month-day without leading zeros.
-    static std::wstring FormatCreationDate(const std::tm& date);
 
 private:
     // A copy of an imported bill in the temp folder, opened for the conversion.

@@ -9,6 +9,7 @@
 #include "create/SubstitutePlaceholders.h"
 #include "rcp/dialogs/ModuleDialog.h"
 #include "tessel/FileToolkit.h"
+#include "tessel/LibToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/StringToolkit.h"
 #include "tessel/Xml.h"
@@ -79,12 +80,6 @@ void ApplyOptionItems(const CXmlElement& root, VemoProjectLib::IBillProjectInfo*
 
 } // namespace
 
-std::wstring CCreateBillProject::FormatCreationDate(const std::tm& date)
-{
-    return std::to_wstring(date.tm_year + 1900) + L"-" + std::to_wstring(date.tm_mon + 1) + L"-" +
-           std::to_wstring(date.tm_mday);
-}
-
 bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy, std::wstring& error)
 {
     const rcp::wizard::DialogSettings& settings = *m_settings;
@@ -110,10 +105,8 @@ bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy,
         }
 
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
-        const std::time_t now = std::time(nullptr);
-        std::tm today{};
-        localtime_r(&now, &today);
-        info->SetInfo(ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate), FormatCreationDate(today), L"");
+        info->SetInfo(ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate),
+                      common::FormatDate(tessel::commkit::CLibToolkit::GetLocalDate()), L"");
         info->SetInfo(L"工程名称", CFileToolkit::GetFileBaseName(settings.get(L"工程文件路径")), L"");
         info->SetInfo(L"插件名称", settings.get(L"插件名称"), L"");
         info->SetInfo(L"云端同步", settings.get(L"云端同步"), L"");

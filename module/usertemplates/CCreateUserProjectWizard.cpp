@@ -9,7 +9,6 @@
 #include "vemo/model/ProjectInfoItems.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -136,7 +135,7 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
         }
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
         info->SetInfo(nameKey, nameValue, L"");
-        info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate), FormatDate(Today()), L"");
+        info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate), common::FormatDate(Today()), L"");
         // A stamp that was not saved is no stamp: the copy would carry the template's name.
         if (!project->SaveAs(L"")) {
             CBLog::WriteLog(0, projectPath + L"：" + project->GetLastError());
@@ -151,17 +150,7 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
     }
 }
 
-std::wstring CCreateUserProjectWizard::FormatDate(const Date& date)
-{
-    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
-}
-
 CCreateUserProjectWizard::Date CCreateUserProjectWizard::Today() const
 {
-    const std::time_t now = std::time(nullptr);
-    // The wizard runs on the user-interface thread only.
-    const std::tm* local = std::localtime(&now);
-    if (!local)
-        return Date{1970, 1, 1};
-    return Date{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+    return tessel::commkit::CLibToolkit::GetLocalDate();
 }

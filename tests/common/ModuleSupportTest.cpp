@@ -41,6 +41,14 @@ TEST(LeavesFolder, RefusesSeparatorsDrivesAndInvisibleCharacters)
         EXPECT_TRUE(common::LeavesFolder(value)) << tessel::text::ToUtf8(value);
 }
 
+// The creation and the user-template wizard both stamp the project's creation date so.
+TEST(FormatDate, HasNoLeadingZeros)
+{
+    EXPECT_EQ(common::FormatDate({2024, 3, 7}), L"2024-3-7");
+    EXPECT_EQ(common::FormatDate({2026, 3, 5}), L"2026-3-5");
+    EXPECT_EQ(common::FormatDate({2026, 12, 31}), L"2026-12-31");
+}
+
 TEST(FileRemover, DeletesTheFileOnEveryPathAndLeavesAnEmptyPathAlone)
 {
     qxtest::TempDir dir;

@@ -87,12 +87,6 @@ TEST_F(CreateUserProjectWizardTest, TheTargetIsFolderNameAndExtensionAndIsStampe
     EXPECT_TRUE(host.TempFiles().empty());
 }
 
-TEST_F(CreateUserProjectWizardTest, DatesHaveNoLeadingZeros)
-{
-    EXPECT_EQ(CCreateUserProjectWizard::FormatDate({2024, 3, 7}), L"2024-3-7");
-    EXPECT_EQ(CCreateUserProjectWizard::FormatDate({2026, 12, 31}), L"2026-12-31");
-}
-
 TEST_F(CreateUserProjectWizardTest, AFailedCreationLeavesTheTargetAsItWasAndTellsWhy)
 {
     const std::wstring copyFailed = L"新建时拷贝用户工程模板发生错误。";

@@ -11,6 +11,7 @@
 #include "vemo/model/ProjectInfoItems.h"
 
 #include "tessel/AtomicFile.h"
+#include "tessel/LibToolkit.h"
 #include "tessel/HostPath.h"
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
@@ -38,11 +39,8 @@ std::atomic<int> g_projectCount{0};
 
 std::wstring Today()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    return std::to_wstring(local.tm_year + 1900) + L"-" + std::to_wstring(local.tm_mon + 1) + L"-"
-           + std::to_wstring(local.tm_mday);
+    const tessel::commkit::CDate date = tessel::commkit::CLibToolkit::GetLocalDate();
+    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
 }
 
 std::wstring ErrnoText(int error)
