@@ -60,6 +60,21 @@ std::wstring MakeWorkingCopyPath(const std::wstring& folder)
     return folder + tessel::commkit::CLibToolkit::CreateGuid() + L".trpt";
 }
 
+std::wstring NewWorkingCopyPathIn(const std::wstring& folder)
+{
+    using tessel::commkit::CFileToolkit;
+    try {
+        const std::wstring formatted = CFileToolkit::FormatDirectory(folder);
+        if (formatted.empty())
+            return {};
+        if (!CFileToolkit::DirectoryExist(formatted))
+            CFileToolkit::CreateDirectory(formatted);
+        return MakeWorkingCopyPath(formatted);
+    } catch (...) {
+        return {};
+    }
+}
+
 void ProjectCloser::operator()(VemoProjectLib::IBillProject* project) const noexcept
 {
     if (!project)

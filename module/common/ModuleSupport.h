@@ -47,6 +47,9 @@ std::wstring FormatDate(const tessel::commkit::CDate& date);
 // Two calls never give the same name. Throws tessel::Exception when the system has no
 // random source.
 std::wstring MakeWorkingCopyPath(const std::wstring& folder);
+// The same in a host folder given as the host answers it (made a folder path, and
+// created when missing); "" for an empty folder, or when no name can be made.
+std::wstring NewWorkingCopyPathIn(const std::wstring& folder);
 
 // Closes and releases the project it holds; an exception of Close is swallowed.
 struct ProjectCloser {

@@ -89,16 +89,7 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     CFileMonopolize heldTemplate;
     heldTemplate.reset(templatePath);
 
-    std::wstring workingCopy;
-    try {
-        const std::wstring tempFolder = CFileToolkit::FormatDirectory(GetTempFolder());
-        if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
-            CFileToolkit::CreateDirectory(tempFolder);
-        if (!tempFolder.empty())
-            workingCopy = common::MakeWorkingCopyPath(tempFolder);
-    } catch (...) {
-        workingCopy.clear();
-    }
+    const std::wstring workingCopy = common::NewWorkingCopyPathIn(GetTempFolder());
     common::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(templatePath, workingCopy, true)) {
         CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed + L"（" +

@@ -131,16 +131,7 @@ bool CLoadNewWizardService::ReadTemplateSummary(const std::wstring& templatePath
 {
     if (!CFileToolkit::FileExist(templatePath))
         return false;
-    std::wstring copy;
-    try {
-        const std::wstring tempFolder = CFileToolkit::FormatDirectory(GetTempFolder());
-        if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
-            CFileToolkit::CreateDirectory(tempFolder);
-        if (!tempFolder.empty())
-            copy = common::MakeWorkingCopyPath(tempFolder);
-    } catch (...) {
-        copy.clear();
-    }
+    const std::wstring copy = common::NewWorkingCopyPathIn(GetTempFolder());
     // Deleted on every path; the project is closed before (declared after it).
     common::FileRemover removeCopy(copy);
     if (copy.empty() || !CFileToolkit::CopyFile(templatePath, copy, true)) {

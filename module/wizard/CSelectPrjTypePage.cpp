@@ -406,16 +406,9 @@ bool CSelectPrjTypePage::CheckImport()
 
 bool CSelectPrjTypePage::ReadProjectProperties(std::wstring& error)
 {
-    const std::wstring folder = CFileToolkit::FormatDirectory(GetTempFolder());
-    if (!CFileToolkit::DirectoryExist(folder))
-        CFileToolkit::CreateDirectory(folder);
-    if (folder.empty()) {
-        error = L"拷贝临时文件时发生错误。";
-        return false;
-    }
-    const std::wstring copyPath = common::MakeWorkingCopyPath(folder);
+    const std::wstring copyPath = common::NewWorkingCopyPathIn(GetTempFolder());
     common::FileRemover removeCopy(copyPath);
-    if (!CFileToolkit::CopyFile(m_chosenPath, copyPath, true)) {
+    if (copyPath.empty() || !CFileToolkit::CopyFile(m_chosenPath, copyPath, true)) {
         error = L"拷贝临时文件时发生错误。";
         return false;
     }

@@ -49,6 +49,19 @@ TEST(FormatDate, HasNoLeadingZeros)
     EXPECT_EQ(common::FormatDate({2026, 12, 31}), L"2026-12-31");
 }
 
+TEST(WorkingCopyPath, InAHostFolderThatIsMadeWhenMissingAndNoneForNoFolder)
+{
+    qxtest::TempDir dir;
+    const std::wstring folder = dir.hostFile("临时目录");
+    const std::wstring path = common::NewWorkingCopyPathIn(folder);
+    ASSERT_EQ(path.size(), folder.size() + 1 + 36 + 5) << tessel::text::ToUtf8(path);
+    EXPECT_EQ(path.substr(0, folder.size() + 1), folder + L"\\");
+    EXPECT_EQ(qxtest::FolderNames(dir.path()), std::vector<std::string>{"临时目录"}) << "the folder is made, no file";
+    EXPECT_TRUE(qxtest::FolderNames(dir.file("临时目录")).empty());
+    EXPECT_NE(common::NewWorkingCopyPathIn(folder + L"\\"), path);
+    EXPECT_EQ(common::NewWorkingCopyPathIn(L""), L"");
+}
+
 TEST(FileRemover, DeletesTheFileOnEveryPathAndLeavesAnEmptyPathAlone)
 {
     qxtest::TempDir dir;
