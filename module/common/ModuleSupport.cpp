@@ -55,6 +55,12 @@ std::wstring FormatDate(const tessel::commkit::CDate& date)
     return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
 }
 
+VemoProjectLib::IBillProjectInfo* ProjectInfoOf(VemoProjectLib::IBillProject* project)
+{
+    VemoProjectLib::IBillCommonPart* common = project ? project->GetCommonPart() : nullptr;
+    return common ? common->GetProjectInfo() : nullptr;
+}
+
 std::wstring MakeWorkingCopyPath(const std::wstring& folder)
 {
     return folder + tessel::commkit::CLibToolkit::CreateGuid() + L".trpt";

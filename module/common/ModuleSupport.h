@@ -43,6 +43,9 @@ bool LeavesFolder(const std::wstring& value);
 // A date as a project keeps it ("2024-3-7"): year, month and day without leading zeros.
 std::wstring FormatDate(const tessel::commkit::CDate& date);
 
+// The project's information set; null for a null project or one without a common part.
+VemoProjectLib::IBillProjectInfo* ProjectInfoOf(VemoProjectLib::IBillProject* project);
+
 // folder + a new GUID text + ".trpt": the name of a temporary copy of a project file.
 // Two calls never give the same name. Throws tessel::Exception when the system has no
 // random source.

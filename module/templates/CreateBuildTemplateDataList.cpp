@@ -98,7 +98,7 @@ void CreateBuildTemplateDataList(std::vector<IBuildTemplateData*>& list, VemoPro
     for (const Step& step : EveryProject)
         append(step);
 
-    VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(project);
+    VemoProjectLib::IBillProjectInfo* info = common::ProjectInfoOf(project);
     if (CPrjInfoToolkit::BillProjectIsGYSPhase(project)) {
         const bool line = info && info->GetProfession() == kProfessionLine;
         for (const Step& step : BudgetPhase)

@@ -1,5 +1,6 @@
 #include "templates/RecordConditions.h"
 
+#include "common/ModuleSupport.h"
 #include "vemo/model/BillProject.h"
 #include "vemo/model/Enums.h"
 
@@ -38,7 +39,7 @@ constexpr SettingsCondition TrailingConditions[] = {
 
 int Profession(VemoProjectLib::IBillProject* project)
 {
-    VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(project);
+    VemoProjectLib::IBillProjectInfo* info = common::ProjectInfoOf(project);
     return info ? info->GetProfession() : -1;
 }
 
@@ -51,12 +52,6 @@ void Put(Bill_Rcp::Service_Rcp::ConditionMap& map, const rcp::wizard::DialogSett
 }
 
 } // namespace
-
-VemoProjectLib::IBillProjectInfo* ProjectInfoOf(VemoProjectLib::IBillProject* project)
-{
-    VemoProjectLib::IBillCommonPart* common = project ? project->GetCommonPart() : nullptr;
-    return common ? common->GetProjectInfo() : nullptr;
-}
 
 void PutCommonConditions(Bill_Rcp::Service_Rcp::ConditionMap& map, const rcp::wizard::DialogSettings& settings,
                          VemoProjectLib::IBillProject* project)
