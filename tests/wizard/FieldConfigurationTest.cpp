@@ -27,6 +27,7 @@ const ProductFolder Products[] = {
     {"/product/Template/工程模板/标准工程/变电工程/", "工程属性设置[变电].xml"},
     {"/product/Template/工程模板/标准工程/输电工程/", "工程属性设置[线路].xml"},
     {"/product/Template/工程模板/标准工程/高海拔输电工程/", "工程属性设置[线路].xml"},
+    {"/product/Template/工程模板/标准工程/发电工程/", "工程属性设置[发电].xml"},
 };
 
 // Keys the creation reads from the request, by the step that reads them.
@@ -53,11 +54,16 @@ const std::set<std::wstring> CreationsOwn = {L"工程类型", L"项目类型", L
                                              L"设置工程属性文件名称", L"人工海拔调整系数", L"机械海拔调整系数",
                                              L"工程属性文件", L"应用程序根目录", L"新建工程路径"};
 
+void LoadFields(const std::string& folder, CXmlDocument& fields)
+{
+    EXPECT_TRUE(fields.LoadFile(tessel::path::FromPosix(qxtest::SourceDir() + folder + "新建工程字段配置.xml")))
+        << fields.GetLastError().size();
+}
+
 std::vector<std::wstring> ListedKeys(const std::string& folder)
 {
     CXmlDocument fields;
-    EXPECT_TRUE(fields.LoadFile(tessel::path::FromPosix(qxtest::SourceDir() + folder + "新建工程字段配置.xml")))
-        << fields.GetLastError().size();
+    LoadFields(folder, fields);
     std::vector<std::wstring> keys;
     for (const CXmlElement& field : fields.GetElementRoot().GetChildElements())
         keys.push_back(field.GetAttribute(L"name"));
@@ -83,6 +89,22 @@ TEST(FieldConfiguration, ListsEveryKeyTheCreationReadsOnceEach)
         const std::set<std::wstring> unique(keys.begin(), keys.end());
         EXPECT_EQ(unique.size(), keys.size()) << "a key listed twice";
         EXPECT_EQ(unique.count(L""), 0u) << "a field without a name";
+    }
+}
+
+// The finish page is where the user checks what Finish makes: in every product it names
+// the project file the creation will write.
+TEST(FieldConfiguration, EveryProductsFinishPageShowsTheProjectFile)
+{
+    for (const ProductFolder& product : Products) {
+        SCOPED_TRACE(product.folder);
+        CXmlDocument fields;
+        LoadFields(product.folder, fields);
+        bool shown = false;
+        for (const CXmlElement& field : fields.GetElementRoot().GetChildElements())
+            shown = shown || (field.GetAttribute(L"name") == L"工程文件路径"
+                              && field.GetAttribute(L"inFinishPage") == L"true");
+        EXPECT_TRUE(shown);
     }
 }
 
