@@ -125,20 +125,6 @@ int Usage(const std::string& commandName, const std::wstring& sentence)
     return ExitUsage;
 }
 
-std::wstring FoldedForMatching(const std::wstring& text)
-{
-    std::wstring folded = text;
-    for (wchar_t& c : folded) {
-        if ((c >= L'\u2010' && c <= L'\u2015') || c == L'\u2212' || c == L'\uFE58' || c == L'\uFE63')
-            c = L'-';
-        else if (c >= L'\uFF01' && c <= L'\uFF5E')
-            c = static_cast<wchar_t>(c - 0xFEE0);
-        else if (c == L'\u3000')
-            c = L' ';
-    }
-    return folded;
-}
-
 bool AsksForHelp(const std::vector<std::string>& words)
 {
     for (const std::string& word : words) {

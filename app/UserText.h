@@ -5,6 +5,7 @@
 // hostile file could send to the terminal (docs/cli.md).
 
 #include "corvid/ProjectNames.h"
+#include "tessel/Utf8.h"
 
 #include <cstddef>
 #include <string>
@@ -17,6 +18,12 @@ namespace qxhost {
 using corvid::ProjectNameProblem;
 using corvid::ProjectPathProblem;
 using corvid::RequestPathProblem;
+
+// UTF-8 text (an argument, a path) as the wide text of the host.
+inline std::wstring W(const std::string& utf8)
+{
+    return tessel::text::FromUtf8(utf8);
+}
 
 // The text with every character that steers a terminal shown as an escape: C0
 // controls and DEL as \xHH (\n, \r, \t by name), C1 controls, the line and paragraph
@@ -46,12 +53,6 @@ int Fail(const std::wstring& sentence, const std::wstring& reason);
 // "qxhost: <command>: <sentence>" and the command's usage line on standard error;
 // answers ExitUsage.
 int Usage(const std::string& commandName, const std::wstring& sentence);
-
-// The text as it is compared with a list's items: every kind of dash and minus
-// (U+2010–U+2015, U+2212, U+FE58, U+FE63, U+FF0D) as '-', full-width forms
-// (U+FF01–U+FF5E) as their ASCII characters and the ideographic space as ' ', so that
-// "3000-3500m" typed on a keyboard matches the list's "3000–3500m".
-std::wstring FoldedForMatching(const std::wstring& text);
 
 // True when the words ask for help ("--help" or "-h" before any "--").
 bool AsksForHelp(const std::vector<std::string>& words);

@@ -275,13 +275,16 @@ int Main(int argc, char** argv)
         }
 
         HostSession session;
-        if (command->needsModule) {
-            std::wstring error;
-            if (!session.StartHostServices(error) || !session.LoadPlugins(error) || !session.StartPlugins(error))
-                return Fail(error);
+        std::wstring error;
+        // A start that fails ends the run as every run ends, below: the plug-ins that did
+        // start release their services while they are still there.
+        if (command->needsModule &&
+            (!session.StartHostServices(error) || !session.LoadPlugins(error) || !session.StartPlugins(error))) {
+            result = Fail(error);
+        } else {
+            CommandArgs args{words, &session};
+            result = command->run(args);
         }
-        CommandArgs args{words, &session};
-        result = command->run(args);
         // Writing the user's configuration at the end is part of the command.
         if (!session.Stop() && result == ExitOk)
             result = ExitFailure;

@@ -33,6 +33,7 @@
 #include "corvid/NewWizards.h"
 #include "corvid/PluginRegistry.h"
 #include "corvid/WizardDialog.h"
+#include "corvid/WizardDriver.h"
 #include "qxservices/FileDialogService.h"
 #include "qxservices/HostServices.h"
 #include "services/ICreateBillProjectService.h"
@@ -42,10 +43,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QRadioButton>
@@ -207,67 +206,6 @@ int ShownChoices(QWidget* page)
 
 std::string g_import; // the bill of quantities the import stages take
 
-bool Browse(QWidget* page)
-{
-    for (QPushButton* button : page->findChildren<QPushButton*>())
-        if (button->isVisibleTo(page) && button->isEnabled() && button->text().startsWith(QStringLiteral("浏览"))) {
-            const auto files = qxservices::CQxFileDialogService::Registered(corvid::BundleContext::Host());
-            if (!files)
-                return false;
-            files->ClearAnswers();
-            files->QueueAnswer(tessel::path::FromPosix(g_import));
-            button->click();
-            files->ClearAnswers();
-            return true;
-        }
-    return false;
-}
-
-// The stage's radio on the type page, as qxhost new chooses it; for an import stage the
-// file then chosen through the page's browse button.
-bool ChooseStage(QWidget* page, const std::wstring& stage)
-{
-    static const std::pair<const wchar_t*, const wchar_t*> radios[] = {
-        {L"工程量清单", L"新建工程量清单"},
-        {L"招标控制价", L"新建招标控制价"},
-        {L"工程量清单导招标", L"导入工程量清单新建招标控制价"},
-        {L"投标报价", L"新建投标报价"},
-        {L"工程量清单导投标", L"导入工程量清单新建投标报价"},
-    };
-    std::wstring text;
-    for (const auto& [name, radio] : radios)
-        if (stage == name)
-            text = radio;
-    if (!page || text.empty())
-        return false;
-    for (QRadioButton* radio : page->findChildren<QRadioButton*>()) {
-        QString label = radio->text();
-        label.remove(QLatin1Char('&'));
-        if (radio->isVisibleTo(page) && label.toStdWString() == text) {
-            radio->click();
-            return stage.find(L"导") == std::wstring::npos || Browse(page);
-        }
-    }
-    return false;
-}
-
-// A list left without a choice gets its first item as a user would pick it (qxhost new
-// does the same), in the page's order: a pick may refill the lists after it.
-void ChooseFirstWhereEmpty(QWidget* page)
-{
-    for (int guard = 0; page && guard < 64; ++guard) {
-        QComboBox* empty = nullptr;
-        for (QComboBox* combo : page->findChildren<QComboBox*>())
-            if (!empty && combo->isVisibleTo(page) && combo->isEnabled() && combo->count() > 0 &&
-                combo->currentIndex() < 0)
-                empty = combo;
-        if (!empty)
-            return;
-        empty->setCurrentIndex(0);
-        emit empty->activated(0);
-    }
-}
-
 // One wizard of a registry entry in its container, for a project in the bench's folder.
 class Wizard {
 public:
@@ -303,6 +241,9 @@ public:
     // The shown page's control.
     QWidget* Page() const { return m_dialog ? m_dialog->currentPageWidget() : nullptr; }
 
+    // Drives the shown page as qxhost new does; after a successful Open.
+    corvid::WizardDriver Driver() const { return corvid::WizardDriver(*m_dialog, *m_wizard->getDialogSettings()); }
+
     void Close()
     {
         m_dialog.reset();
@@ -317,6 +258,22 @@ private:
     tessel::share_ptr<rcp::Interface::IWizard> m_wizard;
     std::unique_ptr<corvid::WizardDialog> m_dialog;
 };
+
+// The stage's radio on the type page, as qxhost new chooses it; for an import stage the
+// file then chosen through the page's browse button.
+bool ChooseStage(const Wizard& wizard, const std::wstring& stage)
+{
+    corvid::WizardDriver driver = wizard.Driver();
+    if (!driver.chooseStage(stage))
+        return false;
+    if (!corvid::IsImportStage(stage))
+        return true;
+    const auto files = qxservices::CQxFileDialogService::Registered(corvid::BundleContext::Host());
+    if (!files || !driver.canBrowse())
+        return false;
+    files->AnswerDuring(tessel::path::FromPosix(g_import), [&driver] { driver.pressBrowse(); });
+    return true;
+}
 
 // The page variants: the entry whose wizard shows it, the stage, and how many Nexts
 // lead to it (0: the first page).
@@ -346,9 +303,9 @@ bool MeasureOnce(const Variant& variant, Wizard& wizard, double& milliseconds, i
         return false;
     milliseconds = Milliseconds(opening, Clock::now());
     for (int next = 0; next < variant.nexts; ++next) {
-        if (next == 0 && !ChooseStage(wizard.Page(), variant.stage))
+        if (next == 0 && !ChooseStage(wizard, variant.stage))
             return false;
-        ChooseFirstWhereEmpty(wizard.Page());
+        wizard.Driver().chooseFirstWhereEmpty();
         g_paints->paints = 0;
         const Clock::time_point pressed = Clock::now();
         if (!wizard.Next())
@@ -408,10 +365,10 @@ int RunChild(char** argv)
         if (!wizard.Open(id))
             return 1;
         std::printf("cold: %.2f", Milliseconds(opening, Clock::now()));
-        if (!ChooseStage(wizard.Page(), stage))
+        if (!ChooseStage(wizard, stage))
             return 1;
         for (int next = 0; next < 2; ++next) {
-            ChooseFirstWhereEmpty(wizard.Page());
+            wizard.Driver().chooseFirstWhereEmpty();
             const Clock::time_point pressed = Clock::now();
             if (!wizard.Next() || ShownChoices(wizard.Page()) == 0)
                 return 1;
@@ -424,10 +381,10 @@ int RunChild(char** argv)
     auto recording = std::make_shared<RecordingCreation>();
     corvid::BundleContext::Host().registerService(L"QD_新建清单工程服务", recording, sof::framework::Properties());
     Wizard wizard;
-    if (!wizard.Open(id) || !ChooseStage(wizard.Page(), stage))
+    if (!wizard.Open(id) || !ChooseStage(wizard, stage))
         return 1;
     for (int next = 0; next < 2; ++next) {
-        ChooseFirstWhereEmpty(wizard.Page());
+        wizard.Driver().chooseFirstWhereEmpty();
         if (!wizard.Next())
             return 1;
     }

@@ -16,6 +16,12 @@ CServiceLocator* CQxBillNewZBTBProjectRCPPlugin::getServiceLocator() const
     return nullptr;
 }
 
+// Named by the module's support next to the locator; no page is built here.
+tessel::share_ptr<rcp::ImageDescriptor> CQxBillNewZBTBProjectRCPPlugin::GetPageImageDescriptor(const std::wstring&)
+{
+    return nullptr;
+}
+
 tessel::share_ptr<rcp::widgets::Image> rcp::widgets::Image::win32_new(const std::wstring&)
 {
     return nullptr;

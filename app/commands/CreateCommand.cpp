@@ -37,11 +37,6 @@ namespace {
 // A request is a short list of items; anything larger is not one.
 constexpr std::streamsize MaxRequestBytes = 16 * 1024 * 1024;
 
-std::wstring W(const std::string& text)
-{
-    return tessel::text::FromUtf8(text);
-}
-
 struct CreateRequest {
     std::string requestFile;
     std::optional<std::string> target;

@@ -40,11 +40,6 @@ ProjectPtr NewProject()
     });
 }
 
-std::wstring W(const std::string& text)
-{
-    return tessel::text::FromUtf8(text);
-}
-
 // What the words of one action say, checked; the file is not looked at yet.
 struct Request {
     std::string action;

@@ -5,6 +5,7 @@
 #include "vemo/ProjectAuthoring.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include "tessel/Utf8.h"
 
@@ -224,7 +225,7 @@ Value Info(IBillProject& project, IBillProjectInfo* info)
                     vemo::InfoItemText text;
                     if (!list->At(i, text))
                         return false;
-                    if ((text.key == ProjectInfoEnumToText(117) || text.key == ProjectInfoEnumToText(118))
+                    if ((text.key == ProjectInfoEnumToText(kInfoProjectPassword) || text.key == ProjectInfoEnumToText(kInfoReadOnlyPassword))
                         && !text.value.empty())
                         text.value = L"(已设置)";
                     item = Value::Object();

@@ -17,11 +17,6 @@ namespace qxhost {
 
 namespace {
 
-std::wstring W(const std::string& text)
-{
-    return tessel::text::FromUtf8(text);
-}
-
 // A name with something before ".png" (any case).
 bool EndsWithPng(const std::string& path)
 {

@@ -1,38 +1,25 @@
 #include "check/CCheckDZBSProjectFile.h"
 
 #include "check/CSetProjectPassWordDlg.h"
+#include "common/ModuleSupport.h"
 #include "tessel/FileToolkit.h"
-#include "tessel/LibToolkit.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/common/FileMonopolize.h"
 #include "vemo/common/FileVersionInfo.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 
 using tessel::commkit::CFileToolkit;
 
 namespace {
 
-constexpr int SavedVersionItem = 98;
-constexpr int ProjectPasswordItem = 117;
-constexpr int ReadOnlyPasswordItem = 118;
-
 // "您选择的工程为：%s，请重新选择%s工程！" with both texts put in.
 std::wstring ProfessionMessage(const std::wstring& found, const std::wstring& expected)
 {
     return L"您选择的工程为：" + found + L"，请重新选择" + expected + L"工程！";
 }
-
-// Deletes the working copy on every path.
-struct CopyGuard {
-    std::wstring path;
-    ~CopyGuard()
-    {
-        if (!path.empty())
-            CFileToolkit::DeleteFile(path);
-    }
-};
 
 } // namespace
 
@@ -102,15 +89,12 @@ bool CCheckDZBSProjectFile::CheckProjectFile(std::wstring path, std::wstring& er
     }
 
     const std::wstring shareFolder = CConfigToolkit::GetShareDataDirectory();
-    CopyGuard copy;
-    const std::wstring copyPath = shareFolder.empty()
-                                      ? std::wstring()
-                                      : shareFolder + tessel::commkit::CLibToolkit::CreateGuid() + L".trpt";
+    const std::wstring copyPath = shareFolder.empty() ? std::wstring() : common::MakeWorkingCopyPath(shareFolder);
+    common::FileRemover removeCopy(copyPath);
     if (copyPath.empty() || !CFileToolkit::CopyFile(path, copyPath, true)) {
         error = L"拷贝临时文件时发生错误。";
         return false;
     }
-    copy.path = copyPath;
 
     bool ok = OpenProject(copyPath, error) && CheckOpened(error);
     // The project is closed before its copy goes (the guard deletes it afterwards).
@@ -137,7 +121,7 @@ bool CCheckDZBSProjectFile::OpenProject(const std::wstring& copyPath, std::wstri
         return false;
     }
     VemoProjectLib::IBillProjectInfo* info = m_project->GetCommonPart()->GetProjectInfo();
-    const std::wstring saved = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(SavedVersionItem), L"");
+    const std::wstring saved = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoSavedVersion), L"");
     CFileVersionInfo software;
     software.Create();
     if (CConfigToolkit::GetNumByRcVersion(saved) >
@@ -164,7 +148,7 @@ bool CCheckDZBSProjectFile::CheckOpened(std::wstring& error)
         error = ProfessionMessage(GetProfessionText(profession), GetProfessionText(m_profession));
         return false;
     }
-    const std::wstring readOnly = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(ReadOnlyPasswordItem), L"");
+    const std::wstring readOnly = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoReadOnlyPassword), L"");
     if (!readOnly.empty()) {
         if (!AskPassword(readOnly, true)) {
             error = L"请输入工程只读密码！";
@@ -172,7 +156,7 @@ bool CCheckDZBSProjectFile::CheckOpened(std::wstring& error)
         }
         return true;
     }
-    const std::wstring password = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(ProjectPasswordItem), L"");
+    const std::wstring password = info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoProjectPassword), L"");
     if (!password.empty() && !AskPassword(password, false)) {
         error = L"请输入工程密码！";
         return false;

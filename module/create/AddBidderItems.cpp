@@ -1,5 +1,7 @@
 #include "create/AddBidderItems.h"
 
+#include "vemo/model/Enums.h"
+
 #include <string>
 
 namespace {
@@ -11,11 +13,14 @@ const wchar_t* const BidderName = L"投标人增列项目";
 const wchar_t* const BidderCode = L"ZLXM";
 constexpr int BidderFlag = 1;
 
-constexpr unsigned BidderLayerKinds[] = {0x1000, 0x8000, 0x80, 0x20};
-constexpr unsigned BidderCostKinds[] = {0x1, 0x2, 0x4, 0x8, 0x40, 0x80, 0x100, 0x200};
+constexpr unsigned BidderLayerKinds[] = {kLayerMeasureBuilding, kLayerMeasureInstall, kLayerMeasureLine,
+                                        kLayerMeasureDemolish};
+constexpr unsigned BidderCostKinds[] = {kCostMeasureBuilding, kCostMeasureInstall, kCostMeasureLine,
+                                        kCostMeasureDemolish, kCostFeeBuilding,     kCostFeeInstall,
+                                        kCostFeeLine,         kCostFeeDemolish};
 // The other-items table of the tender carries the entry only in the editions that
 // have it.
-constexpr unsigned OtherTenderKind = 0x10;
+constexpr unsigned OtherTenderKind = kCostOtherTender;
 
 // The numeric fields the new layer entry takes over from the layer's first item.
 constexpr int CopiedFields[] = {2, 3, 4};

@@ -1,6 +1,6 @@
 #include "create/ApplyLineFeatures.h"
 
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "common/ModuleSupport.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Xml.h"
 #include "vemo/common/ConfigToolkit.h"
@@ -19,8 +19,7 @@ constexpr int InfoValueKind = 2;
 
 tessel::share_ptr<IStatManagerService> StatManagerService()
 {
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    CServiceLocator* locator = common::Locator();
     return locator ? locator->GetStatManagerService() : nullptr;
 }
 

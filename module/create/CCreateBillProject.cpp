@@ -1,6 +1,6 @@
 #include "create/CCreateBillProject.h"
 
-#include "create/WorkingCopyPath.h"
+#include "common/ModuleSupport.h"
 
 #include <memory>
 
@@ -10,5 +10,5 @@ CCreateBillProject::~CCreateBillProject() = default;
 
 std::wstring CCreateBillProject::NewWorkingCopyPath() const
 {
-    return MakeWorkingCopyPath(m_tempFolder);
+    return common::MakeWorkingCopyPath(m_tempFolder);
 }

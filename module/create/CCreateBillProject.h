@@ -15,7 +15,6 @@
 #include "tessel/share_ptr.h"
 #include "vemo/model/BillProject.h"
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,9 +96,6 @@ public:
     bool ImportBoqOptions(const std::wstring& boqFile, std::wstring& error);
     bool ConvertImportedBoq(const std::wstring& boqFile, const std::wstring& workingCopy, std::wstring& error);
 
-    // The creation date as the project keeps it: year-month-day without leading zeros.
-    static std::wstring FormatCreationDate(const std::tm& date);
-
 private:
     // A copy of an imported bill in the temp folder, opened for the conversion.
     struct ImportedCopy {
@@ -109,8 +105,8 @@ private:
         }
         std::wstring boqFile;
         std::wstring path;
-        creation::FileRemover remover;    // goes last: the project is closed before
-        creation::ProjectHandle project;  // null until opened, and once handed on
+        common::FileRemover remover;    // goes last: the project is closed before
+        common::ProjectHandle project;  // null until opened, and once handed on
     };
     // A copy of boqFile in the temp folder (null when it cannot be made).
     std::unique_ptr<ImportedCopy> CopyImported(const std::wstring& boqFile) const;

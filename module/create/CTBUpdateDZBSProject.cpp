@@ -3,6 +3,7 @@
 
 #include "create/CTBUpdateDZBSProject.h"
 
+#include "common/ModuleSupport.h"
 #include "create/AddBidderItems.h"
 #include "create/CCreateBillProject.h"
 #include "create/CreationSupport.h"
@@ -18,10 +19,12 @@
 #include "vemo/common/FileDataReadStream.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 #include "vemo/toolkit/PluginToolkit.h"
 #include "vemo/toolkit/ReportToolkit.h"
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <functional>
 #include <utility>
@@ -38,20 +41,23 @@ const std::wstring ImportOpenFailed = L"打开清单工程失败。";
 const std::wstring OpenException = L"打开清单工程过程中发生异常";
 const std::wstring TargetOpenFailed = L"打开清单工程过程中发生失败。";
 
-bool UnsafeInPath(const std::wstring& value)
-{
-    return std::any_of(value.begin(), value.end(), [](wchar_t c) {
-        return c == L'\\' || c == L'/' || c == L':' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    });
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-    if (what.empty())
-        return;
-    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
+// The item-division layers whose nodes are marked, in this order.
+constexpr unsigned ItemDivisionOrder[] = {
+    kLayerBuilding, kLayerInstall, kLayerLine, kLayerDemolish, kLayerMeasureBuilding, kLayerMeasureInstall,
+    kLayerMeasureLine, kLayerMeasureDemolish, kLayerDaywork, kLayerDebrisBuilding, kLayerDebrisInstall, kLayerDebris};
+// Every single kind bit up to 0x400 (kCostProject): the item-division layer and the cost
+// table of each such kind get the conversion flags; a kind the project has no layer or
+// no table of is skipped.
+constexpr auto ConversionFlagKinds = [] {
+    std::array<unsigned, 11> kinds{};
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        kinds[i] = 1u << i;
+    return kinds;
+}();
+static_assert(ConversionFlagKinds.front() == kLayerLine && ConversionFlagKinds.back() == kCostProject);
+// The cost tables whose rows are matched: the measure tables and the other items.
+constexpr unsigned MatchedCostKinds[] = {kCostMeasureBuilding, kCostMeasureInstall, kCostMeasureLine,
+                                         kCostMeasureDemolish, kCostOtherTender, kCostOtherBid};
 
 // Copies one component into another through a copy stream.
 bool CopyComponent(const IXmdxComponent* source, IXmdxComponent* destination)
@@ -85,15 +91,6 @@ auto Listed(int count, Get get) -> std::vector<decltype(get(0))>
     return entries;
 }
 
-void ReleaseProject(IBillProject*& project)
-{
-    if (project) {
-        project->Close();
-        project->Release();
-        project = nullptr;
-    }
-}
-
 } // namespace
 
 CTBUpdateDZBSProject::CTBUpdateDZBSProject(tessel::share_ptr<rcp::wizard::DialogSettings> settings, bool bid)
@@ -104,14 +101,20 @@ CTBUpdateDZBSProject::CTBUpdateDZBSProject(tessel::share_ptr<rcp::wizard::Dialog
     m_bidImport = stage == L"工程量清单导投标";
 }
 
-CTBUpdateDZBSProject::~CTBUpdateDZBSProject()
-{
-    ReleaseProject(m_imported);
-    ReleaseProject(m_target);
-}
+CTBUpdateDZBSProject::~CTBUpdateDZBSProject() = default;
 
 bool CTBUpdateDZBSProject::Convert(const std::wstring& importedCopy, const std::wstring& target, std::wstring& error)
 {
+    // Both projects are closed when the conversion ends, however it ends; on success
+    // CloseBoth has saved the imported one first.
+    struct CloseAtEnd {
+        CTBUpdateDZBSProject& converter;
+        ~CloseAtEnd()
+        {
+            converter.m_imported.reset();
+            converter.m_target.reset();
+        }
+    } closeAtEnd{*this};
     m_importFolder = CFileToolkit::FormatDirectory(CFileToolkit::GetFileDirectory(importedCopy));
     if (!CFileToolkit::FileExist(importedCopy)) {
         error = L"工程量清单工程文件不存在！";
@@ -143,25 +146,19 @@ bool CTBUpdateDZBSProject::Convert(const std::wstring& importedCopy, const std::
         for (const Step& step : before) {
             if (!step.run()) {
                 error = step.failure;
-                ReleaseProject(m_imported);
-                ReleaseProject(m_target);
                 return false;
             }
         }
         Finish();
         // The matching gave rows new formulas and rates, and the working copy's tables
         // came with the template's amounts: the project is computed before it is saved.
-        creation::Recalculate(m_imported, importedCopy);
+        creation::Recalculate(m_imported.get(), importedCopy);
     } catch (const tessel::Exception& exception) {
         // Nothing is saved: the half-converted copy is deleted by the caller.
         error = exception.GetMessage();
-        ReleaseProject(m_imported);
-        ReleaseProject(m_target);
         return false;
     } catch (...) {
         error = L"转换工程量清单过程中发生异常，转换失败。";
-        ReleaseProject(m_imported);
-        ReleaseProject(m_target);
         return false;
     }
     if (!CloseBoth()) {
@@ -179,11 +176,10 @@ void CTBUpdateDZBSProject::WriteUsageLog(bool performance)
     record.AddProperty(L"清单项目数量", std::to_wstring(m_billItemCount));
 }
 
-void CTBUpdateDZBSProject::HandImported(IBillProject* project)
+void CTBUpdateDZBSProject::HandImported(common::ProjectHandle project)
 {
-    ReleaseProject(m_imported);
-    m_imported = project;
-    m_importedHandedOn = project != nullptr;
+    m_imported = std::move(project);
+    m_importedHandedOn = m_imported != nullptr;
 }
 
 bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& error)
@@ -193,7 +189,7 @@ bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& 
         return true;
     try {
         if (!m_imported)
-            m_imported = BILLAPI_NewBillProject();
+            m_imported = common::NewProject();
         if (!m_imported) {
             error = NoObject;
             return false;
@@ -202,7 +198,7 @@ bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& 
         if (!(handedOn || m_imported->LoadProject(path, L"", 1)) || m_imported->IsRestricted()) {
             CBLog::WriteLog(0, path + L"：" + m_imported->GetLastError());
             error = ImportOpenFailed;
-            ReleaseProject(m_imported);
+            m_imported.reset();
             return false;
         }
         m_importedCommon = m_imported->GetCommonPart();
@@ -218,7 +214,7 @@ bool CTBUpdateDZBSProject::OpenImported(const std::wstring& path, std::wstring& 
         }
     } catch (...) {
         error = OpenException;
-        ReleaseProject(m_imported);
+        m_imported.reset();
         return false;
     }
     return true;
@@ -228,25 +224,22 @@ bool CTBUpdateDZBSProject::OpenTarget(const std::wstring& path, std::wstring& er
 {
     if (m_target)
         return true;
+    const auto fail = [&](const std::wstring& reason) {
+        error = reason;
+        m_imported.reset();
+        m_target.reset();
+        return false;
+    };
     try {
-        m_target = BILLAPI_NewBillProject();
-        if (!m_target) {
-            error = NoObject;
-            ReleaseProject(m_imported);
-            return false;
-        }
+        m_target = common::NewProject();
+        if (!m_target)
+            return fail(NoObject);
         if (!m_target->LoadProject(path, L"", 1)) {
             CBLog::WriteLog(0, path + L"：" + m_target->GetLastError());
-            error = TargetOpenFailed;
-            ReleaseProject(m_imported);
-            ReleaseProject(m_target);
-            return false;
+            return fail(TargetOpenFailed);
         }
     } catch (...) {
-        error = OpenException;
-        ReleaseProject(m_imported);
-        ReleaseProject(m_target);
-        return false;
+        return fail(OpenException);
     }
     return true;
 }
@@ -273,10 +266,10 @@ bool CTBUpdateDZBSProject::CopyFeeSettings()
 bool CTBUpdateDZBSProject::CopyCostTemplate()
 {
     try {
-        ICostTable* source = m_target->GetTableContainer()->GetCostTable(1024);
-        ICostTable* destination = m_imported->GetTableContainer()->GetCostTable(1024);
+        ICostTable* source = m_target->GetTableContainer()->GetCostTable(kCostProject);
+        ICostTable* destination = m_imported->GetTableContainer()->GetCostTable(kCostProject);
         if (source && !destination)
-            destination = m_imported->GetTableContainer()->AddCostTable(1024);
+            destination = m_imported->GetTableContainer()->AddCostTable(kCostProject);
         return CopyComponent(source, destination);
     } catch (...) {
         return false;
@@ -286,7 +279,7 @@ bool CTBUpdateDZBSProject::CopyCostTemplate()
 bool CTBUpdateDZBSProject::CopyCalcSettings()
 {
     try {
-        if (m_imported->GetCommonPart()->GetProjectInfo()->GetProfession() != 0)
+        if (m_imported->GetCommonPart()->GetProjectInfo()->GetProfession() != kProfessionLine)
             return true;
         std::vector<ICalcComponent*> sources = m_target->GetCommonPart()->GetProjectInfo()->GetCalcComponents();
         std::vector<ICalcComponent*> destinations = m_imported->GetCommonPart()->GetProjectInfo()->GetCalcComponents();
@@ -304,7 +297,7 @@ bool CTBUpdateDZBSProject::CopyCalcSettings()
 bool CTBUpdateDZBSProject::MarkItemDivision()
 {
     try {
-        for (unsigned kind : {64u, 256u, 1u, 512u, 4096u, 32768u, 128u, 32u, 8192u, 2u, 4u, 8u}) {
+        for (unsigned kind : ItemDivisionOrder) {
             IItemLayerManager* layer = m_imported->GetTableContainer()->GetItemLayer(kind);
             if (!layer)
                 continue;
@@ -312,7 +305,7 @@ bool CTBUpdateDZBSProject::MarkItemDivision()
                 MarkItemNode(kind, node);
         }
         if (m_bid)
-            AddBidderItems(m_imported);
+            AddBidderItems(m_imported.get());
         return true;
     } catch (...) {
         return false;
@@ -361,7 +354,7 @@ void CTBUpdateDZBSProject::ResetResources(int analysisType, IResourceCollection*
 {
     if (!resources)
         return;
-    if (analysisType != 8192) {
+    if (analysisType != kAnalysisRecovery) {
         resources->RemoveAll();
         return;
     }
@@ -380,7 +373,7 @@ bool CTBUpdateDZBSProject::TrimFreeReports()
         IFreeReportList* reports = m_imported->GetFreeReports();
         for (int i = reports->GetCount() - 1; i >= 0; --i) {
             IFreeReport* report = reports->GetAt(i);
-            if (report && report->GetKind() != 2)
+            if (report && report->GetKind() != kReportGeneral)
                 reports->RemoveAt(i);
         }
         m_imported->GetDataEntries()->Remove(L"XMLDATA_组件库数据");
@@ -401,7 +394,7 @@ bool CTBUpdateDZBSProject::MarkConversionFlags()
             for (int i = 0; i < node->GetChildCount(); ++i)
                 mark(node->GetChildNode(i));
         };
-        for (unsigned kind : {1u, 2u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u}) {
+        for (unsigned kind : ConversionFlagKinds) {
             ITableContainer* tables = m_imported->GetTableContainer();
             if (IItemLayerManager* layer = tables->GetItemLayer(kind))
                 for (IItemLayerNode* node : Listed(layer->GetItemCount(), [&](int i) { return layer->GetItem(i); }))
@@ -425,9 +418,9 @@ void CTBUpdateDZBSProject::ApplyPropertyCoefficients()
         else
             propertyFile.clear();
     }
-    CCreateBillProject::ApplyCoefficientItems(propertyFile, m_imported, *m_settings);
+    CCreateBillProject::ApplyCoefficientItems(propertyFile, m_imported.get(), *m_settings);
     Bill_Rcp::Service_Rcp::ConditionMap conditions;
-    UpdateCoefficients(m_imported, conditions, *m_settings);
+    UpdateCoefficients(m_imported.get(), conditions, *m_settings);
 }
 
 // The fee tables were copied from the working copy and their rows matched above. A
@@ -435,8 +428,8 @@ void CTBUpdateDZBSProject::ApplyPropertyCoefficients()
 // so the copied settings are not replaced; the refresh then only sums rows with children.
 void CTBUpdateDZBSProject::Finish()
 {
-    CReportToolkit::SaveReportFormatFile(m_imported);
-    m_imported->GetCommonPart()->GetProjectInfo()->SetInfo(ProjectInfoEnumToText(96), L"是", L"");
+    CReportToolkit::SaveReportFormatFile(m_imported.get());
+    m_imported->GetCommonPart()->GetProjectInfo()->SetInfo(ProjectInfoEnumToText(kInfoConvertedFromBill), L"是", L"");
     m_imported->GetEditState()->ResetEditState(0);
     IFeeSetLibrary* library = m_imported->GetFeeSetLibrary();
     if (library && library->GetCurrentFeeSetName().empty() &&
@@ -459,14 +452,14 @@ bool CTBUpdateDZBSProject::CloseBoth()
             saved = false;
         }
     }
-    ReleaseProject(m_imported);
-    ReleaseProject(m_target);
+    m_imported.reset();
+    m_target.reset();
     return saved;
 }
 
 void CTBUpdateDZBSProject::MatchImportedCostRecords()
 {
-    for (unsigned kind : {1u, 2u, 4u, 8u, 16u, 32u})
+    for (unsigned kind : MatchedCostKinds)
         if (ICostTable* table = m_imported->GetTableContainer()->GetCostTable(kind))
             MatchCostRows(table->GetRootRecord());
 }
@@ -478,7 +471,7 @@ void CTBUpdateDZBSProject::MatchCostRows(ICostTableRecord* row)
     LoadOtherTenderRates();
 
     // Only the children of grouped rows are looked up, so only those rows need the map.
-    const bool grouped = row->GetRecordKind() == 16 || row->GetRecordKind() == 32;
+    const bool grouped = row->GetRecordKind() == kRecordOtherTender || row->GetRecordKind() == kRecordOtherBid;
     Bill_Rcp::Service_Rcp::ConditionMap conditions;
     tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService> service;
     if (grouped) {
@@ -486,12 +479,13 @@ void CTBUpdateDZBSProject::MatchCostRows(ICostTableRecord* row)
         conditions[L"项目类型"] = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
         conditions[L"电压等级"] = bpProjectVoltageEnumToText(info->GetVoltageLevel());
         conditions[L"记录类型"] = L"费用记录";
-        const std::pair<const wchar_t*, int> items[] = {{L"组价方式", 81}, {L"本期容量", 11}, {L"本期台数", 12},
-                                                         {L"本期单台容量", 13}, {L"计税方式", 161}, {L"清单规范", 4}};
+        const std::pair<const wchar_t*, int> items[] = {
+            {L"组价方式", kInfoPricingMethod}, {L"本期容量", kInfoPhaseCapacity},   {L"本期台数", kInfoPhaseUnits},
+            {L"本期单台容量", kInfoPhaseUnitCapacity}, {L"计税方式", kInfoTaxMethod}, {L"清单规范", kInfoBillStandard}};
         for (const auto& [key, item] : items)
             conditions[key] = info->GetInfo(ProjectInfoEnumToText(item), L"");
         conditions[L"插件名称"] = m_importedCommon->GetPluginName();
-        if (CServiceLocator* locator = creation::Locator())
+        if (CServiceLocator* locator = common::Locator())
             service = locator->GetTemplateConfigService();
     }
     for (int i = 0; i < row->GetChildCount(); ++i) {
@@ -550,7 +544,7 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
         L"输电工程\\标准[线路][工程量清单]工程.xmd", L"变电工程\\标准[变电][工程量清单]工程.xmd",
         L"发电工程\\标准[发电][工程量清单]工程.xmd", L"核电工程\\标准[核电][工程量清单]工程.xmd"};
     const int profession = info->GetProfession();
-    if (profession < 0 || profession > 3)
+    if (profession < kProfessionLine || profession > kProfessionNuclear)
         return;
     const std::wstring standard = CPluginToolkit::GetPluginPath(
         system + L"Template\\工程模板\\标准工程\\" + Standards[profession], plugin);
@@ -568,18 +562,18 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
 
     // The words are replaced in the name only; a value that would lead out of the
     // system folder is refused.
-    const std::wstring standardWord = info->GetInfo(ProjectInfoEnumToText(4), L"");
+    const std::wstring standardWord = info->GetInfo(ProjectInfoEnumToText(kInfoBillStandard), L"");
     const std::wstring styleWord = bpBillPrjStyleEnumToText(info->GetBillProjectStyle());
-    const std::wstring pricingWord = info->GetInfo(ProjectInfoEnumToText(81), L"");
+    const std::wstring pricingWord = info->GetInfo(ProjectInfoEnumToText(kInfoPricingMethod), L"");
     for (const std::wstring* word : {&standardWord, &styleWord, &pricingWord})
-        if (UnsafeInPath(*word)) {
+        if (common::LeavesFolder(*word)) {
             CBLog::WriteLog(0, L"其他招标项目划分模板名称含非法字符：" + *word);
             return;
         }
-    ReplaceAll(name, L"清单规范", standardWord);
-    ReplaceAll(name, L"工程类别", styleWord);
-    ReplaceAll(name, L"项目类别", L"其他招标");
-    ReplaceAll(name, L"组价方式", pricingWord);
+    common::ReplaceAll(name, L"清单规范", standardWord);
+    common::ReplaceAll(name, L"工程类别", styleWord);
+    common::ReplaceAll(name, L"项目类别", L"其他招标");
+    common::ReplaceAll(name, L"组价方式", pricingWord);
     const std::wstring division = CPluginToolkit::GetPluginPath(system + name, plugin);
 
     KoCommonLib::CFileDataReadStream stream;

@@ -3,6 +3,7 @@
 
 #include "create/CCreateBillProject.h"
 
+#include "common/ModuleSupport.h"
 #include "create/AddBidderItems.h"
 #include "create/ApplyLineFeatures.h"
 #include "create/CreationRoot.h"
@@ -18,6 +19,7 @@
 #include "tessel/Log.h"
 #include "tessel/Xml.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include <algorithm>
 #include <vector>
@@ -41,21 +43,6 @@ const std::wstring ReadFailed = L"读取模板或配置文件时发生错误，�
 bool IsImportStage(const std::wstring& stage)
 {
     return stage == L"工程量清单导投标" || stage == L"工程量清单导招标";
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
-// A value that would take a file name into another folder or drive, or that carries
-// invisible characters.
-bool LeavesFolder(const std::wstring& value)
-{
-    return std::any_of(value.begin(), value.end(), [](wchar_t c) {
-        return c == L'\\' || c == L'/' || c == L':' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    });
 }
 
 // The warning of a project created without some of its template files.
@@ -123,14 +110,14 @@ void CCreateBillProject::ResolveTemplate()
     const std::wstring profession = m_settings->get(L"专业类型");
     const std::wstring projectType = StageToProjectType();
     for (const std::wstring& value : {profession, projectType}) {
-        if (LeavesFolder(value)) {
+        if (common::LeavesFolder(value)) {
             CBLog::WriteLog(0, path + L"：“" + value + L"”含有“\\”、“/”、“:”或控制字符，不能用于模板文件名");
             return;
         }
     }
     std::wstring name = CFileToolkit::GetFileLogicName(path);
-    ReplaceAll(name, L"[专业类型]", L"[" + profession + L"]");
-    ReplaceAll(name, L"[项目类型]", L"[" + projectType + L"]");
+    common::ReplaceAll(name, L"[专业类型]", L"[" + profession + L"]");
+    common::ReplaceAll(name, L"[项目类型]", L"[" + projectType + L"]");
 
     CXmlDocument project;
     if (!project.LoadFile(CFileToolkit::GetFileDirectory(path) + name, 1))
@@ -213,7 +200,7 @@ bool CCreateBillProject::BuildProjectFile()
 
     // The working copy exists from here to the end, and is deleted on every path.
     const std::wstring workingCopy = m_tempFolder.empty() ? std::wstring() : NewWorkingCopyPath();
-    creation::FileRemover removeWorkingCopy(workingCopy);
+    common::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(m_templateFile, workingCopy, true)) {
         CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
@@ -269,7 +256,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
     if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
         CFileToolkit::CreateDirectory(tempFolder);
 
-    creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::LoadProject, workingCopy, 1);
+    common::ProjectHandle project = common::OpenProject(&VemoProjectLib::IBillProject::LoadProject, workingCopy, 1);
     if (!project) {
         error = OpenFailed;
         return false;
@@ -290,12 +277,12 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
         }
         DestroyBuildTemplateDataList(builders);
 
-        if (CServiceLocator* locator = creation::Locator())
+        if (CServiceLocator* locator = common::Locator())
             if (auto service = locator->GetCostTableUpdateService())
                 service->UpdateCostTables(project.get());
 
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
-        if (info->GetBillProjectStyle() == 10)
+        if (info->GetBillProjectStyle() == VemoProjectLib::kStyleOverheadLine)
             ApplyLineFeatures(project.get());
 
         ApplyCoefficientItems(settings->get(L"工程属性文件"), project.get(), *settings);
@@ -357,9 +344,9 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
         error = L"加载工程量清单工程属性配置失败。";
         return false;
     }
-    creation::ProjectHandle& project = copy->project;
+    common::ProjectHandle& project = copy->project;
     try {
-        project = creation::NewProject();
+        project = common::NewProject();
         if (!project || !project->LoadProject(copy->path, L"", 1)) {
             if (project)
                 CBLog::WriteLog(0, boqFile + L"：" + project->GetLastError());
@@ -378,7 +365,7 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
         error = L"打开清单工程失败。";
         return false;
     }
-    m_settings->put(VemoProjectLib::ProjectInfoEnumToText(110), CFileToolkit::GetFileBaseName(boqFile));
+    m_settings->put(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoBillName), CFileToolkit::GetFileBaseName(boqFile));
     m_importedCopy = std::move(copy);
     return true;
 }
@@ -397,7 +384,7 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
     {
         CTBUpdateDZBSProject converter(m_settings, m_bid);
         if (copy->project)
-            converter.HandImported(copy->project.release());
+            converter.HandImported(std::move(copy->project));
         if (!converter.Convert(copy->path, workingCopy, error))
             return false;
     }

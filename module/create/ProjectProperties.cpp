@@ -4,16 +4,19 @@
 
 #include "create/CCreateBillProject.h"
 
+#include "common/ModuleSupport.h"
 #include "create/CreationSupport.h"
 #include "create/SubstitutePlaceholders.h"
 #include "rcp/dialogs/ModuleDialog.h"
 #include "tessel/FileToolkit.h"
+#include "tessel/LibToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/StringToolkit.h"
 #include "tessel/Xml.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 #include "vemo/toolkit/PrjInfoToolkit.h"
 #include "vemo/toolkit/ReportToolkit.h"
 
@@ -77,16 +80,10 @@ void ApplyOptionItems(const CXmlElement& root, VemoProjectLib::IBillProjectInfo*
 
 } // namespace
 
-std::wstring CCreateBillProject::FormatCreationDate(const std::tm& date)
-{
-    return std::to_wstring(date.tm_year + 1900) + L"-" + std::to_wstring(date.tm_mon + 1) + L"-" +
-           std::to_wstring(date.tm_mday);
-}
-
 bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy, std::wstring& error)
 {
     const rcp::wizard::DialogSettings& settings = *m_settings;
-    creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::Open, workingCopy, 1);
+    common::ProjectHandle project = common::OpenProject(&VemoProjectLib::IBillProject::Open, workingCopy, 1);
     if (!project) {
         error = OpenFailed;
         return false;
@@ -95,7 +92,7 @@ bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy,
     try {
         const std::wstring altitude = settings.get(L"海拔高度");
         if (!altitude.empty()) {
-            CServiceLocator* locator = creation::Locator();
+            CServiceLocator* locator = common::Locator();
             if (auto service = locator ? locator->GetLoadSystemConfigService() : nullptr) {
                 std::wstring labour;
                 std::wstring machinery;
@@ -108,15 +105,13 @@ bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy,
         }
 
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
-        const std::time_t now = std::time(nullptr);
-        std::tm today{};
-        localtime_r(&now, &today);
-        info->SetInfo(ProjectInfoEnumToText(22), FormatCreationDate(today), L"");
+        info->SetInfo(ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate),
+                      common::FormatDate(tessel::commkit::CLibToolkit::GetLocalDate()), L"");
         info->SetInfo(L"工程名称", CFileToolkit::GetFileBaseName(settings.get(L"工程文件路径")), L"");
         info->SetInfo(L"插件名称", settings.get(L"插件名称"), L"");
         info->SetInfo(L"云端同步", settings.get(L"云端同步"), L"");
         info->SetBillProjectStyle(VemoProjectLib::TextTobpBillPrjStyleEnum(settings.get(L"工程类别"), 0));
-        for (int item : {97, 146}) {
+        for (int item : {VemoProjectLib::kInfoOwnerMaterialInUnitPrice, VemoProjectLib::kInfoOwnerMaterialTaxed}) {
             const std::wstring& key = ProjectInfoEnumToText(item);
             const std::wstring value = settings.get(key);
             if (!value.empty())
@@ -145,19 +140,19 @@ bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy,
         const std::wstring budgetType = settings.get(L"预算类型");
         if (!budgetType.empty())
             info->SetProjectType(VemoProjectLib::TextTobpProjectType(budgetType, 0));
-        if (info->GetBillProjectStyle() == 10) {
+        if (info->GetBillProjectStyle() == VemoProjectLib::kStyleOverheadLine) {
             const int voltage = info->GetVoltageLevel();
-            if (voltage < 8 || voltage > 12)
+            if (voltage < VemoProjectLib::kVoltageFirstDirectCurrent || voltage > VemoProjectLib::kVoltageLastDirectCurrent)
                 info->SetInfo(L"设置线材工地运输计算方式", L"按实际用量计算", L"");
         }
-        info->SetInfo(ProjectInfoEnumToText(186), L"常规地区", L"");
+        info->SetInfo(ProjectInfoEnumToText(VemoProjectLib::kInfoSpecialRegion), L"常规地区", L"");
         ApplyAdjustmentDefaults(info);
 
         if (!CReportToolkit::SaveReportFormatFile(project.get()) || !CPrjInfoToolkit::SaveCalcConfigFile(project.get()) ||
             !CPrjInfoToolkit::SaveThumbNailConfigFile(project.get(), m_settings.get()))
             Abandon();
-        info->SetInfo(ProjectInfoEnumToText(145), CPrjInfoToolkit::GetJbybfRateDefaultVal(project.get(), L""), L"");
-        const std::wstring& regionKey = ProjectInfoEnumToText(8);
+        info->SetInfo(ProjectInfoEnumToText(VemoProjectLib::kInfoContingencyRate), CPrjInfoToolkit::GetJbybfRateDefaultVal(project.get(), L""), L"");
+        const std::wstring& regionKey = ProjectInfoEnumToText(VemoProjectLib::kInfoLocation);
         info->SetInfo(L"调差系数设置默认" + regionKey, info->GetInfo(regionKey, L"") + L" 地区", L"");
 
         if (!project->Save()) {
@@ -177,7 +172,7 @@ void CCreateBillProject::BudgetTypeWord(VemoProjectLib::IBillProjectInfo* info) 
     const std::wstring budgetType = m_settings->get(L"预算类型");
     for (int type = 3; type <= 6; ++type) {
         if (budgetType == VemoProjectLib::bpProjectTypeToText(type)) {
-            info->SetInfo(ProjectInfoEnumToText(187), Words[type - 3], L"");
+            info->SetInfo(ProjectInfoEnumToText(VemoProjectLib::kInfoBudgetWord), Words[type - 3], L"");
             return;
         }
     }
@@ -191,20 +186,20 @@ void CCreateBillProject::ApplyAdjustmentDefaults(VemoProjectLib::IBillProjectInf
     if (!CFileToolkit::FileExist(path) || !document.LoadFile(path, 1))
         return;
     const std::wstring profession = VemoProjectLib::bpBillSpeTypeEnumToText(info->GetProfession());
-    const std::wstring& item160 = ProjectInfoEnumToText(160);
-    const std::wstring& item172 = ProjectInfoEnumToText(172);
+    const std::wstring& adjustmentFileKey = ProjectInfoEnumToText(VemoProjectLib::kInfoAdjustmentFile);
+    const std::wstring& priceDifferenceFileKey = ProjectInfoEnumToText(VemoProjectLib::kInfoPriceDifferenceFile);
     for (const CXmlElement& entry : document.GetElementRoot().GetChildElements()) {
         const std::wstring code = entry.GetAttribute(L"Code");
-        if (code == item160) {
+        if (code == adjustmentFileKey) {
             for (const CXmlElement& choice : entry.GetChildElements()) {
                 const std::wstring condition = choice.GetAttribute(L"Condition");
                 if (condition.empty() || condition.find(profession) != std::wstring::npos) {
-                    info->SetInfo(item160, LastCommaField(choice.GetAttribute(L"Value")), L"");
+                    info->SetInfo(adjustmentFileKey, LastCommaField(choice.GetAttribute(L"Value")), L"");
                     break;
                 }
             }
-        } else if (code == item172 && entry.GetChildElementCount() == 1) {
-            info->SetInfo(item172, LastCommaField(entry.GetChildElementAt(0).GetAttribute(L"Value")), L"");
+        } else if (code == priceDifferenceFileKey && entry.GetChildElementCount() == 1) {
+            info->SetInfo(priceDifferenceFileKey, LastCommaField(entry.GetChildElementAt(0).GetAttribute(L"Value")), L"");
         }
     }
 }

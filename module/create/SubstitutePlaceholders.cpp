@@ -1,23 +1,12 @@
 #include "create/SubstitutePlaceholders.h"
 
+#include "common/ModuleSupport.h"
 #include "tessel/FileToolkit.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-bool IsControl(wchar_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-// A value that would name another folder or drive, or carry invisible characters.
-bool IsRefused(const std::wstring& value)
-{
-    return std::any_of(value.begin(), value.end(),
-                       [](wchar_t c) { return c == L'\\' || c == L':' || IsControl(c); });
-}
 
 std::vector<std::wstring> BracketedKeys(const std::wstring& name)
 {
@@ -36,12 +25,6 @@ std::vector<std::wstring> BracketedKeys(const std::wstring& name)
     return keys;
 }
 
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
 } // namespace
 
 bool SubstitutePlaceholders(std::wstring& path, const rcp::wizard::DialogSettings& settings, bool replaceWhenEmpty,
@@ -56,12 +39,13 @@ bool SubstitutePlaceholders(std::wstring& path, const rcp::wizard::DialogSetting
         value.erase(std::remove(value.begin(), value.end(), L'/'), value.end());
         if (value.empty() && !replaceWhenEmpty)
             continue;
-        if (IsRefused(value)) {
+        // With its '/'s removed, a value is refused for a backslash, a ':' or an invisible character.
+        if (common::LeavesFolder(value)) {
             if (refusedKey)
                 *refusedKey = key;
             return false;
         }
-        ReplaceAll(name, key, value);
+        common::ReplaceAll(name, key, value);
     }
     path = CFileToolkit::GetFileDirectory(path) + name;
     return true;

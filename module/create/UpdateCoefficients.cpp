@@ -1,12 +1,13 @@
 #include "create/UpdateCoefficients.h"
 
+#include "common/ModuleSupport.h"
 #include "create/CreationSupport.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "tessel/DataConvert.h"
 #include "tessel/Log.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include <utility>
 
@@ -46,29 +47,30 @@ const std::pair<const wchar_t*, const wchar_t*> MapFromSettings[] = {
 };
 
 // Information items naming the two rate configuration files.
-constexpr int FirstRuleFileItem = 160;
-constexpr int SecondRuleFileItem = 172;
+constexpr int FirstRuleFileItem = kInfoAdjustmentFile;
+constexpr int SecondRuleFileItem = kInfoPriceDifferenceFile;
 
-// The line styles 架空输电线路工程, 电缆输电线路工程 and 通信线路工程.
-constexpr int LineStyles[] = {10, 13, 11};
-constexpr int LineFirstCodes[] = {65, 29, 30};
-constexpr int LineSecondCodes[] = {67, 134, 136};
+constexpr int LineStyles[] = {kStyleOverheadLine, kStyleCommunicationLine, kStyleCableLine};
+constexpr int LineFirstCodes[] = {kInfoLabourAdjustment, kInfoMaterialAdjustment, kInfoMachineryAdjustment};
+constexpr int LineSecondCodes[] = {kInfoLabourPriceDifference, kInfoMaterialPriceDifference,
+                                   kInfoMachineryPriceDifference};
 
-constexpr int GenerationProfession = 2;
-constexpr int GenerationCodes[] = {63, 65};
-constexpr unsigned GenerationLayerKind = 0x100;
-constexpr int GenerationLayerCode = 176;
+constexpr int GenerationCodes[] = {kInfoBuildingLabourAdjustment, kInfoLabourAdjustment};
+constexpr unsigned GenerationLayerKind = kLayerInstall;
+constexpr int GenerationLayerCode = kInfoUnitCapacityCoefficient;
 
-constexpr int OtherFirstCodes[] = {63, 65, 29, 30};
-constexpr int OtherSecondCodes[] = {163, 67, 164, 134, 165, 136};
+constexpr int OtherFirstCodes[] = {kInfoBuildingLabourAdjustment, kInfoLabourAdjustment, kInfoMaterialAdjustment,
+                                   kInfoMachineryAdjustment};
+constexpr int OtherSecondCodes[] = {kInfoBuildingLabourPriceDifference, kInfoLabourPriceDifference,
+                                    kInfoBuildingMaterialPriceDifference, kInfoMaterialPriceDifference,
+                                    kInfoBuildingMachineryPriceDifference, kInfoMachineryPriceDifference};
 
 // The nodes at this depth below the layer carry the layer coefficients.
 constexpr int AskedDepth = 3;
 
 tessel::share_ptr<ITemplateConfigService> TemplateConfigService()
 {
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    CServiceLocator* locator = common::Locator();
     return locator ? locator->GetTemplateConfigService() : nullptr;
 }
 
@@ -167,7 +169,7 @@ void UpdateCoefficients(IBillProject* project, ConditionMap& conditions, const r
         SetResourceCoefficients(project, LineFirstCodes, conditions);
         conditions[RuleFileKey] = secondFile;
         SetResourceCoefficients(project, LineSecondCodes, conditions);
-    } else if (info->GetProfession() == GenerationProfession) {
+    } else if (info->GetProfession() == kProfessionGeneration) {
         conditions[RuleFileKey] = firstFile;
         if (conditions[UnitCapacityKey].empty())
             conditions[UnitCapacityKey] = conditions[CapacityKey];

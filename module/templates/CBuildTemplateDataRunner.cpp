@@ -1,5 +1,6 @@
 #include "templates/CBuildTemplateDataRunner.h"
 
+#include "common/ModuleSupport.h"
 #include "create/CreationRoot.h"
 #include "create/SubstitutePlaceholders.h"
 #include "templates/TemplateFileReader.h"
@@ -12,12 +13,6 @@ namespace {
 
 const std::wstring CategoryWord = L"项目类别";
 const std::wstring MissingFile = L"文件不存在！";
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-    for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
 
 } // namespace
 
@@ -39,7 +34,7 @@ bool CBuildTemplateDataRunner::Run(std::wstring& error)
         std::wstring path = m_settings->get(builder->GetTemplateName());
         if (path.empty())
             continue;
-        ReplaceAll(path, CategoryWord, builder->GetCategoryName());
+        common::ReplaceAll(path, CategoryWord, builder->GetCategoryName());
         std::wstring refusedKey;
         if (!SubstitutePlaceholders(path, *m_settings, false, &refusedKey)) {
             const std::wstring full = ResolveTemplatePath(path);

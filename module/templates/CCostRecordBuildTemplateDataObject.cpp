@@ -1,5 +1,6 @@
 #include "templates/CCostRecordBuildTemplateDataObject.h"
 
+#include "common/ModuleSupport.h"
 #include "templates/RecordConditions.h"
 #include "templates/TemplateFileReader.h"
 #include "templates/TemplateKinds.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr unsigned OtherCostsKind = 0x8000; // 其他费用
+constexpr unsigned OtherCostsKind = VemoProjectLib::kCostOther;
 
 VemoProjectLib::ICostTable* CostTable(VemoProjectLib::IBillProject* project, unsigned kind)
 {
@@ -58,7 +59,7 @@ void CCostRecordBuildTemplateDataObject::MatchRecords()
     BuildCostConditions();
     m_conditions[conditions::CostType] = VemoProjectLib::bpBillItemCostTypeEnumToText(m_costKind);
     // The project's own value replaces the settings value of that one key.
-    VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(m_project);
+    VemoProjectLib::IBillProjectInfo* info = common::ProjectInfoOf(m_project);
     if (m_costKind == OtherCostsKind)
         m_conditions[conditions::ReformNature] =
             VemoProjectLib::bpProjectReformQualityToText(info ? info->GetReformQuality() : -1);

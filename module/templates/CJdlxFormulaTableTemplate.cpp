@@ -1,5 +1,6 @@
 #include "templates/CJdlxFormulaTableTemplate.h"
 
+#include "common/ModuleSupport.h"
 #include "templates/RecordConditions.h"
 #include "templates/TemplateFileReader.h"
 #include "tessel/FileToolkit.h"
@@ -22,7 +23,7 @@ bool CJdlxFormulaTableTemplate::Build(std::wstring templatePath, std::wstring& e
     return GuardBuild(templatePath, error, [&] {
         if (!tessel::commkit::CFileToolkit::FileExist(templatePath))
             return true;
-        VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(m_project);
+        VemoProjectLib::IBillProjectInfo* info = common::ProjectInfoOf(m_project);
         VemoProjectLib::ILoanInterestTable* loan = info ? info->GetLoanInterestTable() : nullptr;
         VemoProjectLib::ICostTable* formulas = loan ? loan->GetFormulaData() : nullptr;
         if (!formulas)

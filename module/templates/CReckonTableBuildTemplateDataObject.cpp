@@ -1,5 +1,6 @@
 #include "templates/CReckonTableBuildTemplateDataObject.h"
 
+#include "common/ModuleSupport.h"
 #include "templates/RecordConditions.h"
 #include "templates/TemplateFileReader.h"
 #include "tessel/DataConvert.h"
@@ -67,7 +68,7 @@ void CReckonTableBuildTemplateDataObject::BuildReckonConditions()
     const rcp::wizard::DialogSettings none(L"");
     const rcp::wizard::DialogSettings& settings = m_settings ? *m_settings : none;
     PutCommonConditions(m_conditions, settings, m_project);
-    VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(m_project);
+    VemoProjectLib::IBillProjectInfo* info = common::ProjectInfoOf(m_project);
     auto projectValue = [info](const wchar_t* key) { return info ? info->GetInfo(key, L"") : std::wstring(); };
     m_conditions[conditions::ProjectType] = settings.get(L"预算类型");
     m_conditions[conditions::ReformNature] = settings.get(L"工程改造性质");

@@ -1,6 +1,6 @@
 #include "templates/CreateBuildTemplateDataList.h"
 
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "common/ModuleSupport.h"
 #include "templates/CBuildParamTemplate.h"
 #include "templates/CCostRecordBuildTemplateDataObject.h"
 #include "templates/CItemLayerBuildTemplateDataObject.h"
@@ -9,9 +9,12 @@
 #include "templates/CReckonTableBuildTemplateDataObject.h"
 #include "templates/RecordConditions.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 #include "vemo/toolkit/PrjInfoToolkit.h"
 
 #include <memory>
+
+using namespace VemoProjectLib;
 
 namespace {
 
@@ -25,37 +28,38 @@ struct Step {
 
 constexpr Step EveryProject[] = {
     {Builder::FeeTables},
-    {Builder::Layer, 0x40}, {Builder::Layer, 0x100}, {Builder::Layer, 0x1}, {Builder::Layer, 0x200},
-    {Builder::Layer, 0x2}, {Builder::Layer, 0x4}, {Builder::Layer, 0x8},
-    {Builder::Cost, 0x1}, {Builder::Cost, 0x2}, {Builder::Cost, 0x4}, {Builder::Cost, 0x8},
-    {Builder::Layer, 0x1000}, {Builder::Layer, 0x8000}, {Builder::Layer, 0x80}, {Builder::Layer, 0x20},
-    {Builder::Cost, 0x40}, {Builder::Cost, 0x80}, {Builder::Cost, 0x100}, {Builder::Cost, 0x200},
-    {Builder::Cost, 0x20}, {Builder::Cost, 0x10},
-    {Builder::Layer, 0x2000},
-    {Builder::Cost, 0x400},
+    {Builder::Layer, kLayerBuilding}, {Builder::Layer, kLayerInstall}, {Builder::Layer, kLayerLine},
+    {Builder::Layer, kLayerDemolish}, {Builder::Layer, kLayerDebrisBuilding}, {Builder::Layer, kLayerDebrisInstall},
+    {Builder::Layer, kLayerDebris},
+    {Builder::Cost, kCostMeasureBuilding}, {Builder::Cost, kCostMeasureInstall}, {Builder::Cost, kCostMeasureLine},
+    {Builder::Cost, kCostMeasureDemolish},
+    {Builder::Layer, kLayerMeasureBuilding}, {Builder::Layer, kLayerMeasureInstall}, {Builder::Layer, kLayerMeasureLine},
+    {Builder::Layer, kLayerMeasureDemolish},
+    {Builder::Cost, kCostFeeBuilding}, {Builder::Cost, kCostFeeInstall}, {Builder::Cost, kCostFeeLine},
+    {Builder::Cost, kCostFeeDemolish},
+    {Builder::Cost, kCostOtherBid}, {Builder::Cost, kCostOtherTender},
+    {Builder::Layer, kLayerDaywork},
+    {Builder::Cost, kCostProject},
 };
 static_assert(std::size(EveryProject) == 24);
 
 constexpr Step BudgetPhase[] = {
-    {Builder::Cost, 0x20000},
+    {Builder::Cost, kCostSummary},
     {Builder::Parameters},
     {Builder::LoanInterest},
-    {Builder::Cost, 0x4000}, {Builder::Cost, 0x10000}, {Builder::Cost, 0x8000},
+    {Builder::Cost, kCostAuxiliary}, {Builder::Cost, kCostSiteLand}, {Builder::Cost, kCostOther},
     {Builder::FeeRate, 1}, {Builder::FeeRate, 2},
     {Builder::FeeRate, 3, true},
-    {Builder::Cost, 0x100000}, {Builder::Cost, 0x200000}, {Builder::Cost, 0x400000},
+    {Builder::Cost, kCostPriceDiffBuilding}, {Builder::Cost, kCostPriceDiffInstall}, {Builder::Cost, kCostPriceDiffLine},
 };
 static_assert(std::size(BudgetPhase) == 12);
 
-constexpr Step RegionalEdition{Builder::Layer, 0x10000};
+constexpr Step RegionalEdition{Builder::Layer, kLayerComponent};
 const std::wstring RegionalEditionName = L"Pelorin";
-constexpr int RegionalEditionItem = 95;
-constexpr int LineProfession = 0;
 
 tessel::share_ptr<Bill_Rcp::Service_Rcp::ITemplateConfigService> TemplateConfigService()
 {
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    CServiceLocator* locator = common::Locator();
     return locator ? locator->GetTemplateConfigService() : nullptr;
 }
 
@@ -94,15 +98,15 @@ void CreateBuildTemplateDataList(std::vector<IBuildTemplateData*>& list, VemoPro
     for (const Step& step : EveryProject)
         append(step);
 
-    VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(project);
+    VemoProjectLib::IBillProjectInfo* info = common::ProjectInfoOf(project);
     if (CPrjInfoToolkit::BillProjectIsGYSPhase(project)) {
-        const bool line = info && info->GetProfession() == LineProfession;
+        const bool line = info && info->GetProfession() == kProfessionLine;
         for (const Step& step : BudgetPhase)
             if (!step.lineOnly || line)
                 append(step);
     }
     const std::wstring edition =
-        info ? info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(RegionalEditionItem), L"") : std::wstring();
+        info ? info->GetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoRegionalEdition), L"") : std::wstring();
     if (edition == RegionalEditionName)
         append(RegionalEdition);
 }

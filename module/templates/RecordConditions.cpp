@@ -1,6 +1,8 @@
 #include "templates/RecordConditions.h"
 
+#include "common/ModuleSupport.h"
 #include "vemo/model/BillProject.h"
+#include "vemo/model/Enums.h"
 
 namespace {
 
@@ -35,11 +37,9 @@ constexpr SettingsCondition TrailingConditions[] = {
     {L"报表类型", L"报表类型"},
 };
 
-constexpr int GenerationProfession = 2;
-
 int Profession(VemoProjectLib::IBillProject* project)
 {
-    VemoProjectLib::IBillProjectInfo* info = ProjectInfoOf(project);
+    VemoProjectLib::IBillProjectInfo* info = common::ProjectInfoOf(project);
     return info ? info->GetProfession() : -1;
 }
 
@@ -53,18 +53,12 @@ void Put(Bill_Rcp::Service_Rcp::ConditionMap& map, const rcp::wizard::DialogSett
 
 } // namespace
 
-VemoProjectLib::IBillProjectInfo* ProjectInfoOf(VemoProjectLib::IBillProject* project)
-{
-    VemoProjectLib::IBillCommonPart* common = project ? project->GetCommonPart() : nullptr;
-    return common ? common->GetProjectInfo() : nullptr;
-}
-
 void PutCommonConditions(Bill_Rcp::Service_Rcp::ConditionMap& map, const rcp::wizard::DialogSettings& settings,
                          VemoProjectLib::IBillProject* project)
 {
     map.clear();
     Put(map, settings, LeadingConditions);
-    if (Profession(project) == GenerationProfession)
+    if (Profession(project) == VemoProjectLib::kProfessionGeneration)
         Put(map, settings, GenerationConditions);
     Put(map, settings, TrailingConditions);
     map[conditions::SpecialRegion] = L"常规地区";
@@ -72,14 +66,15 @@ void PutCommonConditions(Bill_Rcp::Service_Rcp::ConditionMap& map, const rcp::wi
 
 std::wstring GetCostProfessionName(unsigned costKind)
 {
+    using namespace VemoProjectLib;
     switch (costKind) {
-    case 0x1: case 0x40: case 0x100000:
+    case kCostMeasureBuilding: case kCostFeeBuilding: case kCostPriceDiffBuilding:
         return L"建筑";
-    case 0x2: case 0x80: case 0x200000:
+    case kCostMeasureInstall: case kCostFeeInstall: case kCostPriceDiffInstall:
         return L"安装";
-    case 0x4: case 0x100: case 0x400000:
+    case kCostMeasureLine: case kCostFeeLine: case kCostPriceDiffLine:
         return L"线路";
-    case 0x8: case 0x200:
+    case kCostMeasureDemolish: case kCostFeeDemolish:
         return L"拆除";
     default:
         return L"";

@@ -42,11 +42,3 @@ void PutCommonConditions(Bill_Rcp::Service_Rcp::ConditionMap& map, const rcp::wi
 std::wstring GetCostProfessionName(unsigned costKind);
 // 专业归属 of a fee table by its profession number; "" for another number.
 std::wstring GetReckonProfessionName(int professionNumber);
-
-
-namespace VemoProjectLib {
-class IBillProjectInfo;
-}
-
-// The project's information set; null for a null project or one without a common part.
-VemoProjectLib::IBillProjectInfo* ProjectInfoOf(VemoProjectLib::IBillProject* project);

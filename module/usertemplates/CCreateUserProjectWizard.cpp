@@ -1,16 +1,14 @@
 #include "usertemplates/CCreateUserProjectWizard.h"
 
-#include "create/CreationSupport.h"
-#include "create/WorkingCopyPath.h"
+#include "common/ModuleSupport.h"
 #include "plugin/HostFolders.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
-#include "usertemplates/Warning.h"
 #include "vemo/common/FileMonopolize.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -18,8 +16,6 @@ using tessel::commkit::CBLog;
 using tessel::commkit::CFileToolkit;
 
 const std::wstring NameKey = L"工程名称";
-// Creation date item of the project information set.
-constexpr int CreationDateItem = 22;
 
 std::wstring Property(const std::map<std::wstring, std::wstring>* properties, const std::wstring& key)
 {
@@ -79,11 +75,11 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     const std::wstring templatePath =
         settings ? settings->get(L"TemplatePath") + settings->get(L"templatename") : std::wstring();
     if (!CFileToolkit::FileExist(templatePath)) {
-        usertemplates::Warn(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
+        common::ShowWarning(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
         return false;
     }
     if (SamePathText(target, templatePath)) {
-        usertemplates::Warn(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
+        common::ShowWarning(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
         return false;
     }
     const std::wstring copyFailed = L"新建时拷贝用户工程模板发生错误。";
@@ -93,21 +89,12 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     CFileMonopolize heldTemplate;
     heldTemplate.reset(templatePath);
 
-    std::wstring workingCopy;
-    try {
-        const std::wstring tempFolder = CFileToolkit::FormatDirectory(GetTempFolder());
-        if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
-            CFileToolkit::CreateDirectory(tempFolder);
-        if (!tempFolder.empty())
-            workingCopy = MakeWorkingCopyPath(tempFolder);
-    } catch (...) {
-        workingCopy.clear();
-    }
-    creation::FileRemover removeWorkingCopy(workingCopy);
+    const std::wstring workingCopy = common::NewWorkingCopyPathIn(GetTempFolder());
+    common::FileRemover removeWorkingCopy(workingCopy);
     if (workingCopy.empty() || !CFileToolkit::CopyFile(templatePath, workingCopy, true)) {
         CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        usertemplates::Warn(L"新建工程", copyFailed);
+        common::ShowWarning(L"新建工程", copyFailed);
         return false;
     }
     if (!StampNewProject(workingCopy, NameKey, CFileToolkit::GetFileBaseName(target)))
@@ -120,7 +107,7 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     if (!CFileToolkit::CopyFile(workingCopy, target, true)) {
         CBLog::WriteLog(0, workingCopy + L" -> " + target + L"：" + copyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        usertemplates::Warn(L"新建工程", copyFailed);
+        common::ShowWarning(L"新建工程", copyFailed);
         return false;
     }
     return true;
@@ -131,40 +118,30 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
 {
     const std::wstring failed = Fill(L"\n警告：新建工程：%s 失败。", nameValue);
     try {
-        creation::ProjectHandle project =
-            creation::OpenProject(&VemoProjectLib::IBillProject::LoadProject, projectPath, 1);
+        common::ProjectHandle project =
+            common::OpenProject(&VemoProjectLib::IBillProject::LoadProject, projectPath, 1);
         if (!project) {
-            usertemplates::Warn(L"新建工程", failed);
+            common::ShowWarning(L"新建工程", failed);
             return false;
         }
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
         info->SetInfo(nameKey, nameValue, L"");
-        info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(CreationDateItem), FormatDate(Today()), L"");
+        info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate), common::FormatDate(Today()), L"");
         // A stamp that was not saved is no stamp: the copy would carry the template's name.
         if (!project->SaveAs(L"")) {
             CBLog::WriteLog(0, projectPath + L"：" + project->GetLastError());
-            usertemplates::Warn(L"新建工程", failed);
+            common::ShowWarning(L"新建工程", failed);
             return false;
         }
         return true;
     } catch (...) {
         CBLog::WriteLog(0, projectPath + L"：盖章时发生异常");
-        usertemplates::Warn(L"新建工程", failed);
+        common::ShowWarning(L"新建工程", failed);
         return false;
     }
 }
 
-std::wstring CCreateUserProjectWizard::FormatDate(const Date& date)
-{
-    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
-}
-
 CCreateUserProjectWizard::Date CCreateUserProjectWizard::Today() const
 {
-    const std::time_t now = std::time(nullptr);
-    // The wizard runs on the user-interface thread only.
-    const std::tm* local = std::localtime(&now);
-    if (!local)
-        return Date{1970, 1, 1};
-    return Date{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+    return tessel::commkit::CLibToolkit::GetLocalDate();
 }

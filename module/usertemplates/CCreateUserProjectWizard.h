@@ -9,6 +9,7 @@
 // existing file at the target, and the template itself is never a target.
 
 #include "rcp/wizard/Wizard.h"
+#include "tessel/LibToolkit.h"
 
 #include <map>
 #include <string>
@@ -32,13 +33,7 @@ public:
     // open as a project, when saving fails, or on an exception.
     bool StampNewProject(const std::wstring& projectPath, const std::wstring& nameKey, const std::wstring& nameValue);
 
-    struct Date {
-        int year;
-        int month; // 1 to 12
-        int day;
-    };
-    // "2024-3-7": year, month and day without leading zeros.
-    static std::wstring FormatDate(const Date& date);
+    using Date = tessel::commkit::CDate;
 
 protected:
     // Today's local date.

@@ -1,15 +1,14 @@
 #include "usertemplates/CLoadNewWizardService.h"
 
-#include "create/CreationSupport.h"
-#include "create/WorkingCopyPath.h"
+#include "common/ModuleSupport.h"
 #include "plugin/HostFolders.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 #include "tessel/Xml.h"
 #include "usertemplates/CNewUserProjectWizardDescriptor.h"
-#include "usertemplates/Warning.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 #include "vemo/toolkit/CommonToolkit.h"
 
 namespace {
@@ -18,8 +17,6 @@ using tessel::commkit::CBLog;
 using tessel::commkit::CFileToolkit;
 
 const std::wstring UserProjectCategory = L"00corvid.category.UserProject";
-// Project information item of the bill standard (清单规范).
-constexpr int BillStandardItem = 4;
 constexpr int PhaseCode = 3;
 const std::vector<int> SummaryCodes = {6, 5, 3, 7, 8, 88};
 
@@ -30,7 +27,7 @@ std::wstring SummaryText(VemoProjectLib::IBillProjectInfo& info, int code)
     case 6: return info.GetInfo(L"工程性质", L"");
     case 5: return bpBillPrjStyleEnumToText(info.GetBillProjectStyle());
     case 3:
-        return CCommonToolkit::ChangePrjPhaseTypeName(info.GetInfo(ProjectInfoEnumToText(BillStandardItem), L""),
+        return CCommonToolkit::ChangePrjPhaseTypeName(info.GetInfo(ProjectInfoEnumToText(kInfoBillStandard), L""),
                                                       bpProjectTypeToText(info.GetProjectType()));
     case 7:
         // A coal-fired plant has no voltage level of its own.
@@ -47,7 +44,7 @@ std::wstring SummaryText(VemoProjectLib::IBillProjectInfo& info, int code)
 
 void CLoadNewWizardService::LoadNewWizards()
 {
-    if (CServiceLocator* locator = creation::Locator())
+    if (CServiceLocator* locator = common::Locator())
         if (auto listener = locator->GetSoftwareListenerService())
             listener->NotifyEvent(L"加载向导前", 0);
     m_codes.clear();
@@ -91,7 +88,7 @@ void CLoadNewWizardService::ScanUserTemplates(const std::wstring& extension, con
         const std::wstring templatePath = folder + entry.name;
         std::vector<std::wstring> texts;
         if (!ReadTemplateSummary(templatePath, m_codes, texts) || texts.size() != m_codes.size()) {
-            usertemplates::Warn(L"用户工程模板", L"获取用户模板基本属性失败");
+            common::ShowWarning(L"用户工程模板", L"获取用户模板基本属性失败");
             continue;
         }
         const std::wstring profession = texts.back();
@@ -134,26 +131,17 @@ bool CLoadNewWizardService::ReadTemplateSummary(const std::wstring& templatePath
 {
     if (!CFileToolkit::FileExist(templatePath))
         return false;
-    std::wstring copy;
-    try {
-        const std::wstring tempFolder = CFileToolkit::FormatDirectory(GetTempFolder());
-        if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
-            CFileToolkit::CreateDirectory(tempFolder);
-        if (!tempFolder.empty())
-            copy = MakeWorkingCopyPath(tempFolder);
-    } catch (...) {
-        copy.clear();
-    }
+    const std::wstring copy = common::NewWorkingCopyPathIn(GetTempFolder());
     // Deleted on every path; the project is closed before (declared after it).
-    creation::FileRemover removeCopy(copy);
+    common::FileRemover removeCopy(copy);
     if (copy.empty() || !CFileToolkit::CopyFile(templatePath, copy, true)) {
         CBLog::WriteLog(0, templatePath + L" -> " + copy + L"：用户模板的临时文件无法创建");
         return false;
     }
     {
-        creation::ProjectHandle project = creation::OpenProject(&VemoProjectLib::IBillProject::Open, copy, 0);
+        common::ProjectHandle project = common::OpenProject(&VemoProjectLib::IBillProject::Open, copy, 0);
         if (!project) {
-            usertemplates::Warn(L"新建工程", L"打开工程工程失败！");
+            common::ShowWarning(L"新建工程", L"打开工程工程失败！");
             return false;
         }
         try {

@@ -1,11 +1,10 @@
 #include "wizard/CCreateFinishPage.h"
 
+#include "common/ModuleSupport.h"
 #include "plugin/DllModule.h"
 #include "plugin/Keys.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Style.h"
-#include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/Xml.h"
 #include "vemo/toolkit/CommonToolkit.h"
@@ -20,15 +19,9 @@ namespace {
 
 const wchar_t* const PageKey = L"corvid.rcp.wizards.CreateFinishPage";
 
-tessel::share_ptr<rcp::ImageDescriptor> PageImage()
-{
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    return plugin ? plugin->GetPageImageDescriptor(PageKey) : rcp::WorkbenchPlugin::getImageDescriptor(L"");
-}
-
 } // namespace
 
-CCreateFinishPage::CCreateFinishPage() : WizardPage(L"新建工程——完成", L"  完成", PageImage())
+CCreateFinishPage::CCreateFinishPage() : WizardPage(L"新建工程——完成", L"  完成", common::PageImage(PageKey))
 {
     setMessage(L"      新建完成后，“项目划分”、“组价方式”选项不可再次编辑。", rcp::Interface::IMessageProvider::NONE);
 }

@@ -1,5 +1,6 @@
 #include "wizard/CKeyInfoPage.h"
 
+#include "common/ModuleSupport.h"
 #include "wizard/KeyInfoSupport.h"
 
 CKeyInfoPage::CKeyInfoPage(const std::wstring& title, tessel::share_ptr<rcp::ImageDescriptor> image,
@@ -30,7 +31,7 @@ bool CKeyInfoPage::pageChanging(rcp::Interface::IWizardPage* targetPage)
     if (targetPage == this || targetPage == getPreviousPage())
         return true;
     if (!Collect()) {
-        keyinfo::WarnIncomplete();
+        common::ShowWarning(L"新建工程", keyinfo::IncompleteMessage);
         return false;
     }
     if (auto settings = getDialogSettings())

@@ -1,8 +1,8 @@
 #include "wizard/CNewTBWizard.h"
 
+#include "common/ModuleSupport.h"
 #include "plugin/HostFolders.h"
 #include "plugin/Keys.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "rcp/widgets/WindowStyle.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Xml.h"
@@ -25,12 +25,6 @@ bool OptionAttribute(const CXmlElement& root, const wchar_t* element, const wcha
         return false;
     value = option.GetAttribute(attribute);
     return true;
-}
-
-CServiceLocator* Locator()
-{
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    return plugin ? plugin->getServiceLocator() : nullptr;
 }
 
 } // namespace
@@ -151,7 +145,7 @@ bool CNewTBWizard::finishWizard()
         shell->hide();
     const std::wstring request = BuildProjectInfoList();
 
-    CServiceLocator* locator = Locator();
+    CServiceLocator* locator = common::Locator();
     auto service = locator ? locator->GetCreateBillProjectService() : nullptr;
     // Without the creation service nothing can be created: the host shows the wizard again.
     if (!service)

@@ -1,17 +1,14 @@
 #include "wizard/CSelectPrjTypePage.h"
 
 #include "check/CCheckDZBSProjectFile.h"
+#include "common/ModuleSupport.h"
 #include "plugin/DllModule.h"
 #include "plugin/HostFolders.h"
 #include "plugin/Keys.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Display.h"
-#include "rcp/widgets/MessageBoxW.h"
 #include "rcp/widgets/Style.h"
-#include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/FileToolkit.h"
-#include "tessel/LibToolkit.h"
 #include "tessel/Xml.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/model/BillApi.h"
@@ -91,39 +88,10 @@ int DecimalValue(const std::wstring& text)
     return value;
 }
 
-std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to)
-{
-    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-CServiceLocator* Locator()
-{
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    return plugin ? plugin->getServiceLocator() : nullptr;
-}
-
-tessel::share_ptr<rcp::ImageDescriptor> PageImage()
-{
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    return plugin ? plugin->GetPageImageDescriptor(PageKey) : rcp::WorkbenchPlugin::getImageDescriptor(L"");
-}
-
 bool Selected(const tessel::share_ptr<Button>& radio)
 {
     return radio && radio->getSelection();
 }
-
-// Deletes a working copy when the step that made it ends, however it ends.
-struct WorkingCopy {
-    std::wstring path;
-    ~WorkingCopy()
-    {
-        if (!path.empty())
-            CFileToolkit::DeleteFile(path);
-    }
-};
 
 // The properties an accepted import copies, in the order they are read; "项目类型" of
 // the project is written under "工程类别".
@@ -138,17 +106,9 @@ std::wstring SettingsKeyOf(const wchar_t* importedKey)
 
 const wchar_t* const BoqFileKey = L"工程量清单文件";
 
-struct ProjectRelease {
-    void operator()(VemoProjectLib::IBillProject* project) const
-    {
-        if (project)
-            project->Release();
-    }
-};
-
 } // namespace
 
-CSelectPrjTypePage::CSelectPrjTypePage() : WizardPage(PageName, L"  请选择新建工程的类型", PageImage())
+CSelectPrjTypePage::CSelectPrjTypePage() : WizardPage(PageName, L"  请选择新建工程的类型", common::PageImage(PageKey))
 {
     setMessage(L"     注：新建工程后，工程类型不可再调整。", rcp::Interface::IMessageProvider::NONE);
 }
@@ -275,7 +235,7 @@ void CSelectPrjTypePage::ShowImportSet(bool visible)
 
 void CSelectPrjTypePage::RestoreStage()
 {
-    CServiceLocator* locator = Locator();
+    CServiceLocator* locator = common::Locator();
     auto config = locator ? locator->GetUserConfigService() : nullptr;
     if (!config)
         return;
@@ -341,8 +301,8 @@ void CSelectPrjTypePage::LoadTemplateLists()
         return;
     const std::wstring joined = settings->get(L"模板路径") + settings->get(L"模板名称");
     std::wstring name = CFileToolkit::GetFileLogicName(joined);
-    name = ReplaceAll(name, L"[专业类型]", L"[" + settings->get(L"专业类型") + L"]");
-    name = ReplaceAll(name, L"[项目类型]", L"[" + CategoryOfSelection() + L"]");
+    common::ReplaceAll(name, L"[专业类型]", L"[" + settings->get(L"专业类型") + L"]");
+    common::ReplaceAll(name, L"[项目类型]", L"[" + CategoryOfSelection() + L"]");
     CXmlDocument document;
     if (!document.LoadFile(CFileToolkit::GetFileDirectory(joined) + name))
         return;
@@ -372,7 +332,7 @@ std::wstring CSelectPrjTypePage::FileExtension() const
 
 void CSelectPrjTypePage::Browse()
 {
-    CServiceLocator* locator = Locator();
+    CServiceLocator* locator = common::Locator();
     auto service = locator ? locator->GetFileDialogService() : nullptr;
     service::filedialog::IQxFileDialog* dialog = service ? service->CreateFileDialog() : nullptr;
     if (!dialog)
@@ -415,19 +375,10 @@ void CSelectPrjTypePage::Browse()
     m_chosenPath = path;
 }
 
-void CSelectPrjTypePage::Warn(const std::wstring& text)
-{
-    rcp::widgets::MessageBoxW box(rcp::widgets::Display::getCurrent()->getActiveShell(),
-                                  rcp::widgets::YES | rcp::widgets::OK | rcp::widgets::ICON_WARNING);
-    box.setTitle(MessageTitle);
-    box.setMessage(text);
-    box.open();
-}
-
 bool CSelectPrjTypePage::CheckImport()
 {
     if (m_chosenPath.empty()) {
-        Warn(L"请选择要导入的工程量清单！");
+        common::ShowWarning(MessageTitle, L"请选择要导入的工程量清单！");
         return false;
     }
     if (!CCommonToolkit::CheckProjectFileLength(m_chosenPath, 220))
@@ -439,7 +390,7 @@ bool CSelectPrjTypePage::CheckImport()
         auto checker = std::make_unique<CCheckDZBSProjectFile>(value(L"工程性质"), value(L"专业类型"),
                                                                value(L"工程创建模板"));
         if (!checker->CheckProjectFile(m_chosenPath, error)) {
-            Warn(error);
+            common::ShowWarning(MessageTitle, error);
             return false;
         }
     }
@@ -447,7 +398,7 @@ bool CSelectPrjTypePage::CheckImport()
     if (settings)
         settings->put(BoqFileKey, m_chosenPath);
     if (!ReadProjectProperties(error)) {
-        Warn(error);
+        common::ShowWarning(MessageTitle, error);
         return false;
     }
     return true;
@@ -455,26 +406,16 @@ bool CSelectPrjTypePage::CheckImport()
 
 bool CSelectPrjTypePage::ReadProjectProperties(std::wstring& error)
 {
-    const std::wstring folder = CFileToolkit::FormatDirectory(GetTempFolder());
-    if (!CFileToolkit::DirectoryExist(folder))
-        CFileToolkit::CreateDirectory(folder);
-    const std::wstring copyPath = folder + tessel::commkit::CLibToolkit::CreateGuid() + L".trpt";
-    WorkingCopy copy;
-    if (folder.empty() || !CFileToolkit::CopyFile(m_chosenPath, copyPath, true)) {
+    const std::wstring copyPath = common::NewWorkingCopyPathIn(GetTempFolder());
+    common::FileRemover removeCopy(copyPath);
+    if (copyPath.empty() || !CFileToolkit::CopyFile(m_chosenPath, copyPath, true)) {
         error = L"拷贝临时文件时发生错误。";
         return false;
     }
-    copy.path = copyPath;
 
-    // Declared after the copy: the project is released (and closed) before the copy goes.
-    std::unique_ptr<VemoProjectLib::IBillProject, ProjectRelease> project;
-    try {
-        project.reset(VemoProjectLib::BILLAPI_NewBillProject());
-        if (!project || !project->Open(copyPath, L"", 0)) {
-            error = L"打开工程量清单工程失败。";
-            return false;
-        }
-    } catch (...) {
+    // Declared after the copy's remover: the project is closed and released before the copy goes.
+    common::ProjectHandle project = common::OpenProject(&VemoProjectLib::IBillProject::Open, copyPath, 0);
+    if (!project) {
         error = L"打开工程量清单工程失败。";
         return false;
     }
@@ -490,7 +431,6 @@ bool CSelectPrjTypePage::ReadProjectProperties(std::wstring& error)
         error = L"读取设置工程量清单属性失败。";
         ok = false;
     }
-    project->Close();
     return ok;
 }
 

@@ -56,7 +56,6 @@ private:
     void SelectOnly(rcp::widgets::Control* radio);
     std::wstring StageOfSelection() const;
     std::wstring CategoryOfSelection() const;
-    void Warn(const std::wstring& text);
 
     tessel::share_ptr<rcp::widgets::Button> m_radio1020;
     tessel::share_ptr<rcp::widgets::Button> m_radio1023;

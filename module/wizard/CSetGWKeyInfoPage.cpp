@@ -1,11 +1,10 @@
 #include "wizard/CSetGWKeyInfoPage.h"
 
+#include "common/ModuleSupport.h"
 #include "plugin/DllModule.h"
 #include "plugin/Keys.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Style.h"
-#include "rcp/workbench/WorkbenchPlugin.h"
 #include "wizard/CSelectionListenerAgent.h"
 #include "wizard/KeyInfoSupport.h"
 
@@ -14,12 +13,6 @@ using rcp::widgets::Combo;
 namespace {
 
 const wchar_t* const PageKey = L"corvid.rcp.wizards.SetGWKeyInfoPage";
-
-tessel::share_ptr<rcp::ImageDescriptor> PageImage()
-{
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    return plugin ? plugin->GetPageImageDescriptor(PageKey) : rcp::WorkbenchPlugin::getImageDescriptor(L"");
-}
 
 // The array of voltage levels for an item division; "" when the division has none.
 std::wstring VoltageArray(const std::wstring& division)
@@ -35,7 +28,7 @@ std::wstring VoltageArray(const std::wstring& division)
 
 } // namespace
 
-CSetGWKeyInfoPage::CSetGWKeyInfoPage() : CKeyInfoPage(L"  请您填写新建工程基本信息", PageImage(), true)
+CSetGWKeyInfoPage::CSetGWKeyInfoPage() : CKeyInfoPage(L"  请您填写新建工程基本信息", common::PageImage(PageKey), true)
 {
     setMessage(L"     注：新建工程后，项目划分、组价方式不可再调整。", rcp::Interface::IMessageProvider::NONE);
 }

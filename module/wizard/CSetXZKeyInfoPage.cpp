@@ -1,12 +1,11 @@
 #include "wizard/CSetXZKeyInfoPage.h"
 
+#include "common/ModuleSupport.h"
 #include "plugin/DllModule.h"
 #include "plugin/HostFolders.h"
 #include "plugin/Keys.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Style.h"
-#include "rcp/workbench/WorkbenchPlugin.h"
 #include "wizard/CSelectionListenerAgent.h"
 #include "wizard/KeyInfoSupport.h"
 
@@ -17,12 +16,6 @@ namespace {
 
 const wchar_t* const PageKey = L"corvid.rcp.wizards.SetXZKeyInfoPage";
 
-tessel::share_ptr<rcp::ImageDescriptor> PageImage()
-{
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    return plugin ? plugin->GetPageImageDescriptor(PageKey) : rcp::WorkbenchPlugin::getImageDescriptor(L"");
-}
-
 std::wstring VoltageArray(const std::wstring& division)
 {
     return division == L"架空输电线路工程" || division == L"通信线路工程" ? L"架空输电线路工程电压等级" : L"电压等级";
@@ -31,7 +24,7 @@ std::wstring VoltageArray(const std::wstring& division)
 } // namespace
 
 // Template 219 has no region type (and no project nature, which this page does not remember).
-CSetXZKeyInfoPage::CSetXZKeyInfoPage() : CKeyInfoPage(L"  请设置工程基本信息", PageImage(), false)
+CSetXZKeyInfoPage::CSetXZKeyInfoPage() : CKeyInfoPage(L"  请设置工程基本信息", common::PageImage(PageKey), false)
 {
     SetKeysNotShown({keys::RegionType});
 }
@@ -109,8 +102,7 @@ void CSetXZKeyInfoPage::FillLists()
             combo->removeAll();
 
     std::vector<std::wstring> standards = settings->getArray(keys::BillStandard);
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    CServiceLocator* locator = plugin ? plugin->getServiceLocator() : nullptr;
+    CServiceLocator* locator = common::Locator();
     if (auto service = locator ? locator->GetMainModuleService() : nullptr)
         service->AdjustChoiceList(standards, settings->get(L"专业类型"));
     keyinfo::Fill(m_billStandard.get(), standards);

@@ -1,9 +1,8 @@
 #include "wizard/KeyInfoSupport.h"
 
+#include "common/ModuleSupport.h"
 #include "plugin/Keys.h"
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "rcp/widgets/Display.h"
-#include "rcp/widgets/MessageBoxW.h"
 #include "rcp/widgets/Style.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/StringToolkit.h"
@@ -12,16 +11,6 @@
 #include <algorithm>
 
 namespace keyinfo {
-
-namespace {
-
-CServiceLocator* Locator()
-{
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
-    return plugin ? plugin->getServiceLocator() : nullptr;
-}
-
-} // namespace
 
 bool IsImportStage(const std::wstring& stage)
 {
@@ -58,7 +47,7 @@ void FillLocations(rcp::widgets::Combo* combo, const std::wstring& pluginName, c
     if (!combo)
         return;
     combo->removeAll();
-    CServiceLocator* locator = Locator();
+    CServiceLocator* locator = common::Locator();
     auto service = locator ? locator->GetTemplateConfigService() : nullptr;
     if (!service)
         return;
@@ -78,19 +67,10 @@ void FillLocations(rcp::widgets::Combo* combo, const std::wstring& pluginName, c
     FitDropDown(combo);
 }
 
-void WarnIncomplete()
-{
-    rcp::widgets::MessageBoxW box(rcp::widgets::Display::getCurrent()->getActiveShell(),
-                                  rcp::widgets::YES | rcp::widgets::OK | rcp::widgets::ICON_WARNING);
-    box.setTitle(L"新建工程");
-    box.setMessage(IncompleteMessage);
-    box.open();
-}
-
 void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wstring& profession,
                      bool withReformNature, const std::vector<std::wstring>& notShown)
 {
-    CServiceLocator* locator = Locator();
+    CServiceLocator* locator = common::Locator();
     auto config = locator ? locator->GetUserConfigService() : nullptr;
     if (!config)
         return;
@@ -126,7 +106,7 @@ void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wst
 
 void RestoreRemembered(rcp::wizard::DialogSettings& settings, const std::vector<std::wstring>& importableKeys)
 {
-    CServiceLocator* locator = Locator();
+    CServiceLocator* locator = common::Locator();
     auto config = locator ? locator->GetUserConfigService() : nullptr;
     if (!config)
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers shared by the key information pages and the finish page: filling and
-// selecting drop-down lists, the location list, the warning box and remembering the
-// user's choices per profession.
+// selecting drop-down lists, the location list, the text of the incomplete-information
+// warning and remembering the user's choices per profession.
 
 #include "rcp/widgets/Combo.h"
 #include "rcp/wizard/DialogSettings.h"
@@ -27,8 +27,6 @@ void FitDropDown(rcp::widgets::Combo* combo);
 // Refills the location combo from the template configuration service's comma-separated
 // answer for "工程所在地"; the region type joins the conditions when not null.
 void FillLocations(rcp::widgets::Combo* combo, const std::wstring& pluginName, const std::wstring* regionType);
-// The warning box of the key information pages.
-void WarnIncomplete();
 // Remembers the user's choices for the profession in the user configuration; the first
 // key information page adds "工程改造性质" to the remembered attributes. The keys of
 // notShown (attributes the key information page has no row for) are left as remembered.

@@ -133,6 +133,17 @@ void CQxFileDialogService::QueueAnswer(const std::wstring& hostPath)
     m_script->answers.push_back(hostPath);
 }
 
+void CQxFileDialogService::AnswerDuring(const std::wstring& hostPath, const std::function<void()>& action)
+{
+    struct ClearAtEnd {
+        CQxFileDialogService& service;
+        ~ClearAtEnd() { service.ClearAnswers(); }
+    } clearAtEnd{*this};
+    ClearAnswers();
+    QueueAnswer(hostPath);
+    action();
+}
+
 void CQxFileDialogService::ClearAnswers()
 {
     std::lock_guard lock(m_script->mutex);

@@ -54,16 +54,30 @@ public:
         m_values = std::move(values);
     }
 
+    // The session of the context the store is registered in: whether the file could not
+    // be read (then it is never written back over), and what the services held when it
+    // was read and after each save (a save writes only what changed since). Each
+    // registration has its own.
+    struct Session {
+        bool readFailed = false;
+        UserConfigData saved;
+    };
+    Session session() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_session;
+    }
+    void setSession(Session session)
+    {
+        std::lock_guard lock(m_mutex);
+        m_session = std::move(session);
+    }
+
 private:
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::wstring, std::wstring>> m_values;
+    Session m_session;
 };
-
-// The configuration of a file that could not be read is never written back over it.
-bool g_readFailed = false;
-// What this session's services held when the file was read, and after each save: a
-// save writes only what changed since.
-UserConfigData g_saved;
 
 } // namespace
 
@@ -71,8 +85,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
 {
     UserConfigData data;
     const bool ok = ReadUserConfig(corvid::HostPaths::UserConfigFile(), data, error);
-    g_readFailed = !ok;
-    g_saved = data;
+    UserConfigStore::Session session{!ok, data};
 
     auto config = std::make_shared<Bill_Rcp::Service_Rcp::CUserConfigService>();
     config->SetEntries(std::move(data.entries));
@@ -80,6 +93,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
 
     auto store = std::make_shared<UserConfigStore>();
     store->SetValues(std::move(data.store));
+    store->setSession(std::move(session));
     context.registerService(UserConfigStoreName, store, sof::framework::Properties());
 
     CTemplateConfigService::Options options;
@@ -97,7 +111,12 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
 
 bool SaveHostServices(corvid::BundleContext& context, std::wstring& error)
 {
-    if (g_readFailed) {
+    const auto store = std::dynamic_pointer_cast<UserConfigStore>(context.getService(UserConfigStoreName));
+    // Nothing of a session was registered in this context: nothing to save.
+    if (!store)
+        return true;
+    UserConfigStore::Session session = store->session();
+    if (session.readFailed) {
         error = L"启动时没有读到用户配置，它保持原样";
         return false;
     }
@@ -105,14 +124,14 @@ bool SaveHostServices(corvid::BundleContext& context, std::wstring& error)
     if (auto config = std::dynamic_pointer_cast<Bill_Rcp::Service_Rcp::CUserConfigService>(
             context.getService(UserConfigServiceName)))
         data.entries = config->Entries();
-    if (auto store = std::dynamic_pointer_cast<UserConfigStore>(context.getService(UserConfigStoreName)))
-        data.store = store->Values();
+    data.store = store->Values();
     UserConfigData written;
-    if (!SaveUserConfigChanges(corvid::HostPaths::UserConfigFile(), g_saved, data, written, error))
+    if (!SaveUserConfigChanges(corvid::HostPaths::UserConfigFile(), session.saved, data, written, error))
         return false;
     // The next save writes what changes after this one; values another process saved
     // meanwhile are not this session's to write again.
-    g_saved = std::move(data);
+    session.saved = std::move(data);
+    store->setSession(std::move(session));
     return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <deque>
 #include <unordered_map>
 #include <utility>
@@ -77,7 +78,11 @@ std::wstring CostTableName(VemoProjectLib::ICostTable* table, unsigned kind)
     if (!name.empty())
         return name;
     const std::wstring& text = VemoProjectLib::bpBillItemCostTypeEnumToText(kind);
-    return text.empty() ? L"0x" + std::to_wstring(kind) : text;
+    if (!text.empty())
+        return text;
+    wchar_t hex[16];
+    std::swprintf(hex, std::size(hex), L"0x%X", kind);
+    return hex;
 }
 
 // Every row of every table of one project, the table totals and the parameters the

@@ -1,5 +1,5 @@
 #include "create/CCreateBillProject.h"
-#include "create/WorkingCopyPath.h"
+#include "common/ModuleSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ TEST(CCreateBillProject, StartsWithEmptyFoldersOwnEmptySettingsAndNoBid)
 TEST(WorkingCopyPath, IsTheFolderANewGuidAndTrpt)
 {
     const std::wstring folder = L"D:\\App\\临时目录\\";
-    const std::wstring a = MakeWorkingCopyPath(folder);
-    const std::wstring b = MakeWorkingCopyPath(folder);
+    const std::wstring a = common::MakeWorkingCopyPath(folder);
+    const std::wstring b = common::MakeWorkingCopyPath(folder);
     EXPECT_NE(a, b);
     for (const std::wstring& path : {a, b}) {
         ASSERT_EQ(path.size(), folder.size() + 36 + 5) << path;

@@ -42,18 +42,6 @@ protected:
     std::unique_ptr<CCreateBillProject> m_creation;
 };
 
-TEST(FormatCreationDate, HasNoLeadingZeros)
-{
-    std::tm date{};
-    date.tm_year = 2026 - 1900;
-    date.tm_mon = 2;
-    date.tm_mday = 5;
-    EXPECT_EQ(CCreateBillProject::FormatCreationDate(date), L"2026-3-5");
-    date.tm_mon = 11;
-    date.tm_mday = 31;
-    EXPECT_EQ(CCreateBillProject::FormatCreationDate(date), L"2026-12-31");
-}
-
 TEST_F(PropertiesTest, WritesDateNameSettingsAndThePropertyFilesChoices)
 {
     const std::string copy = Apply({{L"云端同步", L"是"}, {L"甲供材料计入综合单价", L"否"}});

@@ -83,11 +83,15 @@ TEST(ModuleBoundary, IncludedHeaderReadsIncludeLines)
     EXPECT_FALSE(IsForbidden("tessel/Xml.h"));
 }
 
-TEST(ModuleBoundary, ModuleSourcesIncludeNoQtPugixmlSodiumOrPosixHeader)
+// The plug-in and the host's interfaces it compiles against.
+TEST(ModuleBoundary, ModuleAndHostSourcesIncludeNoQtPugixmlSodiumOrPosixHeader)
 {
     std::vector<std::string> files;
-    CollectSources(qxtest::SourceDir() + "/module", files);
-    ASSERT_FALSE(files.empty());
+    for (const char* folder : {"/module", "/host"}) {
+        const std::size_t before = files.size();
+        CollectSources(qxtest::SourceDir() + folder, files);
+        ASSERT_GT(files.size(), before) << folder;
+    }
     for (const std::string& file : files) {
         std::ifstream in(file);
         int lineNumber = 0;

@@ -90,6 +90,21 @@ TEST(QxhostPlugins, RefusesASecondPluginOfTheSameIdNamingBothManifests)
     EXPECT_NE(result.err.find(plugins.file("b/plugin.xml")), std::string::npos) << result.err;
 }
 
+// A plug-in that cannot start after another has: the run ends as every run does (the
+// started plug-ins' services released, the log file named when asked for).
+TEST(QxhostPlugins, APlugInThatCannotStartEndsTheRunAsAnyRunEnds)
+{
+    qxtest::TempDir plugins;
+    WriteModuleManifest(plugins, "a", "qxbillnewtbproject", "");
+    qxtest::WriteFile(plugins.file("b/plugin.xml"), "<plugin id='zz' library='../a/libmodule.so' activator='no.such.activator'/>");
+    qxtest::TempDir user;
+    const qxtest::ProcessResult result = qxtest::RunProgram(QXHOST_PATH, {"--user", user.path(), "-v", "plugins"},
+                                                            {"QX_PLUGIN_DIR=" + plugins.path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("插件 zz 没有提供激活器 no.such.activator"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("qxhost: 日志文件：" + user.file("log/qxhost.log")), std::string::npos) << result.err;
+}
+
 TEST(QxhostPlugins, ListsClassesTheManifestNamesAndNoModuleAnswers)
 {
     qxtest::TempDir plugins;

@@ -92,7 +92,7 @@ TEST(CorvidRc, EmbeddedNamesAndBytesCompileBackExactly)
                                             "    }\n"
                                             "    return 0;\n}\n");
     const std::string program = dir.file("embedded");
-    ASSERT_EQ(RunProgram({QX_CXX_COMPILER, "-std=c++20", "-Werror", "-I" + qxtest::SourceDir() + "/module/host",
+    ASSERT_EQ(RunProgram({QX_CXX_COMPILER, "-std=c++20", "-Werror", "-I" + qxtest::SourceDir() + "/host",
                           dir.file("main.cpp"), dir.file("Embedded.cpp"), "-o", program},
                          dir.file("cc.log")),
               0)

@@ -178,25 +178,25 @@ TEST_F(WizardContainer, ButtonsFollowTheWizardsAnswers)
     corvid::WizardDialog dialog(f.wizard);
     ASSERT_TRUE(dialog.create());
     using State = corvid::WizardDialog::ButtonState;
-    auto state = [&](const char* button) {
+    auto state = [&](corvid::WizardButton button) {
         State s = dialog.buttonState(button);
         return std::pair<bool, bool>(s.visible, s.enabled);
     };
     // First page: no Back (setButtonVisiable false), no Finish (needsFinishButton false).
-    EXPECT_EQ(state("back"), std::make_pair(false, false));
-    EXPECT_EQ(state("next"), std::make_pair(true, true));
-    EXPECT_EQ(state("finish"), std::make_pair(false, false));
+    EXPECT_EQ(state(corvid::WizardButton::Back), std::make_pair(false, false));
+    EXPECT_EQ(state(corvid::WizardButton::Next), std::make_pair(true, true));
+    EXPECT_EQ(state(corvid::WizardButton::Finish), std::make_pair(false, false));
     EXPECT_FALSE(dialog.pressBack());
     EXPECT_FALSE(dialog.pressFinish());
     dialog.pressNext();
-    EXPECT_EQ(state("back"), std::make_pair(true, true));
-    EXPECT_EQ(state("finish"), std::make_pair(false, false));
+    EXPECT_EQ(state(corvid::WizardButton::Back), std::make_pair(true, true));
+    EXPECT_EQ(state(corvid::WizardButton::Finish), std::make_pair(false, false));
     dialog.pressNext();
-    EXPECT_EQ(state("next"), std::make_pair(true, false));
-    EXPECT_EQ(state("finish"), std::make_pair(true, true));
-    EXPECT_EQ(state("cancel"), std::make_pair(true, true));
+    EXPECT_EQ(state(corvid::WizardButton::Next), std::make_pair(true, false));
+    EXPECT_EQ(state(corvid::WizardButton::Finish), std::make_pair(true, true));
+    EXPECT_EQ(state(corvid::WizardButton::Cancel), std::make_pair(true, true));
     f.c->setPageComplete(false);  // the wizard's own canFinish decides, not the page
-    EXPECT_EQ(state("finish"), std::make_pair(true, true));
+    EXPECT_EQ(state(corvid::WizardButton::Finish), std::make_pair(true, true));
 }
 
 TEST_F(WizardContainer, SizeFrameTitleAndBannerComeFromWizardAndPages)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
 #include <unistd.h>
@@ -13,6 +14,25 @@ namespace {
 using tessel::commkit::CLibToolkit;
 
 bool IsUpperHex(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'); }
+
+TEST(LibToolkit, TheLocalDateIsTodaysInTheLocalTimeZone)
+{
+    const auto today = [] {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        return tessel::commkit::CDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    };
+    const auto same = [](const tessel::commkit::CDate& a, const tessel::commkit::CDate& b) {
+        return a.year == b.year && a.month == b.month && a.day == b.day;
+    };
+    const tessel::commkit::CDate before = today();
+    const tessel::commkit::CDate date = CLibToolkit::GetLocalDate();
+    const tessel::commkit::CDate after = today();
+    // Around midnight the day may turn between the reads.
+    EXPECT_TRUE(same(date, before) || same(date, after)) << date.year << "-" << date.month << "-" << date.day;
+    EXPECT_GE(date.year, 2024);
+}
 
 TEST(LibToolkit, CreatesDistinctVersion4Guids)
 {

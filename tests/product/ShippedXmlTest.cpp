@@ -1,6 +1,7 @@
 // Every XML file the installation ships (the product, the examples, the plug-in manifest,
-// the icon) is well-formed XML 1.0 for a conforming parser, not only for the lenient one
-// the host reads with: other programs read these files too.
+// the icon), and every whole document the docs show, is well-formed XML 1.0 for a
+// conforming parser, not only for the lenient one the host reads with: other programs
+// read these files too.
 
 #include "TestEnv.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -48,6 +50,34 @@ TEST(ShippedXml, EveryShippedXmlFileIsWellFormed)
         EXPECT_EQ(WellFormednessError(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))), "")
             << file.lexically_relative(source).string();
     }
+}
+
+// The XML documents the docs show (a fenced xml block that starts with the XML
+// declaration; shorter blocks are fragments) are well-formed too: readers copy them.
+TEST(ShippedXml, EveryWholeDocumentInTheDocsIsWellFormed)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = qxtest::SourceDir();
+    int documents = 0;
+    for (const auto& entry : fs::directory_iterator(source / "docs")) {
+        if (entry.path().extension() != ".md")
+            continue;
+        const std::string text = qxtest::ReadFile(entry.path().string());
+        for (std::size_t open = text.find("```xml\n"); open != std::string::npos;
+             open = text.find("```xml\n", open + 1)) {
+            const std::size_t begin = open + 7;
+            const std::size_t end = text.find("```", begin);
+            ASSERT_NE(end, std::string::npos) << entry.path().filename().string() << ": an xml block is not closed";
+            const std::string block = text.substr(begin, end - begin);
+            if (block.rfind("<?xml", 0) != 0)
+                continue;
+            ++documents;
+            const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(begin), '\n'));
+            EXPECT_EQ(WellFormednessError(QByteArray(block.data(), static_cast<qsizetype>(block.size()))), "")
+                << entry.path().filename().string() << ", the block at line " << line;
+        }
+    }
+    EXPECT_GE(documents, 5) << "the docs show more whole documents than that";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ServiceTestUtil.h"
 
+#include "tessel/Utf8.h"
 #include "vemo/model/CommonPart.h"
 #include "vemo/model/ItemLayer.h"
 #include "vemo/model/TableContainer.h"
@@ -136,6 +137,20 @@ TEST(ProjectCalc, AFormulaItCannotComputeNamesTableRowAndFormulaAndChangesNoAmou
         EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureBuilding, L"CS01"), 5.0);
         EXPECT_DOUBLE_EQ(Root(project.get(), kCostSummary)->GetChild(0)->GetAmount(), 5.0);
     }
+}
+
+// A table of a kind the model has no text for, and without a name of its own, is named
+// by its kind in hexadecimal.
+TEST(ProjectCalc, ATableWithoutNameOrKindTextIsNamedByItsKindInHexadecimal)
+{
+    servicetest::ProjectPtr project = servicetest::NewProject();
+    ICostTable* table = project->GetTableContainer()->AddCostTable(0x800);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetName(), L"");
+    AddRow(table->GetRootRecord(), {L"A", L"B+1"});
+    std::wstring error;
+    EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_NE(error.find(L"费用表“0x800”中行“A"), std::wstring::npos) << tessel::text::ToUtf8(error);
 }
 
 TEST(ProjectCalc, ParametersAreFormulasOverOtherParametersAndRatesAreNotRounded)

@@ -66,6 +66,31 @@ TEST(HostServices, AnUnreadableConfigurationIsNeverOverwritten)
     corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
 }
 
+// Each registration keeps what it read: a context that could not read the file does not
+// write over it because another context read it later (nor with that one's values).
+TEST(HostServices, AContextThatCouldNotReadTheFileNeverWritesItAfterAnotherReadIt)
+{
+    qxtest::TempDir user;
+    corvid::HostPaths::Configure(std::string(), user.path());
+    qxtest::WriteFile(corvid::HostPaths::UserConfigFile(), "<UserConfig><Entry key='a'");
+    corvid::BundleContext unread;
+    std::wstring error;
+    EXPECT_FALSE(qxservices::RegisterHostServices(unread, error));
+
+    qxservices::UserConfigData data;
+    data.entries = {{L"变电新建工程阶段", L"招标控制价"}};
+    ASSERT_TRUE(qxservices::WriteUserConfig(corvid::HostPaths::UserConfigFile(), data, error));
+    const std::string repaired = qxtest::ReadFile(corvid::HostPaths::UserConfigFile());
+    corvid::BundleContext read;
+    ASSERT_TRUE(qxservices::RegisterHostServices(read, error));
+
+    EXPECT_FALSE(qxservices::SaveHostServices(unread, error));
+    EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), repaired);
+    EXPECT_TRUE(qxservices::SaveHostServices(read, error)) << tessel::text::ToUtf8(error);
+    EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), repaired) << "nothing changed, nothing written";
+    corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
+}
+
 TEST(HostServices, AnUnreadableConfigurationIsKeptAsACopyAndTheLogSaysWhere)
 {
     qxtest::TempDir user;

@@ -53,8 +53,8 @@ TEST_F(CreateUserProjectWizardTest, TheHostsContainerFinishesAnEntrysWizardIntoA
 
     corvid::WizardDialog dialog(wizard);
     ASSERT_TRUE(dialog.create()) << "a wizard without pages still gets its container";
-    EXPECT_TRUE(dialog.buttonState("finish").enabled);
-    EXPECT_FALSE(dialog.buttonState("next").visible);
+    EXPECT_TRUE(dialog.buttonState(corvid::WizardButton::Finish).enabled);
+    EXPECT_FALSE(dialog.buttonState(corvid::WizardButton::Next).visible);
     EXPECT_TRUE(dialog.pressFinish());
     EXPECT_TRUE(dialog.isFinished());
 
@@ -85,12 +85,6 @@ TEST_F(CreateUserProjectWizardTest, TheTargetIsFolderNameAndExtensionAndIsStampe
     }
     EXPECT_EQ(qxtest::FolderNames(folder), (std::vector<std::string>{"A.", "A.abc"}));
     EXPECT_TRUE(host.TempFiles().empty());
-}
-
-TEST_F(CreateUserProjectWizardTest, DatesHaveNoLeadingZeros)
-{
-    EXPECT_EQ(CCreateUserProjectWizard::FormatDate({2024, 3, 7}), L"2024-3-7");
-    EXPECT_EQ(CCreateUserProjectWizard::FormatDate({2026, 12, 31}), L"2026-12-31");
 }
 
 TEST_F(CreateUserProjectWizardTest, AFailedCreationLeavesTheTargetAsItWasAndTellsWhy)

@@ -3,6 +3,7 @@
 #include "VemoTestUtil.h"
 
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,37 @@ TEST(Enums, ItemNumbersTheCallersUseHaveDistinctKeys)
     }
     EXPECT_EQ(TextToProjectInfoEnum(L"没有这一项", 0), 0);
     EXPECT_EQ(&ProjectInfoEnumToText(4), &ProjectInfoEnumToText(4)) << "texts are static";
+}
+
+// Every name of vemo/model/ProjectInfoItems.h is the item of its key text.
+TEST(Enums, NamedItemNumbersAreTheItemsOfTheirKeys)
+{
+    const struct {
+        ProjectInfoItem item;
+        const wchar_t* text;
+    } rows[] = {
+        {kInfoBillStandard, L"清单规范"}, {kInfoLocation, L"工程所在地"}, {kInfoPhaseCapacity, L"本期容量"},
+        {kInfoPhaseUnits, L"本期台数"}, {kInfoPhaseUnitCapacity, L"本期单台容量"}, {kInfoCreationDate, L"创建日期"},
+        {kInfoModifiedDate, L"修改日期"}, {kInfoMaterialAdjustment, L"材料调差系数"},
+        {kInfoMachineryAdjustment, L"机械调差系数"}, {kInfoBuildingLabourAdjustment, L"建筑人工调差系数"},
+        {kInfoLabourAdjustment, L"人工调差系数"}, {kInfoLabourPriceDifference, L"人工价差系数"},
+        {kInfoPricingMethod, L"组价方式"}, {kInfoRegionalEdition, L"软件地区版本"},
+        {kInfoConvertedFromBill, L"工程量清单转换"}, {kInfoOwnerMaterialInUnitPrice, L"甲供材料计入综合单价"},
+        {kInfoSavedVersion, L"保存软件版本"}, {kInfoBillName, L"工程量清单名称"}, {kInfoProjectPassword, L"工程密码"},
+        {kInfoReadOnlyPassword, L"工程只读密码"}, {kInfoMaterialPriceDifference, L"材料价差系数"},
+        {kInfoMachineryPriceDifference, L"机械价差系数"}, {kInfoContingencyRate, L"基本预备费费率"},
+        {kInfoOwnerMaterialTaxed, L"甲供材料是否计取税金"}, {kInfoAdjustmentFile, L"人材机调整系数文件"},
+        {kInfoTaxMethod, L"计税方式"}, {kInfoBuildingLabourPriceDifference, L"建筑人工价差系数"},
+        {kInfoBuildingMaterialPriceDifference, L"建筑材料价差系数"},
+        {kInfoBuildingMachineryPriceDifference, L"建筑机械价差系数"}, {kInfoPriceDifferenceFile, L"价差系数文件"},
+        {kInfoUnitCapacityCoefficient, L"机组容量调整系数"}, {kInfoSpecialRegion, L"特殊地区"},
+        {kInfoBudgetWord, L"造价类型"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.item));
+        EXPECT_EQ(ProjectInfoEnumToText(row.item), row.text);
+        EXPECT_EQ(TextToProjectInfoEnum(row.text, 0), row.item);
+    }
 }
 
 TEST(Enums, TypedConvertersBothWays)

@@ -2,7 +2,6 @@
 
 #include "VemoTestUtil.h"
 
-#include "vemo/ToolkitMessages.h"
 #include "vemo/common/ConfigToolkit.h"
 #include "vemo/common/FileVersionInfo.h"
 #include "vemo/model/Enums.h"
@@ -60,16 +59,22 @@ TEST(FileVersionInfo, ReportsTheBuildVersion)
 
 TEST(CommonToolkit, LongPathsAreRefusedWithAWarning)
 {
-    std::vector<std::wstring> shown;
-    vemo::SetWarningPresenter([&](const std::wstring& title, const std::wstring& text) { shown.push_back(title + L"|" + text); });
+    // The warnings go to the log (and to the message box, which prints here).
+    qxtest::LogCapture log;
+    const auto shown = [&log] {
+        std::vector<std::wstring> warnings;
+        for (const std::wstring& line : log.lines())
+            if (const std::size_t at = line.find(L"新建工程："); at != std::wstring::npos)
+                warnings.push_back(line.substr(at));
+        return warnings;
+    };
     EXPECT_TRUE(CCommonToolkit::CheckProjectFileLength(std::wstring(220, L'工'), 220));
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_FALSE(CCommonToolkit::CheckProjectFileLength(std::wstring(221, L'a'), 220));
     // A character beyond the BMP counts two units.
     EXPECT_FALSE(CCommonToolkit::CheckProjectFileLength(std::wstring(219, L'a') + L"\U0001F600", 220));
-    vemo::SetWarningPresenter(nullptr);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].rfind(L"新建工程|工程文件路径过长（221 个字符）", 0), 0u);
+    ASSERT_EQ(shown().size(), 2u);
+    EXPECT_EQ(shown()[0].rfind(L"新建工程：工程文件路径过长（221 个字符）", 0), 0u);
 
     EXPECT_EQ(CCommonToolkit::ChangePrjPhaseTypeName(L"2017版", L"招标控制价"), L"招标控制价（2017版）");
     EXPECT_EQ(CCommonToolkit::ChangePrjPhaseTypeName(L"", L"投标报价"), L"投标报价");

@@ -32,8 +32,8 @@ TEST_F(NewTBWizard, AnswersTheContainerByPageAndKeepsItsFixedSize)
         EXPECT_EQ(w.wizard->setButtonVisiable(), row.visible);
         EXPECT_EQ(w.wizard->canFinish(), row.finish);
         EXPECT_EQ(w.wizard->needsFinishButton(), row.finish);
-        EXPECT_EQ(dialog.buttonState("back").visible, row.visible);
-        EXPECT_EQ(dialog.buttonState("finish").visible, row.finish);
+        EXPECT_EQ(dialog.buttonState(corvid::WizardButton::Back).visible, row.visible);
+        EXPECT_EQ(dialog.buttonState(corvid::WizardButton::Finish).visible, row.finish);
         dialog.pressNext();
     }
     EXPECT_TRUE(w.wizard->performCancel());

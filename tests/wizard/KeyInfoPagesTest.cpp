@@ -3,6 +3,7 @@
 #include "WizardTestSupport.h"
 
 #include "corvid/UiDriver.h"
+#include "corvid/WizardDriver.h"
 #include "plugin/Keys.h"
 #include "qxservices/MainModuleService.h"
 #include "qxservices/TemplateConfigService.h"
@@ -112,8 +113,7 @@ void Pick(QComboBox* combo, const std::wstring& item)
     ASSERT_NE(combo, nullptr);
     const int index = combo->findText(QString::fromStdWString(item));
     ASSERT_GE(index, 0) << tessel::path::ToPosix(item);
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+    corvid::WizardDriver::pick(combo, index);
 }
 
 // A wizard: a plain first page, the key information page under test and the finish page.

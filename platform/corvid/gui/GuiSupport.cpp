@@ -304,13 +304,25 @@ QWidget* ActiveWindow()
     return QApplication::activeWindow();
 }
 
-int ShowMessageBox(QWidget* parent, int icon, const std::wstring& title, const std::wstring& text,
+static QMessageBox::Icon QtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int ShowMessageBox(QWidget* parent, MessageIcon icon, const std::wstring& title, const std::wstring& text,
                    const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer)
 {
     return ShowMessageBoxOver([parent] { return parent; }, icon, title, text, buttons, escapeAnswer);
 }
 
-int ShowMessageBoxOver(const std::function<QWidget*()>& parent, int icon, const std::wstring& title,
+int ShowMessageBoxOver(const std::function<QWidget*()>& parent, MessageIcon icon, const std::wstring& title,
                        const std::wstring& text, const std::vector<std::pair<std::wstring, int>>& buttons,
                        int escapeAnswer)
 {
@@ -327,10 +339,7 @@ int ShowMessageBoxOver(const std::function<QWidget*()>& parent, int icon, const 
         box.setWindowTitle(Q(title));
         box.setText(Q(text));
         box.setTextFormat(Qt::PlainText);
-        static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
-                                                  QMessageBox::Warning, QMessageBox::Critical,
-                                                  QMessageBox::Question};
-        box.setIcon(icons[icon >= 0 && icon <= 4 ? icon : 0]);
+        box.setIcon(QtIcon(icon));
         std::vector<std::pair<QAbstractButton*, int>> made;
         for (const auto& [label, value] : buttons) {
             QPushButton* button = box.addButton(Q(label), QMessageBox::AcceptRole);

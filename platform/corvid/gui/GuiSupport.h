@@ -49,13 +49,16 @@ int DluToPixelsY(int dlu);
 // The active window: the topmost modal widget, else the active window; may be null.
 QWidget* ActiveWindow();
 
+// The icon of a message box.
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
 // A message box answered by the user or, non-interactively, at once. Buttons are
-// (text, answer) pairs; the first is the default. icon: 0 none, 1 information, 2
-// warning, 3 error, 4 question. Runs on the user-interface thread, from any thread.
-int ShowMessageBox(QWidget* parent, int icon, const std::wstring& title, const std::wstring& text,
+// (text, answer) pairs; the first is the default. Runs on the user-interface thread,
+// from any thread.
+int ShowMessageBox(QWidget* parent, MessageIcon icon, const std::wstring& title, const std::wstring& text,
                    const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer);
 // Same, with the parent resolved on the user-interface thread.
-int ShowMessageBoxOver(const std::function<QWidget*()>& parent, int icon, const std::wstring& title,
+int ShowMessageBoxOver(const std::function<QWidget*()>& parent, MessageIcon icon, const std::wstring& title,
                        const std::wstring& text, const std::vector<std::pair<std::wstring, int>>& buttons,
                        int escapeAnswer);
 

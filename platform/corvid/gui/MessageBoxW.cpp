@@ -39,17 +39,19 @@ int EscapeOf(const Buttons& buttons)
     return buttons.back().second;
 }
 
-int IconOf(int style)
+// The icon of the first icon bit, in this order of precedence.
+corvid::gui::MessageIcon IconOf(int style)
 {
+    using corvid::gui::MessageIcon;
     if (style & ICON_ERROR)
-        return 3;
+        return MessageIcon::Error;
     if (style & ICON_WARNING)
-        return 2;
+        return MessageIcon::Warning;
     if (style & ICON_QUESTION)
-        return 4;
+        return MessageIcon::Question;
     if (style & ICON_INFORMATION)
-        return 1;
-    return 0;
+        return MessageIcon::Information;
+    return MessageIcon::None;
 }
 
 } // namespace
@@ -73,7 +75,7 @@ int SystemMessageBox(const std::wstring& text, const std::wstring& caption, unsi
 {
     std::vector<std::pair<std::wstring, int>> buttons;
     int escape = IDOK;
-    switch (flags & 0xFu) {
+    switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL:
         buttons = {{L"确定", IDOK}, {L"取消", IDCANCEL}};
         escape = IDCANCEL;
@@ -85,12 +87,13 @@ int SystemMessageBox(const std::wstring& text, const std::wstring& caption, unsi
     default:
         buttons = {{L"确定", IDOK}};
     }
-    int icon = 0;
-    switch (flags & 0xF0u) {
-    case MB_ICONERROR: icon = 3; break;
-    case MB_ICONQUESTION: icon = 4; break;
-    case MB_ICONWARNING: icon = 2; break;
-    case MB_ICONINFORMATION: icon = 1; break;
+    using corvid::gui::MessageIcon;
+    MessageIcon icon = MessageIcon::None;
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR: icon = MessageIcon::Error; break;
+    case MB_ICONQUESTION: icon = MessageIcon::Question; break;
+    case MB_ICONWARNING: icon = MessageIcon::Warning; break;
+    case MB_ICONINFORMATION: icon = MessageIcon::Information; break;
     default: break;
     }
     return corvid::gui::ShowMessageBoxOver([] { return corvid::gui::ActiveWindow(); }, icon, caption, text, buttons,

@@ -284,7 +284,7 @@ struct NewProjectDialog::Impl {
 
     void Refuse(const std::wstring& text)
     {
-        gui::ShowMessageBox(window, 2, L"新建工程", text, {{L"确定", rcp::widgets::OK}}, rcp::widgets::OK);
+        gui::ShowMessageBox(window, gui::MessageIcon::Warning, L"新建工程", text, {{L"确定", rcp::widgets::OK}}, rcp::widgets::OK);
     }
 
     bool Ok()
@@ -330,7 +330,7 @@ struct NewProjectDialog::Impl {
             const std::wstring question = L"工程文件已存在：" + tessel::text::FromUtf8(target) + L"\n要替换它吗？";
             const int answer =
                 IsNonInteractive() ? rcp::widgets::NO
-                                   : gui::ShowMessageBox(w, 4, L"新建工程", question,
+                                   : gui::ShowMessageBox(w, gui::MessageIcon::Question, L"新建工程", question,
                                                          {{L"是(&Y)", rcp::widgets::YES}, {L"否(&N)", rcp::widgets::NO}},
                                                          rcp::widgets::NO);
             if (answer != rcp::widgets::YES)
@@ -341,7 +341,7 @@ struct NewProjectDialog::Impl {
         std::wstring error;
         wizard = CreateNewWizard(id, error);
         if (!wizard) {
-            gui::ShowMessageBox(w, 3, L"新建工程", L"无法打开新建向导：" + error, {{L"确定", rcp::widgets::OK}},
+            gui::ShowMessageBox(w, gui::MessageIcon::Error, L"新建工程", L"无法打开新建向导：" + error, {{L"确定", rcp::widgets::OK}},
                                 rcp::widgets::OK);
             return false;
         }

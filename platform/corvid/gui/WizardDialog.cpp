@@ -504,13 +504,18 @@ bool WizardDialog::pressCancel()
     return m_impl->window && m_impl->window->Cancel();
 }
 
-WizardDialog::ButtonState WizardDialog::buttonState(const std::string& button) const
+WizardDialog::ButtonState WizardDialog::buttonState(WizardButton button) const
 {
     WizardWindow* w = m_impl->window;
     if (!w)
         return {};
-    QPushButton* b = button == "back" ? w->m_back : button == "next" ? w->m_next : button == "finish" ? w->m_finish
-                     : button == "cancel" ? w->m_cancel : nullptr;
+    QPushButton* b = nullptr;
+    switch (button) {
+    case WizardButton::Back: b = w->m_back; break;
+    case WizardButton::Next: b = w->m_next; break;
+    case WizardButton::Finish: b = w->m_finish; break;
+    case WizardButton::Cancel: b = w->m_cancel; break;
+    }
     if (!b)
         return {};
     return ButtonState{!b->isHidden(), b->isEnabled()};

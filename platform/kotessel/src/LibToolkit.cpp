@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 
 #include <fcntl.h>
@@ -109,6 +110,16 @@ std::wstring CLibToolkit::CreateGuid()
 std::wstring CLibToolkit::GetAppModulePath()
 {
     return tessel::path::FromPosix(app::GetAppModulePosixPath());
+}
+
+CDate CLibToolkit::GetLocalDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    // The reentrant form: callers on two threads (a creation's worker, the wizard) get their own answer.
+    if (now == static_cast<std::time_t>(-1) || !::localtime_r(&now, &local))
+        return CDate{};
+    return CDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 } // namespace commkit

@@ -35,18 +35,18 @@ bool BILLAPI_SetResTcXs(int item, IBillProject* project, double coefficient)
 int BILLAPI_GetAnaysisItemType(bool recycle, unsigned layerKind)
 {
     if (recycle)
-        return 8192;
+        return kAnalysisRecovery;
     switch (layerKind) {
-    case kLayerBuilding: case kLayerMeasureBuilding: return 1;
-    case kLayerInstall: case kLayerMeasureInstall: return 2;
-    case kLayerLine: case kLayerMeasureLine: return 4;
-    case kLayerDemolish: case kLayerMeasureDemolish: return 8;
-    case kLayerDebrisBuilding: return 16;
-    case kLayerDebrisInstall: return 32;
-    case kLayerDebris: return 64;
-    case kLayerDaywork: return 256;
-    case kLayerComponent: return 512;
-    default: return 0;
+    case kLayerBuilding: case kLayerMeasureBuilding: return kAnalysisBuilding;
+    case kLayerInstall: case kLayerMeasureInstall: return kAnalysisInstall;
+    case kLayerLine: case kLayerMeasureLine: return kAnalysisLine;
+    case kLayerDemolish: case kLayerMeasureDemolish: return kAnalysisDemolish;
+    case kLayerDebrisBuilding: return kAnalysisDebrisBuilding;
+    case kLayerDebrisInstall: return kAnalysisDebrisInstall;
+    case kLayerDebris: return kAnalysisDebris;
+    case kLayerDaywork: return kAnalysisDaywork;
+    case kLayerComponent: return kAnalysisComponent;
+    default: return kAnalysisNone;
     }
 }
 

@@ -8,8 +8,10 @@
 #include "vemo/common/FileVersionInfo.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include "tessel/AtomicFile.h"
+#include "tessel/LibToolkit.h"
 #include "tessel/HostPath.h"
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
@@ -37,11 +39,8 @@ std::atomic<int> g_projectCount{0};
 
 std::wstring Today()
 {
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    return std::to_wstring(local.tm_year + 1900) + L"-" + std::to_wstring(local.tm_mon + 1) + L"-"
-           + std::to_wstring(local.tm_mday);
+    const tessel::commkit::CDate date = tessel::commkit::CLibToolkit::GetLocalDate();
+    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
 }
 
 std::wstring ErrnoText(int error)
@@ -130,9 +129,12 @@ std::unique_ptr<CProjectRoot> MakeProjectRoot(bool standard)
 
     auto* fees = dynamic_cast<CFeeTables*>(root->FindChild(names::FeeTables()));
     VemoProjectLib::IReckonTableCollection* collection = fees->GetFeeTables();
+    using namespace VemoProjectLib;
     static const std::pair<int, const wchar_t*> analysisNames[] = {
-        {1, L"建筑工程"}, {2, L"安装工程"}, {4, L"线路工程"}, {8, L"拆除工程"}, {16, L"余物清理建筑"},
-        {32, L"余物清理安装"}, {64, L"余物清理"}, {256, L"计日工"}, {512, L"组合件"}, {8192, L"拆除回收"}};
+        {kAnalysisBuilding, L"建筑工程"}, {kAnalysisInstall, L"安装工程"}, {kAnalysisLine, L"线路工程"},
+        {kAnalysisDemolish, L"拆除工程"}, {kAnalysisDebrisBuilding, L"余物清理建筑"},
+        {kAnalysisDebrisInstall, L"余物清理安装"}, {kAnalysisDebris, L"余物清理"}, {kAnalysisDaywork, L"计日工"},
+        {kAnalysisComponent, L"组合件"}, {kAnalysisRecovery, L"拆除回收"}};
     for (const auto& [type, name] : analysisNames)
         collection->SetAnalysisTypeName(type, name);
     return root;
@@ -374,7 +376,7 @@ bool CBillProject::Write(const std::wstring& path)
             if (m_stampVersion) {
                 CFileVersionInfo version;
                 version.Create();
-                info->PutRaw(ToStore(VemoProjectLib::ProjectInfoEnumToText(98)), ToStore(version.GetFileVersion()));
+                info->PutRaw(ToStore(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoSavedVersion)), ToStore(version.GetFileVersion()));
             }
             m_root->SetIntAttr(names::FormatVersion(), kFormatVersion);
             if (TooDeepToWrite(*m_root))
@@ -449,7 +451,7 @@ VemoProjectLib::IDataEntries* CBillProject::GetDataEntries()
 
 void CBillProject::FinishEdit()
 {
-    GetCommonPart()->GetProjectInfo()->SetInfo(VemoProjectLib::ProjectInfoEnumToText(23), Today(), std::wstring());
+    GetCommonPart()->GetProjectInfo()->SetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoModifiedDate), Today(), std::wstring());
 }
 
 bool CBillProject::IsRestricted() const

@@ -3,6 +3,7 @@
 #include "Password.h"
 
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include <charconv>
 
@@ -37,7 +38,8 @@ void PutTyped(CProjectInfo& info, const std::wstring& key, const std::wstring& t
 
 bool IsPasswordKey(const std::wstring& key)
 {
-    return key == VemoProjectLib::ProjectInfoEnumToText(117) || key == VemoProjectLib::ProjectInfoEnumToText(118);
+    return key == VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoProjectPassword) ||
+           key == VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoReadOnlyPassword);
 }
 
 } // namespace

@@ -60,7 +60,7 @@ std::wstring CPrjInfoToolkit::GetJbybfRateDefaultVal(VemoProjectLib::IBillProjec
     if (!info)
         return L"0";
     const int type = phase.empty() ? info->GetProjectType() : VemoProjectLib::TextTobpProjectType(phase, -1);
-    const bool line = info->GetProfession() == 0;
+    const bool line = info->GetProfession() == VemoProjectLib::kProfessionLine;
     // Rates of the budget rules: feasibility 4 % (lines 2 %), preliminary design 2 %
     // (lines 1.5 %), working drawing and the construction budgets 1 %; none otherwise.
     switch (type) {

@@ -19,6 +19,9 @@ class QWidget;
 
 namespace corvid {
 
+// The container's buttons.
+enum class WizardButton { Back, Next, Finish, Cancel };
+
 class CORVID_API WizardDialog {
 public:
     explicit WizardDialog(tessel::share_ptr<rcp::Interface::IWizard> wizard);
@@ -49,8 +52,7 @@ public:
         bool visible = false;
         bool enabled = false;
     };
-    // "back", "next", "finish" or "cancel".
-    ButtonState buttonState(const std::string& button) const;
+    ButtonState buttonState(WizardButton button) const;
 
     rcp::Interface::IWizardPage* currentPage() const;
     // The current page's control in the window (for drivers that read or set its

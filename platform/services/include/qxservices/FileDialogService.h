@@ -11,6 +11,7 @@
 
 #include "services/IQxFileDialogService.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,9 @@ public:
     // The path (host form) the next dialog answers.
     void QueueAnswer(const std::wstring& hostPath);
     void ClearAnswers();
+    // Runs the action (a click that opens a file dialog) with that path as the only
+    // queued answer; no answer is left queued afterwards, taken or not.
+    void AnswerDuring(const std::wstring& hostPath, const std::function<void()>& action);
 
     // What the last dialog opened was given (for scripted runs and tests).
     struct Request {

@@ -21,7 +21,11 @@ namespace qxservices {
 // services are then registered empty, and the file is not overwritten at exit).
 CORVID_API bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error);
 
-// Writes the user configuration back. False with a reason when that fails.
+// Writes the user configuration back: what the context's services changed since they
+// were registered or last saved. False with a reason when that fails, and when the file
+// could not be read at the context's registration. Each context keeps its own: a later
+// registration elsewhere changes nothing of it. True, writing nothing, for a context
+// without these services.
 CORVID_API bool SaveHostServices(corvid::BundleContext& context, std::wstring& error);
 
 } // namespace qxservices

@@ -113,6 +113,9 @@ inline constexpr unsigned MB_ICONERROR = 0x10u;
 inline constexpr unsigned MB_ICONQUESTION = 0x20u;
 inline constexpr unsigned MB_ICONWARNING = 0x30u;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40u;
+// The bits of the button set and of the icon.
+inline constexpr unsigned MB_TYPEMASK = 0xFu;
+inline constexpr unsigned MB_ICONMASK = 0xF0u;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;

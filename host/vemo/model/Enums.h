@@ -38,7 +38,55 @@ enum CostKind : unsigned {
     kCostPriceDiffBuilding = 0x100000, kCostPriceDiffInstall = 0x200000, kCostPriceDiffLine = 0x400000,
 };
 
-// Project information item numbers -> key texts ("清单规范" for 4, ...).
+// Fee analysis types (BILLAPI_GetAnaysisItemType): one per priced layer, and recovery.
+enum AnalysisType : int {
+    kAnalysisNone = 0,
+    kAnalysisBuilding = 1,        // 建筑, 措施二建筑
+    kAnalysisInstall = 2,         // 安装, 措施二安装
+    kAnalysisLine = 4,            // 线路, 措施二线路
+    kAnalysisDemolish = 8,        // 拆除, 措施二拆除
+    kAnalysisDebrisBuilding = 16, // 余物清理建筑
+    kAnalysisDebrisInstall = 32,  // 余物清理安装
+    kAnalysisDebris = 64,         // 余物清理
+    kAnalysisDaywork = 256,       // 其他计日工
+    kAnalysisComponent = 512,     // 组合件
+    kAnalysisRecovery = 8192,     // 拆除回收: a node marked Recycle, whatever its layer
+};
+
+// Grouping kinds of cost table rows (ICostTableRecord::GetRecordKind).
+enum RecordKind : int {
+    kRecordUngrouped = 0,
+    kRecordOtherTender = 16, // other items of the tender
+    kRecordOtherBid = 32,    // other items of the bid
+};
+
+// Free report kinds (IFreeReport::GetKind).
+enum FreeReportKind : int {
+    kReportBillOnly = 1, // belongs to the bill of quantities only
+    kReportGeneral = 2,  // valid for every project kind
+};
+
+// Professions (专业类型), bpBillSpeTypeEnumToText.
+enum Profession : int {
+    kProfessionLine = 0,       // 线路
+    kProfessionSubstation = 1, // 变电
+    kProfessionGeneration = 2, // 发电
+    kProfessionNuclear = 3,    // 核电
+};
+
+// The bill project styles (工程类别) callers name; bpBillPrjStyleEnumToText.
+enum BillProjectStyle : int {
+    kStyleOverheadLine = 10,      // 架空输电线路工程
+    kStyleCableLine = 11,         // 电缆输电线路工程
+    kStyleCommunicationLine = 13, // 通信线路工程
+};
+
+// The direct-current voltage levels, ±1100kV to ±400kV; bpProjectVoltageEnumToText.
+inline constexpr int kVoltageFirstDirectCurrent = 8;
+inline constexpr int kVoltageLastDirectCurrent = 12;
+
+// Project information item numbers -> key texts ("清单规范" for 4, ...); the numbers
+// callers use are named in vemo/model/ProjectInfoItems.h.
 VEMO_API const std::wstring& ProjectInfoEnumToText(int item);
 VEMO_API int TextToProjectInfoEnum(const std::wstring& text, int defaultValue);
 
