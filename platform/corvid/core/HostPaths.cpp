@@ -52,7 +52,7 @@ std::string Env(const char* name)
 }
 
 // An XDG base directory: the variable when it holds an absolute path, else the default
-// below $HOME (the specification ignores relative values).
+// below $HOME (a relative value is ignored, as the XDG base directory rules say).
 std::string XdgFolder(const char* name, const std::string& belowHome)
 {
     const std::string value = Env(name);
