@@ -118,4 +118,5 @@ private:
     bool m_bid = false;
     // Template files named by the settings that the template data run did not find.
     std::vector<std::wstring> m_missingTemplates;
+    bool m_uncalculated = false; // the created project's amounts could not be computed
 };

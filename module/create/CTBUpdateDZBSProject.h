@@ -97,6 +97,9 @@ public:
     int GetBillItemCount() const { return m_billItemCount; }
     bool IsTenderImport() const { return m_tenderImport; }
     bool IsBidImport() const { return m_bidImport; }
+    // After a Convert that succeeded: false when the converted project's amounts could
+    // not be computed (they are then the bill's and the template's).
+    bool Calculated() const { return m_calculated; }
 
 private:
     void ApplyPropertyCoefficients();
@@ -112,6 +115,7 @@ private:
     bool m_tenderImport = false;
     bool m_bidImport = false;
     std::int32_t m_billItemCount = 0;
+    bool m_calculated = true;
     std::unordered_map<std::wstring, std::pair<std::wstring, double>> m_rates;
     bool m_ratesLoaded = false;
 };

@@ -245,6 +245,8 @@ bool CCreateBillProject::BuildProjectFile()
     m_settings->put(L"新建工程路径", target);
     if (!m_missingTemplates.empty())
         creation::ShowMessage(MissingTemplatesMessage(m_missingTemplates));
+    if (m_uncalculated)
+        creation::ShowMessage(creation::UncalculatedMessage);
     return true;
 }
 
@@ -252,6 +254,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
                                             const tessel::share_ptr<rcp::wizard::DialogSettings>& settings)
 {
     bool result = false;
+    m_uncalculated = false;
     const std::wstring tempFolder = CFileToolkit::FormatDirectory(::GetTempFolder());
     if (!tempFolder.empty() && !CFileToolkit::DirectoryExist(tempFolder))
         CFileToolkit::CreateDirectory(tempFolder);
@@ -290,7 +293,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
         Bill_Rcp::Service_Rcp::ConditionMap conditions;
         UpdateCoefficients(project.get(), conditions, *settings);
 
-        creation::Recalculate(project.get(), workingCopy);
+        m_uncalculated = !creation::Recalculate(project.get(), workingCopy);
     } catch (const tessel::Exception& exception) {
         error = exception.GetMessage();
         result = false;
@@ -387,6 +390,8 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
             converter.HandImported(std::move(copy->project));
         if (!converter.Convert(copy->path, workingCopy, error))
             return false;
+        // The converted copy replaces the working copy, amounts and all.
+        m_uncalculated = !converter.Calculated();
     }
     if (!CFileToolkit::CopyFile(copy->path, workingCopy, true)) {
         error = L"拷贝投标报价临时工程时发生错误！";

@@ -23,8 +23,14 @@ void ShowMessage(const std::wstring& text);
 bool StartsWithNumber(const std::wstring& text);
 
 // Recalculates the open project through the host's calculation service
-// ("ProjectCalcServiceName"), when the host has one; a calculation that does not
-// complete is logged under the label. Exceptions pass to the caller.
-void Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label);
+// ("ProjectCalcServiceName"), when the host has one. False when the calculation did not
+// complete (the project's amounts are then as they were), which is logged under the
+// label; true when it completed or the host calculates nothing. Exceptions pass to the
+// caller.
+[[nodiscard]] bool Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label);
+
+// The warning of a project created whose amounts could not be computed.
+inline constexpr const wchar_t* UncalculatedMessage =
+    L"工程已新建，但工程中有无法计算的公式，金额未计算，仍是模板中的数值。原因已写入日志。";
 
 } // namespace creation

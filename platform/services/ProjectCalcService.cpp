@@ -221,16 +221,21 @@ private:
     void Error(const Node& node, const std::wstring& what, const std::wstring& text, const std::wstring& reason)
     {
         m_failed = true;
+        // Past the listed ones only the count matters: a template with a broken formula in
+        // every row fails each of them, and its lines would be written for nothing.
+        if (m_errors.size() > kMaxReportedErrors)
+            return;
+        if (m_errors.size() == kMaxReportedErrors) {
+            m_errors.push_back(L"……");
+            return;
+        }
         std::wstring line;
         if (node.type == Node::Type::Parameter)
             line = L"工程参数“" + node.parameter->GetCode() + L"”的值“" + text + L"”无法计算：" + reason;
         else
             line = L"费用表“" + m_tables[node.table].name + L"”中行“" + Label(node) + L"”的" + what + L"“" + text
                    + L"”无法计算：" + reason;
-        if (m_errors.size() < kMaxReportedErrors)
-            m_errors.push_back(line);
-        else if (m_errors.size() == kMaxReportedErrors)
-            m_errors.push_back(L"……");
+        m_errors.push_back(line);
     }
 
     // The node of a table's total, made at its first use.

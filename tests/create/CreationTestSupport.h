@@ -91,32 +91,36 @@ private:
     std::shared_ptr<EventLog> m_log;
 };
 
+// Answers `completes` from Recalculate.
 class RecordingCalculator : public bll::calc::IProjectCalculatorEx {
 public:
-    RecordingCalculator(std::shared_ptr<EventLog> log, std::wstring key) : m_log(std::move(log)), m_key(std::move(key))
+    RecordingCalculator(std::shared_ptr<EventLog> log, std::wstring key, bool completes)
+        : m_log(std::move(log)), m_key(std::move(key)), m_completes(completes)
     {
     }
     std::wstring GetProjectKey() const override { return m_key; }
     bool Recalculate() override
     {
         m_log->add(L"Recalculate");
-        return true;
+        return m_completes;
     }
 
 private:
     std::shared_ptr<EventLog> m_log;
     std::wstring m_key;
+    bool m_completes;
 };
 
 class RecordingCalcService : public IProjectCalcService {
 public:
     explicit RecordingCalcService(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
     std::wstring lastKey;
+    bool completes = true; // what the calculators it makes answer
     tessel::share_ptr<bll::calc::IProjectCalculator> GetProjectCalculator(const std::wstring& key, int flag) override
     {
         lastKey = key;
         m_log->add(L"GetProjectCalculator " + std::to_wstring(flag));
-        return std::make_shared<RecordingCalculator>(m_log, key);
+        return std::make_shared<RecordingCalculator>(m_log, key, completes);
     }
 
 private:

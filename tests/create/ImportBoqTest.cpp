@@ -5,6 +5,7 @@
 #include "../templates/TemplateTestSupport.h"
 
 #include "create/CCreateBillProject.h"
+#include "create/CreationSupport.h"
 #include "create/CTBUpdateDZBSProject.h"
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FaultInjection.h"
@@ -186,6 +187,19 @@ TEST_F(ImportTest, BothStagesConvertTheImportedItemsAndLeaveTheImportedFileAndTe
         ICostTableRecord* costTemplate = project->GetTableContainer()->GetCostTable(1024)->GetRootRecord();
         ASSERT_NE(costTemplate->GetChild(0), nullptr);
         EXPECT_EQ(costTemplate->GetChild(0)->GetCode(), L"JZAZGCF");
+    }
+}
+
+// The converted project is the one the user gets: when its amounts could not be
+// computed, both import stages still create it and say so, once.
+TEST_F(ImportTest, AConvertedProjectWhoseAmountsCouldNotBeComputedIsCreatedWithAWarning)
+{
+    m_host.calc->completes = false;
+    for (const wchar_t* stage : {L"工程量清单导招标", L"工程量清单导投标"}) {
+        StderrCapture err;
+        EXPECT_EQ(Create(ImportItems(stage)), Host(Target())) << tessel::path::ToPosix(std::wstring(stage));
+        EXPECT_EQ(Messages(err.lines()), std::vector<std::wstring>{std::wstring(L"新建工程: ") + creation::UncalculatedMessage});
+        EXPECT_TRUE(WorkingCopiesLeft().empty());
     }
 }
 

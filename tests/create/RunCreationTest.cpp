@@ -5,6 +5,7 @@
 #include "../templates/TemplateTestSupport.h"
 
 #include "create/CCreateBillProject.h"
+#include "create/CreationSupport.h"
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FaultInjection.h"
 #include "vemo/model/Enums.h"
@@ -216,6 +217,24 @@ TEST_F(CreationTest, CreatesTheTargetFromTheTemplateAndCallsTheHostServicesInOrd
     ASSERT_NE(layer, nullptr);
     ASSERT_GT(layer->GetItemCount(), 0);
     EXPECT_EQ(layer->GetItem(0)->GetName(), L"主要生产工程");
+}
+
+// A calculation that does not complete leaves the amounts as the template has them: the
+// project is created, and the user is told so instead of seeing a plain success.
+TEST_F(CreationTest, AProjectWhoseAmountsCouldNotBeComputedIsCreatedWithAWarning)
+{
+    for (const bool completes : {true, false}) {
+        SCOPED_TRACE(completes ? "completes" : "fails");
+        m_host.calc->completes = completes;
+        StderrCapture err;
+        const std::string target = Target(completes ? "算完.xmd" : "未算.xmd");
+        EXPECT_EQ(Create(TenderItems(Host(target))), Host(target));
+        EXPECT_NE(OpenProject(target), nullptr);
+        const std::vector<std::wstring> expected =
+            completes ? std::vector<std::wstring>{} : std::vector<std::wstring>{std::wstring(L"新建工程: ") + creation::UncalculatedMessage};
+        EXPECT_EQ(Messages(err.lines()), expected);
+        EXPECT_TRUE(WorkingCopiesLeft().empty());
+    }
 }
 
 TEST_F(CreationTest, CreatesTheTargetFolderAndReplacesAnExistingTarget)
