@@ -73,6 +73,10 @@ void WriteInstallation(int rows)
 			<Item Key="工程类型" Value="招标控制价"/>
 			<Item Key="专业类型" Value="变电"/>
 		</ProjectInfo>
+		<ParameterTable>
+			<Parameter Code="RGF" Name="安装工程人工费" Value="安装.人工费"/>
+			<Parameter Code="JXF" Name="安装工程机械费" Value="安装.机械费"/>
+		</ParameterTable>
 	</CommonPart>
 	<Tables>
 		<CostTable Kind="2" Name="措施安装"/>
@@ -134,6 +138,8 @@ void BM_Creation(benchmark::State& state)
     // Rule files are parsed outside the timing, and the creation checked once.
     if (!Create() || CreatedFirstSecondValue() == L"2.5")
         state.SkipWithError("the creation did not do what it should");
+    if (const std::string error = benchhost::CalculationError(Target()); !error.empty())
+        state.SkipWithError(("the created project does not compute: " + error).c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(Create());
     state.counters["rows"] = rows;

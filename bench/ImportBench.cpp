@@ -171,8 +171,9 @@ void WriteTemplateProject()
 )" + std::wstring(kInfo) + LR"(			<Item Key="工程类型" Value="招标控制价"/>
 		</ProjectInfo>
 		<ParameterTable>
-			<Parameter Code="JZZJF" Name="建筑工程直接工程费（示例基数）" Value="15600000"/>
-			<Parameter Code="AZRGF" Name="安装工程人工费（示例基数）" Value="2150000"/>
+			<Parameter Code="RGF" Name="安装工程人工费" Value="安装.人工费"/>
+			<Parameter Code="JXF" Name="安装工程机械费" Value="安装.机械费"/>
+			<Parameter Code="JZZJF" Name="建筑工程直接工程费" Value="建筑.直接工程费"/>
 		</ParameterTable>
 	</CommonPart>
 	<Tables>
@@ -283,6 +284,8 @@ void BM_Import(benchmark::State& state)
     // Rule files are parsed outside the timing, and the creation checked once.
     if (!Import(perNode) || !Converted())
         state.SkipWithError("the import did not do what it should");
+    if (const std::string error = benchhost::CalculationError(Target()); !error.empty())
+        state.SkipWithError(("the created project does not compute: " + error).c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(Import(perNode));
     state.counters["billItems"] = 2 * kLayerItems;

@@ -67,7 +67,7 @@ void WriteRules(const std::string& home)
             else if (r == 6)
                 condition = L"阶段类型=招标控制价|投标报价;计税方式=增值税";
             text += L"\t\t<Rule Condition=\"" + condition + L"\" Formula=\"" + (r == 6 ? L"" : L"RGF+JXF") +
-                    L"\" Suffix=\"费率\" Second=\"" + std::to_wstring(10 + r) + L"." + std::to_wstring(c % 100) +
+                    L"\" Suffix=\"RGF\" Second=\"" + std::to_wstring(10 + r) + L"." + std::to_wstring(c % 100) +
                     L"\" Third=\"不可竞争\"/>\n";
         }
         text += L"\t</Item>\n";
