@@ -54,6 +54,41 @@ TEST(ChildWalk, AnswersStayRightWhileTheListChanges)
     EXPECT_EQ(layer->GetItem(3)->GetCode(), L"2");
 }
 
+// Counts are remembered too, for loops that ask at every step: appending, inserting and
+// removing, on this node or another, and asking for another kind of child, each give
+// the count as it now is.
+TEST(ChildWalk, CountsStayRightWhileTheChildrenChange)
+{
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    IItemLayerManager* layer = project->GetTableContainer()->GetItemLayer(kLayerInstall);
+    IItemLayerNode* node = layer->InsertItem(0);
+    IItemLayerNode* other = layer->InsertItem(1);
+    int items = 0;
+    for (int i = 0; i < 3; ++i, ++items) {
+        EXPECT_EQ(node->GetBillItemCount(), items);
+        node->InsertBillItem(items); // appended: the structure's epoch stays
+    }
+    EXPECT_EQ(node->GetBillItemCount(), 3);
+    EXPECT_EQ(node->GetSubNodeCount(), 0);
+    node->InsertSubNode(0);
+    EXPECT_EQ(node->GetSubNodeCount(), 1);
+    EXPECT_EQ(node->GetBillItemCount(), 3);
+    EXPECT_EQ(other->GetBillItemCount(), 0);
+    other->InsertBillItem(0);
+    EXPECT_EQ(other->GetBillItemCount(), 1);
+    node->InsertBillItem(0);
+    EXPECT_EQ(node->GetBillItemCount(), 4);
+    EXPECT_EQ(layer->GetItemCount(), 2);
+    EXPECT_TRUE(layer->RemoveItem(1));
+    EXPECT_EQ(layer->GetItemCount(), 1);
+    layer->InsertItem(1);
+    EXPECT_EQ(layer->GetItemCount(), 2);
+    // A node at the address of one that went starts from nothing.
+    EXPECT_TRUE(layer->RemoveItem(0));
+    IItemLayerNode* fresh = layer->InsertItem(0);
+    EXPECT_EQ(fresh->GetBillItemCount(), 0);
+}
+
 TEST(ChildWalk, AProjectOpenedAgainIsWalkedAfresh)
 {
     qxtest::TempDir dir;

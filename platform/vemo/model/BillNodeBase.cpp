@@ -1,6 +1,8 @@
 #include "BillNodeBase.h"
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vemo {
@@ -64,9 +66,25 @@ CNode* ChildNamedAt(const CNode& node, Name name, int index)
 
 int CountNamed(const CNode& node, Name name)
 {
+    // Loops ask for the count at every step (`i < node->GetBillItemCount()`): the last
+    // answer holds while the node has as many children as then and no list of children
+    // has changed otherwise, so such a loop takes linear time, not the square of the count.
+    struct Counted {
+        const CNode* node = nullptr;
+        Name name = nullptr;
+        std::uint64_t epoch = 0;
+        std::size_t children = 0;
+        int count = 0;
+    };
+    thread_local Counted last;
+    const std::uint64_t epoch = CNode::StructureEpoch();
+    const std::size_t children = node.ChildCount();
+    if (last.node == &node && last.name == name && last.epoch == epoch && last.children == children)
+        return last.count;
     int count = 0;
     for (const auto& child : node.Children())
         count += child->GetNameAtom() == name ? 1 : 0;
+    last = Counted{&node, name, epoch, children, count};
     return count;
 }
 
