@@ -5,11 +5,13 @@
 // creates, changes or replaces a file.
 
 #include "../Command.h"
+#include "../ProjectPtr.h"
 #include "../UserText.h"
 
 #include "vemo/ProjectAuthoring.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
+#include "vemo/model/ProjectInfoItems.h"
 
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -26,19 +28,10 @@ namespace {
 
 using VemoProjectLib::IBillProject;
 using VemoProjectLib::ProjectInfoEnumToText;
-using ProjectPtr = std::unique_ptr<IBillProject, void (*)(IBillProject*)>;
 
-constexpr int kVersionItem = 98;
-constexpr int kProjectPasswordItem = 117;
-constexpr int kReadOnlyPasswordItem = 118;
-
-ProjectPtr NewProject()
-{
-    return ProjectPtr(VemoProjectLib::BILLAPI_NewBillProject(), [](IBillProject* p) {
-        if (p)
-            p->Release();
-    });
-}
+constexpr int kVersionItem = VemoProjectLib::kInfoSavedVersion;
+constexpr int kProjectPasswordItem = VemoProjectLib::kInfoProjectPassword;
+constexpr int kReadOnlyPasswordItem = VemoProjectLib::kInfoReadOnlyPassword;
 
 // What the words of one action say, checked; the file is not looked at yet.
 struct Request {

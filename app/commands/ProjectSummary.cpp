@@ -3,34 +3,35 @@
 
 #include "ProjectView.h"
 
+#include "../ProjectPtr.h"
+
 #include "qxservices/ProjectCalcService.h"
-#include "vemo/model/BillApi.h"
 
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
-#include <memory>
 #include <sstream>
 
 namespace qxhost::inspect {
 
+void WriteProjectSummary(std::ostream& out, VemoProjectLib::IBillProject& project, const Value& report)
+{
+    qxservices::CalculationReport bases;
+    std::wstring error;
+    const bool computed = qxservices::CalculateProject(&project, bases, error);
+    WriteSummary(out, report, computed ? &bases : nullptr, error);
+}
+
 bool SummarizeProject(const std::string& posixPath, std::vector<std::pair<std::string, std::string>>& attributes,
                       std::string& summary)
 {
-    std::unique_ptr<VemoProjectLib::IBillProject, void (*)(VemoProjectLib::IBillProject*)> project(
-        VemoProjectLib::BILLAPI_NewBillProject(), [](VemoProjectLib::IBillProject* p) {
-            if (p)
-                p->Release();
-        });
+    ProjectPtr project = NewProject();
     if (!project || !project->Open(tessel::path::FromPosix(posixPath), L"", 0))
         return false;
     const Value report = Collect(*project, tessel::text::FromUtf8(posixPath));
     attributes = KeyAttributes(report);
-    qxservices::CalculationReport bases;
-    std::wstring error;
-    const bool computed = qxservices::CalculateProject(project.get(), bases, error);
     std::ostringstream out;
-    WriteSummary(out, report, computed ? &bases : nullptr, error);
+    WriteProjectSummary(out, *project, report);
     summary = out.str();
     return true;
 }

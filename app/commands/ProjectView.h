@@ -91,6 +91,9 @@ std::size_t DisplayWidth(const std::string& utf8);
 // items, or null with calcError when it cannot.
 void WriteSummary(std::ostream& out, const Value& report, const qxservices::CalculationReport* bases,
                   const std::wstring& calcError);
+// The summary of the open project whose report this is, with the bases the calculation
+// service computes from its own items (or why it cannot); the project is only read.
+void WriteProjectSummary(std::ostream& out, VemoProjectLib::IBillProject& project, const Value& report);
 
 // The rows of a cost or fee table in the columns 序号, 代码, 名称, 计算基础, 费率 (%),
 // 金额 (元), indented by pad; the heading line first. Without amounts (a table that holds

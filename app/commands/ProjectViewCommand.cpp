@@ -1,17 +1,14 @@
 // qxhost inspect FILE [--json | --summary]: what a project file holds (docs/project-view.md).
 
 #include "../Command.h"
+#include "../ProjectPtr.h"
 #include "../UserText.h"
 #include "ProjectView.h"
-
-#include "qxservices/ProjectCalcService.h"
-#include "vemo/model/BillApi.h"
 
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
 #include <iostream>
-#include <memory>
 
 namespace qxhost {
 
@@ -64,11 +61,7 @@ int RunInspect(CommandArgs& args)
     InspectWords parsed;
     if (int misuse = Parse(args.words, parsed); misuse != ExitOk)
         return misuse;
-    std::unique_ptr<VemoProjectLib::IBillProject, void (*)(VemoProjectLib::IBillProject*)> project(
-        VemoProjectLib::BILLAPI_NewBillProject(), [](VemoProjectLib::IBillProject* p) {
-            if (p)
-                p->Release();
-        });
+    ProjectPtr project = NewProject();
     if (!project)
         return Fail(L"内存不足");
     // Read-only: inspecting never changes the file and shares it with other readers.
@@ -80,12 +73,7 @@ int RunInspect(CommandArgs& args)
     if (parsed.json) {
         inspect::WriteJson(std::cout, report);
     } else if (parsed.summary) {
-        // The bases as the calculation service computes them from the project's own
-        // items; the project is only read.
-        qxservices::CalculationReport bases;
-        std::wstring error;
-        const bool computed = qxservices::CalculateProject(project.get(), bases, error);
-        inspect::WriteSummary(std::cout, report, computed ? &bases : nullptr, error);
+        inspect::WriteProjectSummary(std::cout, *project, report);
     } else {
         inspect::WriteText(std::cout, report);
     }
