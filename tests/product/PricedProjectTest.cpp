@@ -178,7 +178,9 @@ TEST_P(PricedProject, EveryBaseRowAndTotalFollowsThePricedItems)
 
     qxservices::CalculationReport report;
     ASSERT_TRUE(qxservices::CalculateProject(project, report, error));
-    std::map<std::wstring, double> bases(report.parameters.begin(), report.parameters.end());
+    std::map<std::wstring, double> bases;
+    for (const auto& [code, value] : report.parameters)
+        bases[code] = value.ToDouble();
     for (const auto& [code, value] : c.bases)
         EXPECT_DOUBLE_EQ(bases[code], value) << tessel::text::ToUtf8(code);
     EXPECT_EQ(bases.size(), c.bases.size()) << "every parameter is a base some row uses";
