@@ -76,6 +76,10 @@ struct Node {
 struct Table {
     std::wstring name;
     unsigned kind = 0; // cost kind; 0 for fee-rate and fee tables
+    // A fee table (取费表) lists how a unit price is composed: its formulas are checked,
+    // but it gets no amounts, which would stand beside the items' own 合价 as a second
+    // result for the same works.
+    bool amounts = true;
     std::vector<int> top;
     std::unordered_map<std::wstring, int> byCode;
     int total = -1; // its Total node, made when a formula names the table
@@ -120,7 +124,7 @@ public:
             VemoProjectLib::IReckonTableCollection* collection = fees->GetFeeTables();
             for (int i = 0; collection && i < collection->GetChildCount(); ++i)
                 if (auto* table = dynamic_cast<VemoProjectLib::IReckonTable*>(collection->GetChild(i)))
-                    Add(table->GetTableName(), 0, table->GetRootRecord());
+                    Add(table->GetTableName(), 0, table->GetRootRecord(), false);
         }
     }
 
@@ -152,7 +156,7 @@ public:
     void Apply()
     {
         for (Node& node : m_nodes) {
-            if (node.type != Node::Type::Row || node.rule == Rule::Keep)
+            if (node.type != Node::Type::Row || node.rule == Rule::Keep || !m_tables[node.table].amounts)
                 continue;
             Decimal stored;
             if (!formula::ReadNumber(node.record->GetAmountText(), stored) || stored != node.amount)
@@ -169,7 +173,7 @@ public:
     }
 
 private:
-    void Add(std::wstring name, unsigned kind, ICostTableRecord* root)
+    void Add(std::wstring name, unsigned kind, ICostTableRecord* root, bool amounts = true)
     {
         if (!root)
             return;
@@ -177,6 +181,7 @@ private:
         Table table;
         table.name = std::move(name);
         table.kind = kind;
+        table.amounts = amounts;
         // Depth first with an explicit stack: a deep table cannot exhaust the call stack.
         std::vector<std::pair<ICostTableRecord*, int>> stack;
         for (int i = root->GetChildCount() - 1; i >= 0; --i)

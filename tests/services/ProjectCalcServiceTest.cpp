@@ -42,7 +42,8 @@ TEST(ProjectCalc, ComputesRowsInDependencyOrderAndKeepsThemThroughSaveAndReopen)
     {
         servicetest::ProjectPtr project = servicetest::NewProject();
         FillSummary(project.get());
-        // A fee table row set refers to its own table only.
+        // A fee table's rows refer to its own table; it lists the composition of a unit
+        // price and gets no amounts.
         IReckonTable* fees = project->GetFeeTableContainer()->GetFeeTables()->AddTable();
         fees->SetTableName(L"安装取费表");
         AddRow(fees->GetRootRecord(), {L"A", L"", L"", 100.0});
@@ -71,7 +72,7 @@ TEST(ProjectCalc, ComputesRowsInDependencyOrderAndKeepsThemThroughSaveAndReopen)
     ICostTableRecord* fee = dynamic_cast<IReckonTable*>(p->GetFeeTableContainer()->GetFeeTables()->GetChild(0))
                                 ->GetRootRecord()
                                 ->GetChild(1);
-    EXPECT_DOUBLE_EQ(fee->GetAmount(), 60.0);
+    EXPECT_DOUBLE_EQ(fee->GetAmount(), 0.0) << "not 60: no second result beside the items' amounts";
 }
 
 // A person adding the printed amounts gets the printed total.
