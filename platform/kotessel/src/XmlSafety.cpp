@@ -120,6 +120,15 @@ bool LoadChecked(pugi::xml_document& doc, std::string_view utf8Bytes, std::wstri
     return CheckAndParse(doc, utf8Bytes, error);
 }
 
+bool ExplainRefusal(std::string_view utf8Bytes, std::wstring& reason, bool* overBudget)
+{
+    if (overBudget) *overBudget = false;
+    reason.clear();
+    if (!detail::CheckBytes(utf8Bytes, reason, overBudget)) return true;
+    pugi::xml_document doc;
+    return !CheckAndParse(doc, utf8Bytes, reason);
+}
+
 bool LoadFileChecked(pugi::xml_document& doc, const std::string& posixPath, std::wstring& error)
 {
     if (LoadFileReason(doc, posixPath, error)) return true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include <fcntl.h>
@@ -16,9 +17,6 @@
 namespace vemo {
 
 namespace {
-
-// Pages are given back in steps of this many bytes: fewer calls, nearly the same peak.
-constexpr std::size_t kReleaseStep = std::size_t{256} * 1024;
 
 std::size_t PageSize()
 {
@@ -65,7 +63,6 @@ bool CLoadBuffer::Read(int fd, int& error)
     // One byte more than announced tells a file that grew meanwhile.
     Grow(static_cast<std::size_t>(st.st_size) + 1);
     m_size = 0;
-    m_released = 0;
     for (;;) {
         if (m_size == m_capacity) {
             if (m_size > tessel::xml::kMaxXmlBytes) {
@@ -79,8 +76,11 @@ bool CLoadBuffer::Read(int fd, int& error)
             error = errno;
             return false;
         }
-        if (n == 0)
+        if (n == 0) {
+            // There is room: the mapping grows before it is full.
+            m_data[m_size] = '\0';
             return true;
+        }
         m_size += static_cast<std::size_t>(n);
     }
 }
@@ -98,16 +98,15 @@ bool CLoadBuffer::ReadFile(const std::string& posixPath)
     return read;
 }
 
-void CLoadBuffer::ReleaseBelow(const char* upTo)
+bool CLoadBuffer::Assign(std::string_view bytes)
 {
-    if (!m_data || upTo < m_data)
-        return;
-    const auto offset = std::min(static_cast<std::size_t>(upTo - m_data), m_capacity);
-    if (offset < m_released + kReleaseStep)
-        return;
-    const std::size_t end = offset / PageSize() * PageSize();
-    if (end > m_released && ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED) == 0)
-        m_released = end;
+    if (bytes.size() > tessel::xml::kMaxXmlBytes)
+        return false;
+    Grow(bytes.size() + 1);
+    std::memcpy(m_data, bytes.data(), bytes.size());
+    m_data[bytes.size()] = '\0';
+    m_size = bytes.size();
+    return true;
 }
 
 } // namespace vemo
