@@ -113,6 +113,9 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
                                      : std::string(stage.stage) == "工程量清单" && !substation ? "清单"
                                                                                          : std::string(stage.stage);
             std::vector<std::string> options = {"--stage", stage.stage};
+            // The altitude of a high-altitude line is always the user's own choice.
+            if (variant.altitudePage && std::string(stage.stage) != "工程量清单")
+                options.insert(options.end(), {"--set", "海拔高度=3000-3500m"});
             if (stage.import)
                 options.insert(options.end(), {"--import", boq});
             const qxtest::ProcessResult created = run.New(name, options, nullptr, variant.entry);

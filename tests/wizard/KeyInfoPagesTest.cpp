@@ -31,18 +31,25 @@ using tessel::access::CXmlDocument;
 using tessel::access::CXmlElement;
 using Strings = std::vector<std::wstring>;
 
-// Answers the location lookup with a fixed text and records its conditions.
+// Answers the location lookup with a fixed text and records its conditions, and the
+// plateau provinces with its own.
 class FakeTemplateConfig : public Bill_Rcp::Service_Rcp::ITemplateConfigService {
 public:
     std::wstring answer = L"北京,天津,河北";
+    std::wstring plateau = L"河北";
+    // The conditions of the location lookups.
     std::vector<Bill_Rcp::Service_Rcp::ConditionMap> asked;
 
     bool FindFormula(const std::wstring& code, const std::wstring&, Bill_Rcp::Service_Rcp::ConditionMap& conditions,
                      std::wstring& value, std::wstring&) override
     {
-        asked.push_back(conditions);
+        if (code == L"高原地区") {
+            value = plateau;
+            return true;
+        }
         if (code != L"工程所在地")
             return false;
+        asked.push_back(conditions);
         value = answer;
         if (conditions.count(L"地区类型") && conditions[L"地区类型"] == L"II类")
             value = L"上海,江苏";
@@ -161,6 +168,9 @@ struct KeyRun {
         s.put(L"甲供材料是否计取税金", Strings{L"招标方", L"投标方"});
         s.put(L"海拔高度", Strings{L"2000m以下", L"2000m~3000m"});
         s.put(L"清单规范", Strings{L"2014版"});
+        // The tax list has one item: remembered, it is chosen; so is the altitude of page 220.
+        Remember(L"计税方式", L"增值税");
+        Remember(L"海拔高度", L"2000m以下");
     }
     ~KeyRun() { dialog.reset(); }
 
@@ -225,9 +235,10 @@ TEST_F(KeyInfoPages, FillsTheListsSelectsRememberedValuesAndWritesAndRemembersTh
     EXPECT_EQ(run.Combo(1044)->toolTip().toStdWString(), L"综合单价：由人材机费用及其价差、管理费、利润组成；全费用综合单价：由直接费、间接费、利润、税金组成。");
 
     std::wstring title;
-    EXPECT_EQ(run.Next(&title), L"新建工程的必要信息不完整，请补充完整！");
+    EXPECT_EQ(run.Next(&title), L"新建工程的必要信息不完整，请补充完整！请选择“甲供材料计入综合单价”。");
     EXPECT_EQ(title, L"新建工程");
     EXPECT_EQ(run.dialog->currentPage(), run.page.get()) << "the owner-supplied material is required";
+    EXPECT_EQ(run.Combo(1041)->window()->focusWidget(), run.Combo(1041)) << "the list named has the keyboard";
     EXPECT_EQ(run.Remembered(L"工程类别"), L"变电站工程") << "nothing remembered on a refused Next";
     EXPECT_EQ(run.host.config->Get(L"变电新建工程阶段"), L"");
 
@@ -441,7 +452,7 @@ TEST_F(KeyInfoPages, AltitudePageFillsWritesAndRemembersWithoutTheNature)
     auto* warning = qobject_cast<QLabel*>(ControlOf(*run.page, 1049));
     ASSERT_NE(warning, nullptr);
     EXPECT_TRUE(ControlOf(*run.page, 1071)->isHidden());
-    EXPECT_TRUE(ControlOf(*run.page, 1046)->isHidden());
+    EXPECT_FALSE(ControlOf(*run.page, 1046)->isHidden()) << "the tax method is a choice";
     EXPECT_TRUE(ControlOf(*run.page, 1066)->isHidden());
 
     Pick(run.Combo(1063), L"电缆输电线路工程");
@@ -479,7 +490,7 @@ TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndStandardList)
         {"bill stage hides the rows, no altitude needed", L"变电", L"工程量清单", L"", L"", {L"220kV", L"750kV"}, false, true},
         {"repair with 变电 keeps the rows, altitude required", L"变电", L"招标控制价", L"检修工程", L"", {L"220kV", L"750kV"}, true, false},
         {"repair with 线路 hides them", L"线路", L"招标控制价", L"检修工程", L"", {L"220kV", L"750kV"}, false, true},
-        {"an empty voltage list blocks", L"变电", L"招标控制价", L"", L"2000m以下", {}, true, false},
+        {"an empty voltage list offers nothing and holds nothing back", L"变电", L"招标控制价", L"", L"2000m以下", {}, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -491,9 +502,13 @@ TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndStandardList)
         run.Open();
         for (int id : {1012, 1065, 1070, 1067})
             EXPECT_EQ(!ControlOf(*run.page, id)->isHidden(), row.rowsShown) << id;
+        EXPECT_EQ(run.Combo(1064)->isEnabled(), !row.voltages.empty());
         const std::wstring message = run.Next();
-        EXPECT_EQ(message.empty(), row.goesOn);
+        EXPECT_EQ(message.empty(), row.goesOn) << tessel::path::ToPosix(message);
         EXPECT_EQ(run.dialog->currentPage() == run.finish.get(), row.goesOn);
+        if (row.voltages.empty()) {
+            EXPECT_EQ(run.settings().get(L"电压等级"), L"");
+        }
         if (!row.rowsShown) {
             for (const wchar_t* key : {L"海拔高度", L"甲供材料是否计取税金", L"甲供材料计入综合单价"}) {
                 EXPECT_TRUE(run.settings().hasKey(key));
@@ -711,7 +726,7 @@ void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const
             if (id != entry.altitude && !ComboOf(*page, id)->isHidden())
                 Pick(ComboOf(*page, id), item);
         if (entry.altitude && !billOfQuantities) {
-            EXPECT_EQ(next(), L"新建工程的必要信息不完整，请补充完整！") << "the altitude is required";
+            EXPECT_EQ(next(), L"新建工程的必要信息不完整，请补充完整！请选择“海拔高度”。") << "the altitude is required";
             ASSERT_EQ(dialog.currentPage(), page.get());
         }
         for (const auto& [id, item] : entry.picks)
@@ -719,7 +734,8 @@ void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const
                 Pick(ComboOf(*page, id), item);
         ASSERT_EQ(next(), L"");
         ASSERT_EQ(dialog.currentPage(), finish.get());
-        EXPECT_NE(finish->GetSummary().find(L"工程类别：" + entry.picks.front().second), std::wstring::npos);
+        EXPECT_NE(finish->GetSummary().find(L"项目划分：" + entry.picks.front().second), std::wstring::npos)
+            << "the finish page names the item division as the key page does";
         ASSERT_TRUE(dialog.pressFinish());
         ASSERT_EQ(host.creation->requests.size(), 1u);
 
@@ -750,7 +766,7 @@ TEST_F(KeyInfoPages, TheShippedLineProductRunsTemplate334WithoutANatureAndHandsO
     const ShippedEntry line{L"线路",
                             L"标准工程\\输电工程\\",
                             {{1037, L"架空输电线路工程"}, {1038, L"220kV"}, {1044, L"综合单价"}, {1039, L"Ⅰ类地区"},
-                             {1045, L"江苏"}, {1041, L"否"}},
+                             {1045, L"江苏"}, {1041, L"否"}, {1046, L"增值税—一般计税法"}},
                             {1062, 1041},
                             0,
                             "某220kV架空输电线路新建工程"};
@@ -772,9 +788,10 @@ TEST_F(KeyInfoPages, TheShippedSubstationProductRunsTemplate220AndHandsOverItsEx
     const ShippedEntry substation{L"变电",
                                   L"标准工程\\变电工程\\",
                                   {{1037, L"变电站工程"}, {1042, L"新建"}, {1038, L"220kV"}, {1044, L"综合单价"},
-                                   {1039, L"Ⅰ类地区"}, {1045, L"江苏"}, {1041, L"否"}},
-                                  {1062, 1041},
-                                  0,
+                                   {1039, L"Ⅰ类地区"}, {1045, L"江苏"}, {1041, L"否"}, {1046, L"增值税—一般计税法"},
+                                   {1065, L"≤2000m"}},
+                                  {1062, 1041, 1012, 1065},
+                                  1065,
                                   "某220kV变电站新建工程",
                                   L"新建"};
     for (const wchar_t* stage : kStages)
@@ -789,7 +806,7 @@ TEST_F(KeyInfoPages, TheShippedHighAltitudeProductRunsTemplate219WithItsAltitude
     const ShippedEntry altitude{L"线路",
                                 L"标准工程\\高海拔输电工程\\",
                                 {{1063, L"架空输电线路工程"}, {1064, L"500kV"}, {1072, L"综合单价"}, {1045, L"西藏"},
-                                 {1065, L"4000–4500m"}, {1067, L"否"}},
+                                 {1065, L"4000–4500m"}, {1067, L"否"}, {1046, L"增值税—一般计税法"}},
                                 {1012, 1065, 1070, 1067},
                                 1065,
                                 "某500kV高海拔架空输电线路新建工程"};
