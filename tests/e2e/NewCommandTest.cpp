@@ -78,10 +78,10 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-// Each key information page (220 substation, 334 line, 219 high-altitude line) through
-// every stage. The import stages take the shipped sample on the substation entry and,
-// on the line entries (whose profession the sample is not), the bill of quantities the
-// entry's own first row made.
+// Each key information page (220 substation, 334 line, 219 high-altitude line, 224 power
+// plant) through every stage. The import stages take the shipped sample on the
+// substation entry and, on the others (whose profession the sample is not), the bill of
+// quantities the entry's own first row made.
 TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsType)
 {
     struct Variant {
@@ -103,7 +103,8 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
     const std::string sampleBefore = qxtest::ReadFile(sample);
     for (const Variant& variant : {Variant{"qd.newwizard.tb", "变电", "变电站工程", "江苏", false},
                                    Variant{"qd.newwizard.xl", "线路", "架空输电线路工程", "上海", false},
-                                   Variant{"qd.newwizard.xl.gy", "线路", "架空输电线路工程", "上海", true}}) {
+                                   Variant{"qd.newwizard.xl.gy", "线路", "架空输电线路工程", "上海", true},
+                                   Variant{"qd.newwizard.fd", "发电", "燃煤发电工程", "上海", false}}) {
         NewRun run;
         const bool substation = std::string(variant.profession) == "变电";
         std::string boq = substation ? sample : run.Target("清单");

@@ -116,16 +116,18 @@ const Product kSubstation{
      L"措施安装项目划分模板", L"措施拆除项目划分模板", L"规费建筑费用模板", L"规费安装费用模板", L"规费拆除费用模板",
      L"其他招标项目划分模板", L"工程费用费用模板"}};
 
-// The generation product: the same page as the substation's, so a profession other than
-// 变电 takes the item division from "工程类别"; the units of the phase come with the
-// request, their cooling methods listed for it.
+// The generation product: its own page (template 224) takes the plant type from
+// "工程类别", the unit capacity from the plant type's list of unit classes and the cooling
+// method from the coal-fired plant's; no voltage.
 const Product kGeneration{
     L"发电",
     L"发电",
-    {L"工程类别", L"电压等级", L"地区类型", L"2014版清单规范组价方式", L"组价方式", L"2014版清单规范计税方式",
-     L"计税方式", L"冷却方式", L"清单规范", L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
-    {{L"工程类别", L"工程类别"}, {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"}, {L"组价方式", L"组价方式"},
-     {L"清单规范", L"清单规范"}, {L"冷却方式", L"冷却方式"}},
+    {L"工程类别", L"地区类型", L"2014版清单规范组价方式", L"组价方式", L"2014版清单规范计税方式", L"计税方式",
+     L"燃煤发电工程本期单台容量", L"风力发电工程本期单台容量", L"本期台数", L"光伏发电工程本期容量",
+     L"燃煤发电工程冷却方式", L"工程性质", L"海拔高度", L"清单规范", L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
+    {{L"工程类别", L"工程类别"}, {L"地区类型", L"地区类型"}, {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"},
+     {L"本期单台容量", L"燃煤发电工程本期单台容量"}, {L"冷却方式", L"燃煤发电工程冷却方式"},
+     {L"工程改造性质", L"工程性质"}, {L"计税方式", L"2014版清单规范计税方式"}, {L"海拔高度", L"海拔高度"}},
     kSubstation.everyBuilder};
 
 // The line products: a profession other than 变电 takes the item division from "工程类别";
