@@ -160,6 +160,11 @@ TEST_P(GenerationProduct, ThePlantsTypeAndUnitsAreInTheProjectAndChooseItsRates)
     EXPECT_EQ(Safety(project, 0x1), QString::fromUtf8(row.buildingSafety));
     EXPECT_EQ(Safety(project, 0x2), QString::fromUtf8(row.installSafety));
     EXPECT_EQ(Safety(project, 0x8), QString::fromUtf8(row.installSafety)) << "demolition as installation";
+
+    // The summary names the plant type as the page does.
+    const qxtest::ProcessResult summary = qxtest::RunHost(user, {"inspect", dir.file("工程/发电工程.xmd"), "--summary"});
+    EXPECT_NE(summary.out.find("；电厂类型 = " + plantType.toStdString() + "；"), std::string::npos) << summary.out;
+    EXPECT_EQ(summary.out.find("项目类型 = "), std::string::npos) << summary.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
