@@ -68,6 +68,33 @@ bool CKeyInfoPage::pageChanging(rcp::Interface::IWizardPage* targetPage)
 
 void CKeyInfoPage::widgetDefaultSelected(rcp::widgets::SelectionEvent&) {}
 
+bool CKeyInfoPage::OwnerRowShown() const
+{
+    auto settings = getDialogSettings();
+    if (!settings)
+        return false;
+    return !(IsBillOfQuantities() ||
+             (settings->get(L"工程性质") == L"检修工程" && settings->get(L"专业类型") != L"变电"));
+}
+
+bool CKeyInfoPage::IsBillOfQuantities() const
+{
+    auto settings = getDialogSettings();
+    return settings && settings->get(keys::NewProjectStage) == L"工程量清单";
+}
+
+void CKeyInfoPage::FollowLocation(rcp::widgets::Combo* altitude, rcp::widgets::Combo* location,
+                                  bool locationChanged) const
+{
+    auto settings = getDialogSettings();
+    if (!altitude || !location || !settings)
+        return;
+    const bool plateau = keyinfo::IsPlateau(location->getText(), settings->get(L"插件名称"));
+    if (plateau && locationChanged && altitude->getItemCount() > 0 && altitude->getText() == altitude->getItem(0))
+        altitude->setText(L"");
+    altitude->setExplicitChoice(plateau);
+}
+
 void CKeyInfoPage::Require(rcp::widgets::Combo* combo, const std::wstring& name, keyinfo::Missing& missing) const
 {
     if (missing.control || !missing.sentence.empty() || !combo)

@@ -59,6 +59,15 @@ protected:
     // go on.
     virtual bool Collect(keyinfo::Missing& missing) = 0;
 
+    // Whether the owner-supplied row is shown: not for a bill of quantities (which prices
+    // nothing), nor for a repair project (工程性质 检修工程) of another profession than 变电.
+    bool OwnerRowShown() const;
+    // The stage 工程量清单, whose pages hide what only pricing needs (the altitude).
+    bool IsBillOfQuantities() const;
+    // The altitude of a plateau location is the user's own choice: the plain's band (the
+    // list's first) shown when the location changes to one is taken back.
+    void FollowLocation(rcp::widgets::Combo* altitude, rcp::widgets::Combo* location, bool locationChanged) const;
+
     // Records the list as missing when it is shown, enabled and without a choice and
     // nothing before it was missing (the first missing list is the one named).
     void Require(rcp::widgets::Combo* combo, const std::wstring& name, keyinfo::Missing& missing) const;

@@ -259,19 +259,10 @@ void CSetFDKeyInfoPage::FillLists()
     keyinfo::Select(m_tax.get(), settings->get(keys::TaxMethod));
 }
 
-bool CSetFDKeyInfoPage::OwnerRowShown() const
-{
-    auto settings = getDialogSettings();
-    if (!settings)
-        return false;
-    return !(settings->get(keys::NewProjectStage) == L"工程量清单" ||
-             (settings->get(L"工程性质") == L"检修工程" && settings->get(L"专业类型") != L"变电"));
-}
 
 bool CSetFDKeyInfoPage::AltitudeRowShown() const
 {
-    auto settings = getDialogSettings();
-    return settings && settings->get(keys::NewProjectStage) != L"工程量清单";
+    return !IsBillOfQuantities();
 }
 
 void CSetFDKeyInfoPage::EnableAndShow()
@@ -322,20 +313,9 @@ void CSetFDKeyInfoPage::EnableAndShow()
     for (Combo* combo : all)
         if (combo && combo->getItemCount() == 0 && combo->isDropDownList())
             combo->setEnabled(false);
-    FollowLocation(false);
+    FollowLocation(m_altitude.get(), m_location.get(), false);
 }
 
-void CSetFDKeyInfoPage::FollowLocation(bool locationChanged)
-{
-    auto settings = getDialogSettings();
-    if (!m_altitude || !m_location || !settings)
-        return;
-    const bool plateau = keyinfo::IsPlateau(m_location->getText(), settings->get(L"插件名称"));
-    // The list's first band is the plain's.
-    if (plateau && locationChanged && m_altitude->getItemCount() > 0 && m_altitude->getText() == m_altitude->getItem(0))
-        m_altitude->setText(L"");
-    m_altitude->setExplicitChoice(plateau);
-}
 
 bool CSetFDKeyInfoPage::Collect(keyinfo::Missing& missing)
 {
@@ -409,9 +389,9 @@ void CSetFDKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
         FillLocationList();
         if (m_location)
             m_location->setEnabled(m_location->getItemCount() > 0);
-        FollowLocation(true);
+        FollowLocation(m_altitude.get(), m_location.get(), true);
     } else if (m_location && event.widget == m_location.get()) {
-        FollowLocation(true);
+        FollowLocation(m_altitude.get(), m_location.get(), true);
     }
 }
 

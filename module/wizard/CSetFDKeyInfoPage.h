@@ -44,8 +44,6 @@ private:
     bool HasUnits() const;
     void ShowCapacity();
     void FillLocationList();
-    void FollowLocation(bool locationChanged);
-    bool OwnerRowShown() const;
     bool AltitudeRowShown() const;
 
     tessel::share_ptr<rcp::widgets::Combo> m_pricing;

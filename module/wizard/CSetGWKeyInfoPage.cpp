@@ -162,19 +162,10 @@ void CSetGWKeyInfoPage::FillLists()
     keyinfo::Select(m_altitude.get(), settings->get(keys::Altitude));
 }
 
-bool CSetGWKeyInfoPage::OwnerRowShown() const
-{
-    auto settings = getDialogSettings();
-    if (!settings)
-        return false;
-    return !(settings->get(keys::NewProjectStage) == L"工程量清单" ||
-             (settings->get(L"工程性质") == L"检修工程" && settings->get(L"专业类型") != L"变电"));
-}
 
 bool CSetGWKeyInfoPage::AltitudeRowShown() const
 {
-    auto settings = getDialogSettings();
-    return m_altitude && settings && settings->get(keys::NewProjectStage) != L"工程量清单";
+    return m_altitude && !IsBillOfQuantities();
 }
 
 void CSetGWKeyInfoPage::EnableAndShow()
@@ -228,20 +219,9 @@ void CSetGWKeyInfoPage::EnableAndShow()
     for (Combo* combo : all)
         if (combo && combo->getItemCount() == 0)
             combo->setEnabled(false);
-    FollowLocation(false);
+    FollowLocation(m_altitude.get(), m_location.get(), false);
 }
 
-void CSetGWKeyInfoPage::FollowLocation(bool locationChanged)
-{
-    auto settings = getDialogSettings();
-    if (!m_altitude || !m_location || !settings)
-        return;
-    const bool plateau = keyinfo::IsPlateau(m_location->getText(), settings->get(L"插件名称"));
-    // The list's first band is the plain's.
-    if (plateau && locationChanged && m_altitude->getItemCount() > 0 && m_altitude->getText() == m_altitude->getItem(0))
-        m_altitude->setText(L"");
-    m_altitude->setExplicitChoice(plateau);
-}
 
 bool CSetGWKeyInfoPage::Collect(keyinfo::Missing& missing)
 {
@@ -298,8 +278,8 @@ void CSetGWKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
         FillLocationList();
         if (m_location)
             m_location->setEnabled(m_location->getItemCount() > 0);
-        FollowLocation(true);
+        FollowLocation(m_altitude.get(), m_location.get(), true);
     } else if (m_location && event.widget == m_location.get()) {
-        FollowLocation(true);
+        FollowLocation(m_altitude.get(), m_location.get(), true);
     }
 }

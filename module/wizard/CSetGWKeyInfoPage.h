@@ -26,11 +26,7 @@ private:
     void FillVoltage(const std::wstring& division, const std::wstring& value);
     void FillNature(const std::wstring& division, const std::wstring& value);
     void FillLocationList();
-    bool OwnerRowShown() const;
     bool AltitudeRowShown() const;
-    // The altitude of a plateau location is the user's choice: the plain's band (the
-    // list's first) shown when the location changes to one is taken back.
-    void FollowLocation(bool locationChanged);
     bool Collect(keyinfo::Missing& missing) override;
 
     tessel::share_ptr<rcp::widgets::Combo> m_division;

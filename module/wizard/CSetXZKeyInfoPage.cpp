@@ -131,13 +131,10 @@ void CSetXZKeyInfoPage::FillLists()
     keyinfo::Select(m_ownerMaterial.get(), settings->get(keys::OwnerMaterialInUnitPrice));
 }
 
+// The altitude row follows the owner-supplied row here.
 bool CSetXZKeyInfoPage::RowsShown() const
 {
-    auto settings = getDialogSettings();
-    if (!settings)
-        return false;
-    return !(settings->get(keys::NewProjectStage) == L"工程量清单" ||
-             (settings->get(L"工程性质") == L"检修工程" && settings->get(L"专业类型") != L"变电"));
+    return OwnerRowShown();
 }
 
 void CSetXZKeyInfoPage::EnableAndShow()
