@@ -211,6 +211,8 @@ int RunNew(CommandArgs& args)
         return printed;
     if (request.gui)
         ShowCreated(tessel::path::ToPosix(created));
+    else
+        WarnOfCreated(tessel::path::ToPosix(created));
     return ExitOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ProjectView.h"
 
+#include "../AttributeNames.h"
 #include "../UserText.h"
 
 #include "qxservices/ProjectCalcService.h"
@@ -102,11 +103,17 @@ constexpr unsigned kSummaryKind = 0x400; // 工程费用
 
 std::vector<std::pair<std::string, std::string>> KeyAttributes(const Value& report)
 {
+    std::string profession;
+    report.Get("info").Get("items").ForEachItem([&](const Value& item) {
+        if (item.Get("key").text == "专业类型")
+            profession = item.Get("value").text;
+    });
+    // By the names the key information pages give them.
     std::vector<std::pair<std::string, std::string>> attributes;
     for (const char* key : kKeyItems)
         report.Get("info").Get("items").ForEachItem([&](const Value& item) {
             if (item.Get("key").text == key && !item.Get("value").text.empty())
-                attributes.emplace_back(key, item.Get("value").text);
+                attributes.emplace_back(AttributeName(key, profession), item.Get("value").text);
         });
     return attributes;
 }
