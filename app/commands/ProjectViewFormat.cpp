@@ -283,9 +283,10 @@ void FeeRowsAt(std::string& out, const Value& rows, const std::string& pad, int 
 
 // The bill items of a layer in the columns 编码 (indented as its node), 名称, 单位,
 // 工程量, 综合单价 and 合价; the numbers right-aligned, the widths those of the layer's
-// longest cells, a name longer than kMaxName pushing the rest of its own line on.
+// longest cells, a code (with its indentation), name or unit longer than its most pushing
+// the rest of its own line on: one odd item never widens every line.
 struct ItemColumns {
-    static constexpr std::size_t kMaxName = 44;
+    static constexpr std::size_t kMaxCode = 60, kMaxName = 44, kMaxUnit = 16;
     std::size_t code = 16, name = 24, unit = 8, quantity = 12, price = 14, amount = 16;
     bool any = false; // the layer has a bill item
 };
@@ -314,9 +315,9 @@ void MeasureItems(const Value& nodes, std::size_t indent, int decimals, ItemColu
                 width = std::max(width, std::min(used + 2, most));
             };
             // The code column starts at the heading; an item's code is indented as its node.
-            fit(columns.code, indent + DisplayWidth(Scalar(item.Get("code"))), std::string::npos);
+            fit(columns.code, indent + DisplayWidth(Scalar(item.Get("code"))), ItemColumns::kMaxCode);
             fit(columns.name, DisplayWidth(Scalar(item.Get("name"))), ItemColumns::kMaxName);
-            fit(columns.unit, DisplayWidth(Scalar(item.Get("unit"))), std::string::npos);
+            fit(columns.unit, DisplayWidth(Scalar(item.Get("unit"))), ItemColumns::kMaxUnit);
             if (item.Get("problem").kind == Value::Kind::Null) {
                 fit(columns.quantity, DisplayWidth(ItemQuantity(item)), std::string::npos);
                 fit(columns.price, DisplayWidth(ItemNumber(item.Get("roundedUnitPrice"), decimals)), std::string::npos);
@@ -351,8 +352,10 @@ void Resources(std::string& out, const std::string& pad, const Value& resources,
 void BillItemLine(std::string& out, const std::string& pad, const Value& item, const ItemColumns& columns,
                   int decimals, bool verbose)
 {
-    // The heading starts four columns in; pad is deeper by the item's indentation.
-    std::string line = pad + Cell(Scalar(item.Get("code")), columns.code + 4 - pad.size())
+    // The heading starts four columns in; pad is deeper by the item's indentation (an
+    // item deeper than the column is wide pushes its line on).
+    const std::size_t codeWidth = columns.code + 4 > pad.size() ? columns.code + 4 - pad.size() : 0;
+    std::string line = pad + Cell(Scalar(item.Get("code")), codeWidth)
                        + Cell(Scalar(item.Get("name")), columns.name) + Cell(Scalar(item.Get("unit")), columns.unit);
     if (const Value& problem = item.Get("problem"); problem.kind != Value::Kind::Null) {
         // Numbers the calculation cannot count: why, in place of them.

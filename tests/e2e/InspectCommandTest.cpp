@@ -767,6 +767,31 @@ TEST_F(InspectCommand, ALayerBeyondTheRangeOfNumbersIsNoLayerOfZero)
         << run.out;
 }
 
+// One odd item, a very long name or one deep in the tree, pushes on its own line only:
+// the other items stay in their columns, and no line grows past what it holds.
+TEST_F(InspectCommand, ALongOrDeepItemPushesOnlyItsOwnLine)
+{
+    std::string deep, close;
+    for (int i = 0; i < 40; ++i) {
+        deep += "<LayerNode Code=\"D" + std::to_string(i) + "\" Name=\"层\">";
+        close += "</LayerNode>";
+    }
+    deep += R"(<BillItem Code="DEEP" Name="深项" Unit="m" Quantity="1" UnitPrice="3"/>)" + close;
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.file("odd.xmd"),
+                      BuildingProject(R"(<BillItem Code="A1" Name="平常" Unit="m" Quantity="2" UnitPrice="5"/>
+<BillItem Code="LONG" Name=")" + std::string(300, 'x') + R"(" Unit="m" Quantity="1" UnitPrice="7"/>)" + deep));
+    const qxtest::ProcessResult run = Inspect({dir.file("odd.xmd")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string heading = LineWith(run.out, "    编码");
+    EXPECT_EQ(Columns(LineWith(run.out, " A1 ")), Columns(heading)) << run.out;
+    for (const char* code : {" LONG ", " DEEP "}) {
+        const std::string line = LineWith(run.out, code);
+        EXPECT_EQ(Words(line).back(), std::string(code) == " LONG " ? "7.00" : "3.00") << line;
+        EXPECT_LT(Columns(line), 500u) << line;
+    }
+}
+
 TEST_F(InspectCommand, MissingOrMalformedFilesFailWithOneLine)
 {
     qxtest::TempDir dir;
