@@ -26,9 +26,11 @@ struct Value {
     enum class Kind { Null, Bool, Number, Text, Array, Object };
     Kind kind = Kind::Null;
     bool flag = false;
-    double number = 0.0;
-    // UTF-8; for a Number made by Exact, its exact decimal text ("36036", "-12.5").
-    std::string text;
+    double number = 0.0; // for an exact number, the nearest double
+    std::string text;    // UTF-8
+    // A Number made by Exact: the decimal it is, which JSON and the text form write.
+    bool exact = false;
+    tessel::number::Decimal decimal;
     std::vector<Value> items;
     std::vector<std::pair<std::string, Value>> members;
     // A lazy array: its items are made one at a time while it is printed, so that a

@@ -233,13 +233,14 @@ Value Row(ICostTableRecord* row)
     // as the second value: an attendance row (formula "1.5", second "QT2.2": 1.5 % of
     // QT2.2) and an amount carried over (formula "100", second "800000"). Two numbers in
     // any other form stay as they are: which one is the rate cannot be told.
-    tessel::number::Decimal rate, base;
-    static const tessel::number::Decimal hundred = tessel::number::Decimal::FromInteger(100);
-    const std::wstring second = qxservices::formula::Trim(row->GetSecondValue());
-    if ((row->GetBidImportFlag() || row->GetTenderImportFlag())
-        && qxservices::formula::ReadNumber(row->GetFormula(), rate) && !second.empty()
-        && (!qxservices::formula::ReadNumber(second, base) || rate == hundred))
-        entry.Set("baseInSecond", Value::Bool(true));
+    if (row->GetBidImportFlag() || row->GetTenderImportFlag()) {
+        tessel::number::Decimal rate, base;
+        static const tessel::number::Decimal hundred = tessel::number::Decimal::FromInteger(100);
+        const std::wstring second = qxservices::formula::Trim(row->GetSecondValue());
+        if (!second.empty() && qxservices::formula::ReadNumber(row->GetFormula(), rate)
+            && (!qxservices::formula::ReadNumber(second, base) || rate == hundred))
+            entry.Set("baseInSecond", Value::Bool(true));
+    }
     bool hasRows = false;
     for (int i = 0; !hasRows && i < row->GetChildCount(); ++i)
         hasRows = row->GetChild(i) != nullptr;

@@ -73,7 +73,7 @@ void Json(std::string& out, const Value& value, int indent)
     switch (value.kind) {
     case Value::Kind::Null: out += "null"; return;
     case Value::Kind::Bool: out += value.flag ? "true" : "false"; return;
-    case Value::Kind::Number: out += value.text.empty() ? FormatNumber(value.number) : value.text; return;
+    case Value::Kind::Number: out += value.exact ? value.decimal.ToString() : FormatNumber(value.number); return;
     case Value::Kind::Text: Quote(out, value.text); return;
     default: break;
     }
@@ -122,7 +122,7 @@ std::string Scalar(const Value& value)
 {
     switch (value.kind) {
     case Value::Kind::Bool: return value.flag ? "是" : "否";
-    case Value::Kind::Number: return value.text.empty() ? FormatNumber(value.number) : value.text;
+    case Value::Kind::Number: return value.exact ? value.decimal.ToString() : FormatNumber(value.number);
     case Value::Kind::Text: return Printable(value.text);
     default: return std::string();
     }
@@ -215,6 +215,8 @@ std::string IndentedName(const Value& row, int depth)
 // "18" → "18.00"); anything else as written.
 std::string RateText(const Value& rate)
 {
+    if (rate.kind == Value::Kind::Null)
+        return std::string();
     const std::string text = Scalar(rate);
     tessel::number::Decimal number;
     if (rate.kind != Value::Kind::Text || !qxservices::formula::ReadNumber(tessel::text::FromUtf8(rate.text), number))
@@ -233,6 +235,11 @@ std::pair<std::string, std::string> BaseAndRate(const Value& row)
     return {Scalar(row.Get("formula")), RateText(row.Get("second"))};
 }
 
+std::string Money(const Value& amount)
+{
+    return amount.exact ? FormatMoney(amount.decimal) : FormatMoney(amount.number);
+}
+
 void MeasureFeeRows(const Value& rows, int depth, FeeColumns& columns)
 {
     rows.ForEachItem([&](const Value& row) {
@@ -245,17 +252,10 @@ void MeasureFeeRows(const Value& rows, int depth, FeeColumns& columns)
         const auto [base, rate] = BaseAndRate(row);
         fit(columns.base, base);
         fit(columns.rate, rate);
-        fit(columns.amount, FormatMoney(row.Get("amount").number));
+        if (const Value& amount = row.Get("amount"); amount.kind != Value::Kind::Null)
+            fit(columns.amount, Money(amount));
         MeasureFeeRows(row.Get("rows"), depth + 1, columns);
     });
-}
-
-std::string Money(const Value& amount)
-{
-    tessel::number::Decimal exact;
-    if (!amount.text.empty() && tessel::number::Decimal::Parse(amount.text, exact))
-        return FormatMoney(exact);
-    return FormatMoney(amount.number);
 }
 
 void FeeRowsAt(std::string& out, const Value& rows, const std::string& pad, int depth, const FeeColumns& columns,
@@ -298,12 +298,10 @@ std::string ItemQuantity(const Value& item)
     return quantity.kind == Value::Kind::Number ? GroupThousands(Scalar(quantity)) : "0";
 }
 
+// An exact number of an item (its rounded unit price, its 合价); "" when it has none.
 std::string ItemNumber(const Value& number, int decimals)
 {
-    tessel::number::Decimal exact;
-    if (number.kind != Value::Kind::Number || !tessel::number::Decimal::Parse(number.text, exact))
-        return std::string();
-    return FormatDecimal(exact, decimals);
+    return number.exact ? FormatDecimal(number.decimal, decimals) : std::string();
 }
 
 void MeasureItems(const Value& nodes, std::size_t indent, int decimals, ItemColumns& columns)

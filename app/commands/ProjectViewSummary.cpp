@@ -105,7 +105,9 @@ bool TopAmount(const Value& report, unsigned kind, const std::string& code, tess
                     return;
                 found = true;
                 const Value& value = row.Get("amount");
-                if (value.text.empty() || !tessel::number::Decimal::Parse(value.text, amount))
+                if (value.exact)
+                    amount = value.decimal;
+                else
                     tessel::number::Decimal::FromDouble(value.number, amount);
             });
     return found;

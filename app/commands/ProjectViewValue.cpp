@@ -29,7 +29,8 @@ Value Value::Number(double value)
 Value Value::Exact(const tessel::number::Decimal& value)
 {
     Value v = Number(value.ToDouble());
-    v.text = value.ToString();
+    v.exact = true;
+    v.decimal = value;
     return v;
 }
 Value Value::Text(std::string utf8)
