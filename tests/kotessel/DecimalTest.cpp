@@ -140,6 +140,16 @@ TEST(Decimal, ArithmeticIsExactAndSaysWhenAResultLeavesTheRange)
     ASSERT_TRUE(Decimal::Multiply(D("1000000000000"), D("1000000000000"), r));
     EXPECT_EQ(r.ToString(), "1000000000000000000000000");
     ASSERT_TRUE(Decimal::Divide(D("1000000000000000000000000"), D("0.001"), r) == false) << "10^27 is out of range";
+    // Each way the quotient is found: a numerator of 128 bits, a divisor of one limb, and
+    // both wide.
+    ASSERT_TRUE(Decimal::Divide(D("7"), D("3"), r));
+    EXPECT_EQ(r.ToString(), "2.333333333333");
+    ASSERT_TRUE(Decimal::Divide(D("10000000000000000000000"), D("3"), r));
+    EXPECT_EQ(r.ToString(), "3333333333333333333333.333333333333");
+    ASSERT_TRUE(Decimal::Divide(D("100000000000000000000"), D("123456789.123456789"), r));
+    EXPECT_EQ(r.ToString(), "810000006561.000060515101");
+    ASSERT_TRUE(Decimal::Divide(D("100000000000000000000"), D("100000000"), r));
+    EXPECT_EQ(r.ToString(), "1000000000000");
 
     const Decimal big = D("99999999999999999999999999");
     r = D("7");

@@ -12,6 +12,7 @@
 #include "vemo/model/BillProject.h"
 #include "vemo/model/CommonPart.h"
 #include "vemo/model/CostTable.h"
+#include "vemo/model/FeeTables.h"
 #include "vemo/model/ItemLayer.h"
 #include "vemo/model/ProjectInfo.h"
 #include "vemo/model/TableContainer.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -157,6 +159,48 @@ TEST(ProductCreation, TheReformNatureNeverBecomesTheEntrysNature)
     IBillProjectInfo* info = created.project->GetCommonPart()->GetProjectInfo();
     EXPECT_EQ(info->GetInfo(L"工程性质", L""), L"新建");
     EXPECT_EQ(info->GetInfo(L"工程改造性质", L""), L"扩建");
+}
+
+// The full-cost fee tables take their measures and statutory fees from the layer's own
+// tables and their price difference from the layer's 人材机价差: no rate is repeated in them,
+// so they cannot disagree with the measure rates (demolition and debris clearing share the
+// demolition tables).
+TEST(ProductCreation, FullCostFeeTablesTakeTheirMeasuresAndFeesFromTheTables)
+{
+    const std::string folder = qxtest::IsolatedUserFolder() + "/full-cost";
+    std::string request = qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-招标控制价.xml");
+    const std::string from = "<Item 名称=\"组价方式\" 值=\"综合单价\"/>";
+    const std::size_t at = request.find(from);
+    ASSERT_NE(at, std::string::npos);
+    request.replace(at, from.size(), "<Item 名称=\"组价方式\" 值=\"全费用综合单价\"/>");
+    std::filesystem::create_directories(folder);
+    qxtest::WriteFile(folder + "/request.xml", request);
+    const std::string target = folder + "/全费用.xmd";
+    const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", folder + "/request.xml", "--target", target});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    Created created;
+    ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0));
+    const std::map<std::wstring, std::vector<std::wstring>> expected = {
+        {L"建筑取费表", {L"措施建筑", L"规费建筑", L"建筑.人材机价差"}},
+        {L"安装取费表", {L"措施安装", L"规费安装", L"安装.人材机价差"}},
+        {L"拆除取费表", {L"措施拆除", L"规费拆除", L"拆除.人材机价差"}},
+        {L"余物清理取费表", {L"措施拆除", L"规费拆除", L"余物清理.人材机价差"}},
+    };
+    IReckonTableCollection* fees = created.project->GetFeeTableContainer()->GetFeeTables();
+    ASSERT_EQ(fees->GetChildCount(), 4);
+    for (int i = 0; i < fees->GetChildCount(); ++i) {
+        auto* fee = dynamic_cast<IReckonTable*>(fees->GetChild(i));
+        ASSERT_NE(fee, nullptr);
+        const auto wanted = expected.find(fee->GetTableName());
+        ASSERT_NE(wanted, expected.end()) << tessel::text::ToUtf8(fee->GetTableName());
+        const std::wstring codes[] = {L"E", L"I", L"K"};
+        for (int k = 0; k < 3; ++k) {
+            ICostTableRecord* row = Find(fee->GetRootRecord(), codes[k]);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->GetFormula() + L"|" + row->GetSecondValue(), wanted->second[k] + L"|")
+                << tessel::text::ToUtf8(fee->GetTableName() + L" " + codes[k]);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductCreation,

@@ -56,12 +56,31 @@ bool DivideRounded(const U256& n, UInt128 d, UInt128& quotient)
 {
     U256 q{};
     UInt128 remainder = 0;
-    for (int bit = 255; bit >= 0; --bit) {
-        // remainder < d < 2^127, so doubling it cannot overflow.
-        remainder = (remainder << 1) | ((n[bit / 64] >> (bit % 64)) & 1u);
-        if (remainder >= d) {
-            remainder -= d;
-            q[bit / 64] |= std::uint64_t(1) << (bit % 64);
+    if (n[2] == 0 && n[3] == 0) {
+        // The usual case (amounts times rates): the numerator fits 128 bits.
+        const UInt128 numerator = (UInt128(n[1]) << 64) | n[0];
+        const UInt128 whole = numerator / d;
+        remainder = numerator - whole * d;
+        q[0] = std::uint64_t(whole);
+        q[1] = std::uint64_t(whole >> 64);
+    } else if ((d >> 64) == 0) {
+        // A divisor of one limb (the scale, 10^12): long division limb by limb.
+        const std::uint64_t divisor = std::uint64_t(d);
+        UInt128 rest = 0;
+        for (int limb = 3; limb >= 0; --limb) {
+            const UInt128 part = (rest << 64) | n[limb];
+            q[limb] = std::uint64_t(part / divisor);
+            rest = part % divisor;
+        }
+        remainder = rest;
+    } else {
+        for (int bit = 255; bit >= 0; --bit) {
+            // remainder < d < 2^127, so doubling it cannot overflow.
+            remainder = (remainder << 1) | ((n[bit / 64] >> (bit % 64)) & 1u);
+            if (remainder >= d) {
+                remainder -= d;
+                q[bit / 64] |= std::uint64_t(1) << (bit % 64);
+            }
         }
     }
     if (q[2] != 0 || q[3] != 0)
