@@ -43,6 +43,8 @@ struct Value {
     static Value Number(double value);
     // A number kept exactly: JSON writes its decimal text as it is, not the nearest double.
     static Value Exact(const tessel::number::Decimal& value);
+    // The same when the nearest double is known already (the model's reading of the text).
+    static Value Exact(const tessel::number::Decimal& value, double nearest);
     static Value Text(std::string utf8);
     static Value Text(const std::wstring& text);
     static Value Array();

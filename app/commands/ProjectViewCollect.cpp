@@ -93,14 +93,14 @@ void SetImportFlags(Value& object, const IBillNode* node)
     SetFlag(object, "tenderImport", node->GetTenderImportFlag());
 }
 
-// The number a text of the file stands for, exactly; the double when the text is none
-// (an older file's text the model reads in its own way).
-Value Amount(const std::wstring& text, double fallback)
+// The number a text of the file stands for, exactly, beside the model's double of it;
+// the double alone when the text is no decimal.
+Value Amount(const std::wstring& text, double number)
 {
     tessel::number::Decimal exact;
     if (qxservices::formula::ReadNumber(text, exact))
-        return Value::Exact(exact);
-    return Value::Number(fallback);
+        return Value::Exact(exact, number);
+    return Value::Number(number);
 }
 
 Value BillItem(IBillItem* item, int unitDecimals)

@@ -28,7 +28,11 @@ Value Value::Number(double value)
 }
 Value Value::Exact(const tessel::number::Decimal& value)
 {
-    Value v = Number(value.ToDouble());
+    return Exact(value, value.ToDouble());
+}
+Value Value::Exact(const tessel::number::Decimal& value, double nearest)
+{
+    Value v = Number(nearest);
     v.exact = true;
     v.decimal = value;
     return v;
