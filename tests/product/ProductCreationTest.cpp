@@ -134,7 +134,7 @@ TEST(ProductCreation, ANewProjectTotalsZeroAndIsMarkedUnpriced)
     const qxtest::ProcessResult summary = qxtest::RunHost(folder + "/user", {"inspect", target, "--summary"});
     ASSERT_EQ(summary.exitCode, 0) << summary.err;
     // The attributes by the names the key information page gives them.
-    for (const char* line : {"工程类型 = 招标控制价；项目划分 = 变电站工程；", "计价：未计价", "  建筑：清单项目 0 项\n", "  措施建筑  未计价\n", "  工程费用  未计价\n", "\n合计：未计价\n",
+    for (const char* line : {"工程类型 = 招标控制价；项目划分 = 变电站工程；", "计价：未计价", "  建筑：清单项目 0 项\n", "  措施项目（建筑）  未计价\n", "  单位工程费用汇总  未计价\n", "\n合计：未计价\n",
                              "  JZZJF 建筑工程直接工程费 = 建筑.直接工程费 = 0.00\n"})
         EXPECT_NE(summary.out.find(line), std::string::npos) << line << "\n" << summary.out;
     EXPECT_EQ(summary.out.find("金额 (元)"), std::string::npos) << "no amount column without amounts";
