@@ -332,8 +332,12 @@ std::string ToText(const Value& report)
     out += "\n[计算设置]\n";
     for (const Value& component : info.Get("calcSettings").items) {
         out += "  " + Scalar(component.Get("name")) + ":";
-        for (const Value& setting : component.Get("settings").items)
-            out += " " + Scalar(setting.Get("key")) + "=" + Scalar(setting.Get("value"));
+        for (const Value& setting : component.Get("settings").items) {
+            out += ' ';
+            out += Scalar(setting.Get("key"));
+            out += '=';
+            out += Scalar(setting.Get("value"));
+        }
         out += "\n";
     }
     if (info.Get("loanInterest").kind == Value::Kind::Array) {
