@@ -50,7 +50,7 @@ class Option:
 
     def summary(self):
         """The first sentence of the description, without markup."""
-        text = plain(" ".join(line for line in self.description if not line.startswith(CHOICES)))
+        text = plain(join_lines(line for line in self.description if not line.startswith(CHOICES)))
         for stop in "。；（":
             text = text.split(stop)[0]
         return text
@@ -161,7 +161,7 @@ def model(sections):
             elif block[0] == "code" and command and not command.synopsis:
                 command.synopsis = block[1]
             elif block[0] == "para" and command and not command.summary:
-                command.summary = plain(" ".join(block[1])).split("。")[0].split("：")[0]
+                command.summary = re.split("[。；，：]", plain(join_lines(block[1])))[0]
             elif block[0] == "term" and name in ("全局选项", "命令"):
                 term = block[1]
                 names = re.findall(r"`(-[^`]+)`", term)
@@ -240,6 +240,10 @@ def manual(title, sections, version):
            ".ad l"]
     for name, blocks in sections:
         out.append(".SH " + name)
+        if name == "名称":
+            # whatis and apropos read this line as it stands: no break points.
+            out += [roff_escape(join_lines(b[1])) for b in blocks if b[0] == "para"]
+            continue
         for block in blocks:
             kind = block[0]
             if kind == "command":
