@@ -85,7 +85,7 @@ void PrintUsage(std::ostream& out)
            "  --home DIR      安装目录（系统目录与模板目录）；默认取 QX_HOME，或随程序安装的产品数据\n"
            "  --user DIR      把用户的全部文件（配置、日志、临时文件、用户模板、工程）放在 DIR 下；\n"
            "                  默认取 QX_USER，不给时按 XDG 目录存放（见 docs/host-folders.md）\n"
-           "  -q, --quiet     不显示警告与进度，只显示错误\n"
+           "  -q, --quiet     不显示警告、进度与完成的说明，只显示错误\n"
            "  -v, --verbose   日志中也写调试行（对象创建等），结束时显示日志文件的位置\n"
            "  -V, --version   显示版本\n"
            "  -h, --help      显示本说明；qxhost COMMAND --help 显示一个命令的说明\n"

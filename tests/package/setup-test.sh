@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# setup-test.sh SOURCE-DIR BUILD-DIR
+# setup-test.sh SOURCE-DIR
 # What scripts/run installs and builds on a fresh machine, without installing anything:
 # - no test-only package (scripts/setup test, less run) is in the run set, nor among the
 #   packages the run set brings with it (apt's dependencies, without recommends, as
@@ -7,7 +7,7 @@
 # - a tree configured as scripts/run configures it finds no test package, and building
 #   qxhost there builds no test, benchmark or manual page.
 set -euo pipefail
-source=$1 build=$2
+source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "setup-test: $*" >&2; exit 1; }
