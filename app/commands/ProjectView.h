@@ -3,6 +3,8 @@
 // What qxhost inspect shows of a project, as one value tree that is printed either as
 // JSON or as indented text (docs/project-view.md).
 
+#include "tessel/Decimal.h"
+
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -91,6 +93,7 @@ std::string FormatNumber(double value);
 // An amount as an estimator reads it: to the cent, with thousands separators
 // ("1,234,567.80", "-12.50").
 std::string FormatMoney(double value);
+std::string FormatMoney(const tessel::number::Decimal& value);
 // Columns a text takes on a terminal: two for wide (CJK) characters, one for others.
 std::size_t DisplayWidth(const std::string& utf8);
 

@@ -52,7 +52,8 @@ void Layers(std::string& out, const Value& report, const qxservices::Calculation
             else if (b->items > 0)
                 out += "，已计价 " + std::to_string(b->priced) + " 项；分部分项工程费 " + FormatMoney(b->works)
                        + " 元（人工费 " + FormatMoney(b->labour) + "，材料费 " + FormatMoney(b->material) + "，机械费 "
-                       + FormatMoney(b->machinery) + "，甲供材料费 " + FormatMoney(b->ownerSupplied) + "）";
+                       + FormatMoney(b->machinery) + "，甲供材料费 " + FormatMoney(b->ownerMaterial) + "，甲供设备费 "
+                       + FormatMoney(b->ownerEquipment) + "）";
         }
         out += "\n";
         layer.Get("nodes").ForEachItem([&](const Value& node) {

@@ -586,7 +586,7 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
     const std::function<void(const tessel::access::CXmlElement&)> walk = [&](const tessel::access::CXmlElement& e) {
         const std::wstring code = e.GetAttribute(L"代码");
         if (!code.empty())
-            m_rates[code] = {e.GetAttribute(L"计算式"), std::wcstod(e.GetAttribute(L"CostRate").c_str(), nullptr)};
+            m_rates[code] = {e.GetAttribute(L"计算式"), tessel::commkit::Wtof(e.GetAttribute(L"CostRate"))};
         for (const auto& child : e.GetChildElements())
             walk(child);
     };

@@ -2,7 +2,6 @@
 
 #include "tessel/Log.h"
 
-#include <cwchar>
 
 namespace creation {
 
@@ -13,10 +12,15 @@ void ShowMessage(const std::wstring& text)
 
 bool StartsWithNumber(const std::wstring& text)
 {
-    const wchar_t* begin = text.c_str();
-    wchar_t* end = nullptr;
-    std::wcstod(begin, &end);
-    return end != begin;
+    // Without the locale: '.' is the decimal point wherever the program runs.
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
+        ++i;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        ++i;
+    if (i < text.size() && text[i] == L'.')
+        ++i;
+    return i < text.size() && text[i] >= L'0' && text[i] <= L'9';
 }
 
 bool Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label)

@@ -129,7 +129,8 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
             if (stage.import) {
                 EXPECT_TRUE(Has(json, "工程所在地", variant.location)) << "the imported project's\n" << json;
             }
-            EXPECT_EQ(HasKey(json, "地区类型"), !variant.altitudePage) << json;
+            // The altitude page chooses no region class: the creation takes the location's.
+            EXPECT_TRUE(HasKey(json, "地区类型")) << json;
             if (variant.altitudePage) {
                 // A bill of quantities hides the altitude row and writes it empty.
                 const bool boqStage = std::string(stage.stage) == "工程量清单";

@@ -102,7 +102,7 @@ TEST_P(GenerationProduct, TheEntrysWizardCreatesTheStage)
     std::vector<int> kinds = CostKinds(project);
     std::vector<int> expected = {0x1, 0x2, 0x8, 0x10, 0x40, 0x80, 0x200, 0x400};
     if (std::string(c.createdStage) == "投标报价" && !c.import)
-        expected.insert(expected.begin() + 4, 0x20);
+        expected[3] = 0x20; // a bid made without a bill has the bidder's other items only
     EXPECT_EQ(kinds, expected) << "measures, other items, statutory fees and the summary, 拆除 included";
     EXPECT_EQ(project["feeTables"].toArray().isEmpty(), std::string(c.createdStage) == "工程量清单");
 

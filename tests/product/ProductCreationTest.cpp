@@ -84,8 +84,18 @@ TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
     ICostTableRecord* pension = Find(tables->GetCostTable(0x40)->GetRootRecord(), L"GF1.1");
     ASSERT_NE(pension, nullptr);
     EXPECT_EQ(pension->GetFormula() + L" " + pension->GetSecondValue(), L"JZRGF 16.00");
-    // The provisional sum is the tenderer's own in a bill, a rate of the works otherwise.
-    EXPECT_EQ(Find(tables->GetCostTable(0x10)->GetRootRecord(), L"QT1")->GetSecondValue(), priced ? L"10.00" : L"");
+    // The provisional sum is the tenderer's own in a bill, a rate of the works in a control
+    // price, and an amount the bidder copies from the tender in a bid (none yet: 0). A bid
+    // has one other-items table, the bidder's.
+    const bool bid = stage == L"投标报价";
+    EXPECT_EQ(tables->GetCostTable(0x10) != nullptr, !bid) << "the tender's other items";
+    ICostTable* other = tables->GetCostTable(bid ? 0x20 : 0x10);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Find(other->GetRootRecord(), L"QT1")->GetSecondValue(), stage == L"招标控制价" ? L"10.00" : L"");
+    EXPECT_EQ(Find(other->GetRootRecord(), L"QT5")->GetFormula(), priced || stage == L"工程量清单" ? L"JGCL+JGSB" : L"")
+        << "handling of owner-supplied equipment and materials";
+    EXPECT_EQ(Find(tables->GetCostTable(0x40)->GetRootRecord(), L"GF3"), nullptr) << "no longer a statutory fee";
+    EXPECT_EQ(Find(tables->GetCostTable(0x40)->GetRootRecord(), L"ZLXM"), nullptr) << "statutory fees are not competitive";
 
     // Only a bid quotation has the bidder's own row in its measure tables.
     EXPECT_EQ(Find(building->GetRootRecord(), L"ZLXM") != nullptr, stage == L"投标报价") << "bidder-added row";
@@ -95,12 +105,14 @@ TEST_P(ProductCreation, TheExampleRequestCreatesTheStagesProject)
     ASSERT_NE(summary, nullptr) << "the summary with the 规费 and 税金 lines, also in a bill of quantities";
     EXPECT_EQ(tables->GetCostTable(0x20) != nullptr, stage == L"投标报价") << "other items of the bidder";
     EXPECT_EQ(Find(summary->GetRootRecord(), L"CSJZ")->GetFormula(), L"措施建筑") << "the measure table's total";
-    EXPECT_EQ(Find(summary->GetRootRecord(), L"ZLJE")->GetFormula(),
-              stage == L"投标报价" ? L"其他投标.QT1" : L"其他招标.QT1");
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"ZLJE")->GetFormula(), bid ? L"其他投标.QT1" : L"其他招标.QT1");
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"QTXMF")->GetFormula(), bid ? L"其他投标" : L"其他招标")
+        << "the other items are the whole table in use";
     ICostTableRecord* tax = Find(summary->GetRootRecord(), L"SJ");
     ASSERT_NE(tax, nullptr);
-    EXPECT_EQ(tax->GetSecondValue(), L"9.00");
-    EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+SJ");
+    EXPECT_EQ(tax->GetFormula() + L" " + tax->GetSecondValue(), L"FBFX+CSXMF+QTXMF+GF+JC-JGKC 9.00");
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"JGKC")->GetFormula(), L"0") << "甲供材料计入综合单价 = 否: nothing to deduct";
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+JC+SJ");
     EXPECT_EQ(created.project->GetFeeTableContainer()->GetFeeTables()->GetChildCount(), priced ? 4 : 0)
         << "建筑, 安装, 拆除 and 余物清理 fee tables in the priced stages";
 }
@@ -193,7 +205,7 @@ TEST(ProductCreation, ATenderControlPriceFromTheSampleBillOfQuantities)
     EXPECT_TRUE(safety->GetTenderImportFlag());
     ICostTable* summary = created.project->GetTableContainer()->GetCostTable(0x400);
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+SJ");
+    EXPECT_EQ(Find(summary->GetRootRecord(), L"HJ")->GetFormula(), L"FBFX+CSXMF+QTXMF+GF+JC+SJ");
 }
 
 } // namespace

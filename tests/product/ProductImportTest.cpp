@@ -250,12 +250,12 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     // give it amounts of its own.
     const auto summaryText = [](const QJsonArray& rows) {
         const QJsonArray lines = WithoutKeys(rows, {QStringLiteral("bidImport"), QStringLiteral("tenderImport"), QStringLiteral("amount")});
-        return QString::fromUtf8(QJsonDocument(lines).toJson()).replace(QStringLiteral("其他投标."), QStringLiteral("其他招标.")).toStdString();
+        return QString::fromUtf8(QJsonDocument(lines).toJson()).replace(QStringLiteral("其他投标"), QStringLiteral("其他招标")).toStdString();
     };
     EXPECT_EQ(summaryText(ByKind(project, "costTables", 0x400)["rows"].toArray()),
               summaryText(ByKind(plain, "costTables", 0x400)["rows"].toArray()));
     EXPECT_EQ(CostRow(project, 0x400, "ZLJE")["formula"].toString(), QStringLiteral("其他招标.QT1"));
-    EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+SJ"));
+    EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+JC+SJ"));
     for (const char* code : {"ZL1", "ZL2", "ZG1", "ZG2"}) {
         const QJsonObject row = CostRow(project, 0x10, code);
         EXPECT_EQ(row["formula"].toString(), QStringLiteral("100")) << code << " below a total";

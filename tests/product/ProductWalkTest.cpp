@@ -399,11 +399,15 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     EXPECT_GE(files, 8) << "layers, measures and other items at least";
     // A bill of quantities lists the measures, the statutory fees and the summary with
     // their bases and rates too; only the fee tables are the priced stages' own.
+    const bool bid = std::wstring(stage.stage) == L"投标报价";
     for (const std::wstring& key : product.everyBuilder)
-        EXPECT_EQ(named.count(key), 1u) << "every stage names " << Narrow(key);
+        if (!(bid && key == L"其他招标项目划分模板")) {
+            EXPECT_EQ(named.count(key), 1u) << "every stage names " << Narrow(key);
+        }
     EXPECT_EQ(named.count(L"取费表模板"), std::wstring(stage.stage) == L"工程量清单" ? 0u : 1u);
     if (std::wstring(stage.stage) == L"投标报价") {
         EXPECT_EQ(named.count(L"其他投标项目划分模板"), 1u);
+        EXPECT_EQ(named.count(L"其他招标项目划分模板"), 0u) << "a bid has one other-items table, the bidder's";
     }
 
     // The property file, after its placeholders; every element the creation reads is there.
@@ -456,9 +460,6 @@ TEST(ProductWalk, TheAdjustmentConfigurationNamesRateFilesThatExist)
         if (code != VemoProjectLib::ProjectInfoEnumToText(160) && code != VemoProjectLib::ProjectInfoEnumToText(172))
             continue;
         const std::vector<CXmlElement> files = group.GetChildElements();
-        if (code == VemoProjectLib::ProjectInfoEnumToText(172)) {
-            EXPECT_EQ(files.size(), 1u) << "the price difference file is read only when it is the one child";
-        }
         for (const CXmlElement& file : files) {
             const std::wstring value = file.GetAttribute(L"Value");
             const std::wstring name = value.substr(value.rfind(L',') + 1);
@@ -469,7 +470,8 @@ TEST(ProductWalk, TheAdjustmentConfigurationNamesRateFilesThatExist)
             EXPECT_FALSE(rules->empty()) << "a rate file with rules";
         }
     }
-    EXPECT_EQ(rateFiles.size(), 2u) << "items 160 and 172";
+    EXPECT_EQ(rateFiles.size(), 1u) << "item 160 only: the price level is adjusted once, by the location's coefficients";
+    EXPECT_EQ(rateFiles.count(VemoProjectLib::ProjectInfoEnumToText(172)), 0u) << "no price difference file";
 }
 
 // Every rule file of the installation reads whole: no group without a code, no rule

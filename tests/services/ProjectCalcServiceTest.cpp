@@ -42,7 +42,8 @@ TEST(ProjectCalc, ComputesRowsInDependencyOrderAndKeepsThemThroughSaveAndReopen)
     {
         servicetest::ProjectPtr project = servicetest::NewProject();
         FillSummary(project.get());
-        // A fee table row set refers to its own table only.
+        // A fee table's rows refer to its own table; it lists the composition of a unit
+        // price and gets no amounts.
         IReckonTable* fees = project->GetFeeTableContainer()->GetFeeTables()->AddTable();
         fees->SetTableName(L"安装取费表");
         AddRow(fees->GetRootRecord(), {L"A", L"", L"", 100.0});
@@ -71,7 +72,7 @@ TEST(ProjectCalc, ComputesRowsInDependencyOrderAndKeepsThemThroughSaveAndReopen)
     ICostTableRecord* fee = dynamic_cast<IReckonTable*>(p->GetFeeTableContainer()->GetFeeTables()->GetChild(0))
                                 ->GetRootRecord()
                                 ->GetChild(1);
-    EXPECT_DOUBLE_EQ(fee->GetAmount(), 60.0);
+    EXPECT_DOUBLE_EQ(fee->GetAmount(), 0.0) << "not 60: no second result beside the items' amounts";
 }
 
 // A person adding the printed amounts gets the printed total.
@@ -163,7 +164,11 @@ TEST(ProjectCalc, ParametersAreFormulasOverOtherParametersAndRatesAreNotRounded)
     std::wstring error;
     qxservices::CalculationReport report;
     ASSERT_TRUE(qxservices::CalculateProject(project.get(), report, error)) << std::string(error.begin(), error.end());
-    EXPECT_EQ(report.parameters, (std::vector<std::pair<std::wstring, double>>{{L"BASE", 125.0}, {L"RATE", 0.125}}));
+    ASSERT_EQ(report.parameters.size(), 2u);
+    EXPECT_EQ(report.parameters[0].first, L"BASE");
+    EXPECT_EQ(report.parameters[0].second.ToString(), "125");
+    EXPECT_EQ(report.parameters[1].first, L"RATE");
+    EXPECT_EQ(report.parameters[1].second.ToString(), "0.125");
     EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"A"), 0.0) << "CalculateProject changes nothing";
     ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error));
     EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"A"), 0.16) << "125 at 0.125 %";
@@ -241,11 +246,13 @@ const char* const kPricedProject = R"(<?xml version="1.0" encoding="UTF-8"?>
 </BillProject>
 )";
 
-// Each part of a priced item takes its coefficients (labour: the layer's adjustment, the
-// altitude and its node's F3; machinery: adjustment, altitude, F4; material: its
-// adjustment); the item's amount is its unit price plus those adjustments, and an item
-// without a unit price counts nothing.
-TEST(ProjectCalc, LayerBasesAreTheSumsOfThePricedItemsWithTheProjectsCoefficients)
+std::string Money(const tessel::number::Decimal& value) { return value.ToString(2); }
+
+// The bases are the priced items' amounts and parts at the items' own price level; what
+// the coefficients add (labour: the layer's adjustment, the altitude and its node's F3;
+// machinery: adjustment, altitude, F4; material: its adjustment) is the layer's
+// 人材机价差, apart; an item without a unit price counts nothing.
+TEST(ProjectCalc, LayerBasesAreThePricedItemsAndTheCoefficientsGiveTheAdjustmentApart)
 {
     qxtest::TempDir dir;
     qxtest::WriteFile(dir.file("priced.xmd"), kPricedProject);
@@ -258,25 +265,31 @@ TEST(ProjectCalc, LayerBasesAreTheSumsOfThePricedItemsWithTheProjectsCoefficient
     EXPECT_EQ(building.category, L"建筑");
     EXPECT_EQ(building.items, 3);
     EXPECT_EQ(building.priced, 2);
-    // B1: labour 10*20*1.2*1.3 = 312, material 10*50*1.05 = 525, machinery 10*10*1.04*1.6 = 166.4,
-    // owner 300; amount 10*(100 + 20*0.56 + 50*0.05 + 10*0.664) = 1203.4.
-    // B2: labour 3*10*1.2*1.3*0.5 = 23.4; amount 3*(40 + 10*(0.78-1)) = 113.4.
-    EXPECT_DOUBLE_EQ(building.labour, 312 + 23.4);
-    EXPECT_DOUBLE_EQ(building.material, 525);
-    EXPECT_DOUBLE_EQ(building.machinery, 166.4);
-    EXPECT_DOUBLE_EQ(building.ownerSupplied, 300);
-    EXPECT_DOUBLE_EQ(building.direct, 312 + 525 + 166.4 + 300 + 23.4) << "owner-supplied counted in the unit price";
-    EXPECT_DOUBLE_EQ(building.works, 1203.4 + 113.4);
+    // B1 (10): 合价 1000, labour 200, material 500, machinery 100, owner-supplied 300;
+    // B2 (3): 合价 120, labour 30. B3 has no unit price.
+    EXPECT_EQ(Money(building.works), "1120.00") << "Σ 工程量 × 综合单价";
+    EXPECT_EQ(Money(building.labour), "230.00");
+    EXPECT_EQ(Money(building.material), "800.00") << "the owner's materials are counted in the unit price here";
+    EXPECT_EQ(Money(building.machinery), "100.00");
+    EXPECT_EQ(Money(building.direct), "1130.00") << "人工费 + 材料费 + 机械费";
+    EXPECT_EQ(Money(building.ownerMaterial), "300.00");
+    // Labour: B1 200 × (1.2 × 1.3 − 1) = 112, B2 30 × (1.2 × 1.3 × 0.5 − 1) = −6.6;
+    // material 500 × 0.05 = 25; machinery 100 × (1.04 × 1.6 − 1) = 66.4.
+    EXPECT_EQ(Money(building.labourAdjustment), "105.40");
+    EXPECT_EQ(Money(building.materialAdjustment), "25.00");
+    EXPECT_EQ(Money(building.machineryAdjustment), "66.40");
+    EXPECT_EQ(Money(building.adjustment), "196.80");
     const qxservices::LayerBases& install = report.layers[1];
-    // A1: labour 2.5*200*1.1*1.3 = 715, machinery 2.5*100*1.04*1.6 = 416; amount 2500 + 215 + 166.
-    EXPECT_DOUBLE_EQ(install.labour, 715);
-    EXPECT_DOUBLE_EQ(install.works, 2881);
+    // A1 (2.5): 合价 2500, labour 500 × (1.1 × 1.3 − 1) = 215, machinery 250 × 0.664 = 166.
+    EXPECT_EQ(Money(install.works), "2500.00");
+    EXPECT_EQ(Money(install.labour), "500.00");
+    EXPECT_EQ(Money(install.adjustment), "381.00");
     EXPECT_EQ(report.layers[2].priced, 0);
     EXPECT_TRUE(report.Priced());
 
     ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error));
-    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"R"), 335.4);
-    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"FB"), 1316.8 + 2881);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"R"), 230);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"FB"), 1120 + 2500);
     EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"CC"), 0) << "an empty layer and one the project lacks count 0";
 }
 
