@@ -669,7 +669,15 @@ bool ProjectCalculator::Recalculate()
     } else {
         m_error = L"工程计算失败，金额未改变：\n" + m_error;
     }
-    tessel::commkit::CBLog::WriteLog(1, m_error);
+    // One log line a reason, as the message lists them.
+    std::size_t start = 0;
+    while (start <= m_error.size()) {
+        std::size_t end = m_error.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = m_error.size();
+        tessel::commkit::CBLog::WriteLog(1, m_error.substr(start, end - start));
+        start = end + 1;
+    }
     return false;
 }
 
