@@ -356,6 +356,42 @@ TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreRe
     EXPECT_TRUE(qxtest::Exists(folder.file("未知.xmd")));
 }
 
+// Numbers in projects, templates and formulas do not follow the process locale: under a
+// decimal-comma locale (where strtod reads "1.5" as 1) both import stages give the same
+// project, amounts included, as under the "C" locale. Through the wizard, whose
+// application takes the locale from the environment as a desktop program does.
+TEST(ProductImportLocale, BothStagesComputeTheSameUnderADecimalCommaLocale)
+{
+    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
+        GTEST_SKIP() << "the locale sources (Debian package locales, installed by scripts/setup) are missing";
+    qxtest::TempDir folder;
+    const std::string locales = folder.file("locales");
+    std::filesystem::create_directories(locales);
+    const qxtest::ProcessResult made =
+        qxtest::RunProgram("localedef", {"-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"});
+    ASSERT_TRUE(std::filesystem::exists(locales + "/de_DE.UTF-8")) << made.err;
+    for (const char* stage : {"工程量清单导招标", "工程量清单导投标"}) {
+        SCOPED_TRACE(stage);
+        std::map<std::string, QJsonObject> projects;
+        for (const std::string locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+            const std::string dir = folder.file(std::string(stage) + "-" + locale);
+            const qxtest::ProcessResult result = qxtest::RunHost(
+                folder.file("user-" + locale),
+                {"new", "--wizard", "qd.newwizard.tb", "--name", "导入", "--dir", dir, "--stage", stage, "--import", Sample()},
+                {"LOCPATH=" + locales, "LC_ALL=" + locale, "LANG=" + locale});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            projects[locale] = Inspect(dir + "/导入.xmd");
+        }
+        const auto text = [&](const std::string& locale, const char* part) {
+            return QJsonDocument(projects[locale][part].toArray()).toJson().toStdString();
+        };
+        for (const char* part : {"costTables", "parameters"})
+            EXPECT_EQ(text("de_DE.UTF-8", part), text("C.UTF-8", part)) << part;
+        // The attendance rates of the other-tender template are 1.5 %, not 1 %.
+        EXPECT_DOUBLE_EQ(CostRow(projects["de_DE.UTF-8"], 0x10, "QT4.1")["amount"].toDouble(), 11250.0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,
                          testing::Values(ImportStageCase{"某220kV变电站新建工程-工程量清单导招标.xml",
                                               "某220kV变电站新建工程-招标控制价.xml", "招标控制价", false},
