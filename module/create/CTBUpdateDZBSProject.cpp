@@ -152,7 +152,7 @@ bool CTBUpdateDZBSProject::Convert(const std::wstring& importedCopy, const std::
         Finish();
         // The matching gave rows new formulas and rates, and the working copy's tables
         // came with the template's amounts: the project is computed before it is saved.
-        m_calculated = creation::Recalculate(m_imported.get(), importedCopy);
+        m_calculated = common::Recalculate(m_imported.get(), importedCopy);
     } catch (const tessel::Exception& exception) {
         // Nothing is saved: the half-converted copy is deleted by the caller.
         error = exception.GetMessage();

@@ -23,20 +23,4 @@ bool StartsWithNumber(const std::wstring& text)
     return i < text.size() && text[i] >= L'0' && text[i] <= L'9';
 }
 
-bool Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label)
-{
-    CServiceLocator* locator = common::Locator();
-    auto service = locator && project ? locator->GetProjectCalcService() : nullptr;
-    if (!service)
-        return true;
-    auto calculator = service->GetProjectCalculator(project->GetProjectKey(), 1);
-    if (auto extended = tessel::dynamic_share_cast<bll::calc::IProjectCalculatorEx>(calculator)) {
-        if (!extended->Recalculate()) {
-            tessel::commkit::CBLog::WriteLog(0, label + L"：工程计算未全部完成");
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace creation
