@@ -24,6 +24,8 @@ struct ParseRow {
 
 TEST(Decimal, ReadsPlainDecimalsAndTheExponentFormOfOlderFilesAndNothingElse)
 {
+    // Outlives the table: a temporary's c_str() in a row would dangle once the table is made.
+    const std::string fourHundredNines(400, '9');
     const ParseRow rows[] = {
         {"1260", "1260"},
         {"28.60", "28.6"},
@@ -41,7 +43,7 @@ TEST(Decimal, ReadsPlainDecimalsAndTheExponentFormOfOlderFilesAndNothingElse)
         {"0.00000000000009", "0"},
         {"99999999999999999999999999", "99999999999999999999999999"}, // 26 digits
         {"100000000000000000000000000", nullptr},                   // 27
-        {std::string(400, '9').c_str(), nullptr},
+        {fourHundredNines.c_str(), nullptr},
         {"1e400", nullptr},
         {"1e-400", "0"},
         {"NaN", nullptr},
