@@ -43,8 +43,12 @@ std::string PictureName(int number, const std::wstring& pageName)
     }
     while (!name.empty() && name.front() == '_')
         name.erase(name.begin());
-    const std::string prefix = (number < 10 ? "0" : "") + std::to_string(number) + "-";
-    return prefix + (name.empty() ? std::string("page") : name) + ".png";
+    std::string picture = number < 10 ? "0" : "";
+    picture += std::to_string(number);
+    picture += '-';
+    picture += name.empty() ? std::string("page") : name;
+    picture += ".png";
+    return picture;
 }
 
 class HeadlessRun {
@@ -235,7 +239,9 @@ private:
 
     bool Picture(int number, IWizardPage& page)
     {
-        const std::string path = *m_request.screenshots + "/" + PictureName(number, page.getName());
+        std::string path = *m_request.screenshots;
+        path += '/';
+        path += PictureName(number, page.getName());
         std::wstring error;
         if (!m_dialog.saveScreenshot(path, error))
             return Failed(L"无法保存向导页的图片 " + W(path) + L"（" + error + L"）");

@@ -39,6 +39,15 @@ struct Value {
     std::size_t lazyCount = 0;
     std::function<bool(std::size_t, Value&)> lazyItem;
 
+    // Defined where Value is complete: a member that holds Value in a pair cannot
+    // be destroyed or copied inside its own class (clang with libstdc++ refuses it).
+    Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
     static Value Bool(bool on);
     static Value Number(double value);
     // A number kept exactly: JSON writes its decimal text as it is, not the nearest double.

@@ -172,8 +172,10 @@ Value LayerNode(IItemLayerNode* node, int unitDecimals)
     SetNumber(entry, "value", node->GetValue(), 0.0);
     SetNumber(entry, "flag", node->GetFlag(), 0.0);
     Value fields = Value::Object();
-    for (int field = 1; field <= 4; ++field)
-        SetNumber(fields, ("F" + std::to_string(field)).c_str(), node->GetNumField(field), field == 1 ? 0.0 : 1.0);
+    for (int field = 1; field <= 4; ++field) {
+        const char key[] = {'F', static_cast<char>('0' + field), '\0'};
+        SetNumber(fields, key, node->GetNumField(field), field == 1 ? 0.0 : 1.0);
+    }
     if (!fields.members.empty())
         entry.Set("fields", std::move(fields));
     if (node->HasTypeText())

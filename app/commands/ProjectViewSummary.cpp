@@ -73,8 +73,11 @@ void Layers(std::string& out, const Value& report, const qxservices::Calculation
         layer.Get("nodes").ForEachItem([&](const Value& node) {
             std::string head;
             for (const char* key : {"serial", "code", "name"})
-                if (!node.Get(key).text.empty())
-                    head += (head.empty() ? "" : " ") + Text(node.Get(key));
+                if (!node.Get(key).text.empty()) {
+                    if (!head.empty())
+                        head += ' ';
+                    head += Text(node.Get(key));
+                }
             out += "    " + head + "\n";
         });
     }
