@@ -21,8 +21,6 @@
 
 namespace qxhost {
 
-namespace {
-
 std::string ProgramFolder()
 {
     char buffer[4096];
@@ -32,6 +30,8 @@ std::string ProgramFolder()
     std::string exe(buffer, static_cast<std::size_t>(n));
     return exe.substr(0, exe.rfind('/'));
 }
+
+namespace {
 
 std::vector<std::string> FindManifests(const std::string& folder)
 {

@@ -13,6 +13,9 @@
 
 namespace qxhost {
 
+// The folder of the running qxhost ("." when it cannot be read).
+std::string ProgramFolder();
+
 class HostSession {
 public:
     HostSession();

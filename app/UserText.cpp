@@ -41,6 +41,12 @@ void Warn(const std::wstring& sentence)
         Line(L"警告：" + sentence);
 }
 
+void Tell(const std::wstring& sentence)
+{
+    if (!g_quiet)
+        std::cout << Printable(tessel::text::ToUtf8(sentence)) << std::endl;
+}
+
 bool Steers(char32_t c)
 {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||

@@ -46,6 +46,10 @@ bool Quiet();
 // "qxhost: 警告：<sentence>" on standard error, unless quiet.
 void Warn(const std::wstring& sentence);
 
+// What a command that changed a file did ("已设置工程密码：FILE"), one line on standard
+// output, unless quiet. A line that cannot be written changes nothing: the file was.
+void Tell(const std::wstring& sentence);
+
 // "qxhost: <sentence>" on standard error; answers ExitFailure.
 int Fail(const std::wstring& sentence);
 // "qxhost: <sentence>（<reason>）": the technical reason after the sentence.

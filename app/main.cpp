@@ -16,11 +16,15 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qxhost {
@@ -33,23 +37,65 @@ std::vector<CommandInfo>& Registry()
     return commands;
 }
 
+// Where a document the help names ("docs/host-folders.md") is: the installed copy
+// (share/doc/qxhost/docs/ beside the program's bin/), else the source tree's for a
+// program of the build tree, else the manual page, which every installation has.
+std::string DocumentPath(const std::string& relative)
+{
+    struct stat st {};
+#ifdef QX_INSTALLED_DOC_DIR
+    const std::string installed =
+        std::filesystem::path(ProgramFolder() + "/" + QX_INSTALLED_DOC_DIR + "/" + relative).lexically_normal().string();
+    if (::stat(installed.c_str(), &st) == 0)
+        return installed;
+#endif
+#ifdef QX_SOURCE_DIR
+    const std::string source = std::string(QX_SOURCE_DIR) + "/" + relative;
+    if (::stat(source.c_str(), &st) == 0)
+        return source;
+#endif
+    return "man qxhost";
+}
+
+// The text with each "docs/NAME.md" it names replaced by where that document is.
+std::string WithDocumentPaths(std::string text)
+{
+    const std::string folder = "docs/";
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+        std::size_t end = at + folder.size();
+        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+            ++end;
+        if (text.compare(end, 3, ".md") != 0) {
+            at = end;
+            continue;
+        }
+        const std::string path = DocumentPath(text.substr(at, end + 3 - at));
+        text.replace(at, end + 3 - at, path);
+        at += path.size();
+    }
+    return text;
+}
+
 const char* const UsageLine = "用法：qxhost [--home DIR] [--user DIR] [-q|-v] COMMAND [ARGS...]";
 
 void PrintUsage(std::ostream& out)
 {
-    out << UsageLine << "\n\n"
+    std::ostringstream text;
+    text << UsageLine << "\n\n"
            "  --home DIR      安装目录（系统目录与模板目录）；默认取 QX_HOME，或随程序安装的产品数据\n"
            "  --user DIR      把用户的全部文件（配置、日志、临时文件、用户模板、工程）放在 DIR 下；\n"
            "                  默认取 QX_USER，不给时按 XDG 目录存放（见 docs/host-folders.md）\n"
-           "  -q, --quiet     不显示警告与进度，只显示错误\n"
+           "  -q, --quiet     不显示警告、进度与完成的说明，只显示错误\n"
            "  -v, --verbose   日志中也写调试行（对象创建等），结束时显示日志文件的位置\n"
            "  -V, --version   显示版本\n"
            "  -h, --help      显示本说明；qxhost COMMAND --help 显示一个命令的说明\n"
            "选项的值可写在等号后：--user=DIR、--target=PATH。\n\n"
            "命令：\n";
     for (const CommandInfo& command : Commands())
-        out << "  " << command.name << " " << command.usage << "\n      " << command.summary << "\n";
-    out << "\n退出码：0 成功；1 失败（标准错误输出一行原因）；2 用法错误（不改动任何文件）。\n";
+        text << "  " << command.name << " " << command.usage << "\n      " << command.summary << "\n";
+    text << "\n退出码：0 成功；1 失败（标准错误输出一行原因）；2 用法错误（不改动任何文件）。\n"
+            "完整的说明：man qxhost。\n";
+    out << WithDocumentPaths(text.str());
 }
 
 // A usage error of the global words: the reason, then the usage line.
@@ -71,7 +117,7 @@ void PrintHelp(const CommandInfo& command)
     std::cout << "用法：qxhost [--home DIR] [--user DIR] " << command.name << " " << command.usage << "\n\n"
               << command.summary << "\n";
     if (command.help && *command.help)
-        std::cout << "\n" << command.help;
+        std::cout << "\n" << WithDocumentPaths(command.help);
 }
 
 std::vector<std::string> Split(const char* names)
@@ -282,7 +328,7 @@ int Main(int argc, char** argv)
             (!session.StartHostServices(error) || !session.LoadPlugins(error) || !session.StartPlugins(error))) {
             result = Fail(error);
         } else {
-            CommandArgs args{words, &session};
+            CommandArgs args{words, &session, verbosity.verbose};
             result = command->run(args);
         }
         // Writing the user's configuration at the end is part of the command.

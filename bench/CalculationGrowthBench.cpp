@@ -70,10 +70,8 @@ void BM_ParameterChain(benchmark::State& state)
 {
     const int length = static_cast<int>(state.range(0));
     Project project = Chain(length);
-    if (!project) {
-        state.SkipWithError("the project did not load");
-        return;
-    }
+    if (!project)
+        return state.SkipWithError("the project did not load");
     for (auto _ : state) {
         qxservices::CalculationReport report;
         std::wstring error;
@@ -93,10 +91,8 @@ void BM_UnknownCodes(benchmark::State& state)
     for (int i = 1; i < codes; ++i)
         formula += "+C" + std::to_string(i);
     Project project = Load("", "<Row Code=\"HJ\" Formula=\"" + formula + "\"/>");
-    if (!project) {
-        state.SkipWithError("the project did not load");
-        return;
-    }
+    if (!project)
+        return state.SkipWithError("the project did not load");
     for (auto _ : state) {
         qxservices::CalculationReport report;
         std::wstring error;

@@ -16,9 +16,16 @@ if(QX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Our own code: all warnings, treated as errors.
+# Our own code: all warnings; errors with QX_WERROR (scripts/build and CI set it). A
+# plain build leaves them warnings: another compiler, or GCC at -O3, reports false
+# positives that must not stop a packager's or a user's build.
+set(QX_WARNING_FLAGS -Wall -Wextra -Wpedantic)
+if(QX_WERROR)
+  list(APPEND QX_WARNING_FLAGS -Werror -Wno-error=deprecated-declarations)
+endif()
+
 function(qx_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-error=deprecated-declarations)
+  target_compile_options(${target} PRIVATE ${QX_WARNING_FLAGS})
   if(QX_SANITIZE)
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()

@@ -133,8 +133,10 @@ int RunNew(CommandArgs& args)
     const std::string folder = Absolute(typedFolder);
     std::string typedTarget = typedFolder + (typedFolder.back() == '/' ? "" : "/") + request.name;
     // A user template's wizard names its file NAME.EXTENSION even with no extension ("NAME.").
-    if (!extension.empty() || userTemplate)
-        typedTarget += "." + tessel::text::ToUtf8(extension);
+    if (!extension.empty() || userTemplate) {
+        typedTarget += '.';
+        typedTarget += tessel::text::ToUtf8(extension);
+    }
     struct stat st {};
     if (!request.force && ::lstat(typedTarget.c_str(), &st) == 0)
         return Fail(ExistsSentence(typedTarget));
@@ -211,6 +213,8 @@ int RunNew(CommandArgs& args)
         return printed;
     if (request.gui)
         ShowCreated(tessel::path::ToPosix(created));
+    else
+        WarnOfCreated(tessel::path::ToPosix(created));
     return ExitOk;
 }
 

@@ -16,6 +16,7 @@
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -234,6 +235,33 @@ int ReadPasswords(Request& request)
     return ExitOk;
 }
 
+// What a saved change did, one sentence a change, to be followed by the file.
+std::vector<std::wstring> WhatChanged(const Request& request)
+{
+    std::vector<std::wstring> done;
+    if (request.action == "set") {
+        // Each key once, in the order given (a later KEY=VALUE of the same key wins).
+        std::vector<std::wstring> keys;
+        for (const auto& [key, value] : request.settings)
+            if (std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
+        std::wstring sentence = L"已设置信息项 ";
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            sentence += (i == 0 ? L"" : L"、") + keys[i];
+        done.push_back(sentence);
+    } else if (request.action == "password") {
+        for (const auto& [item, password] : request.passwords)
+            done.push_back(L"已设置" + ProjectInfoEnumToText(item));
+        for (int item : request.removals)
+            done.push_back(L"已去掉" + ProjectInfoEnumToText(item));
+    } else if (request.action == "version") {
+        done.push_back(L"已标记保存软件版本 " + request.version);
+    } else if (request.action == "restricted") {
+        done.push_back(request.restricted ? L"已设置受限标记" : L"已清除受限标记");
+    }
+    return done;
+}
+
 int Run(Request& request)
 {
     const std::wstring path = tessel::path::FromPosix(request.file);
@@ -254,7 +282,10 @@ int Run(Request& request)
         info = project->GetCommonPart()->GetProjectInfo();
         for (const auto& [key, value] : request.settings)
             info->SetInfo(key, value, std::wstring());
-        return Save(*project, path, request.file);
+        if (int failed = Save(*project, path, request.file); failed != ExitOk)
+            return failed;
+        Tell(L"已新建工程文件：" + shown);
+        return ExitOk;
     }
     if (!project->LoadProject(path, L"", 1))
         return Fail(NativePaths(project->GetLastError(), {request.file}));
@@ -278,7 +309,11 @@ int Run(Request& request)
     } else if (request.action == "restricted") {
         vemo::SetRestricted(project.get(), request.restricted);
     }
-    return Save(*project, L"", request.file);
+    if (int failed = Save(*project, L"", request.file); failed != ExitOk)
+        return failed;
+    for (const std::wstring& done : WhatChanged(request))
+        Tell(done + L"：" + shown);
+    return ExitOk;
 }
 
 int RunProject(CommandArgs& args)

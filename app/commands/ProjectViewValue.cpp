@@ -5,11 +5,19 @@
 
 #include "../UserText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace qxhost::inspect {
+
+Value::Value() = default;
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+Value::~Value() = default;
 
 Value Value::Bool(bool on)
 {
@@ -23,6 +31,17 @@ Value Value::Number(double value)
     Value v;
     v.kind = Kind::Number;
     v.number = value;
+    return v;
+}
+Value Value::Exact(const tessel::number::Decimal& value)
+{
+    return Exact(value, value.ToDouble());
+}
+Value Value::Exact(const tessel::number::Decimal& value, double nearest)
+{
+    Value v = Number(nearest);
+    v.exact = true;
+    v.decimal = value;
     return v;
 }
 Value Value::Text(std::string utf8)
@@ -82,21 +101,33 @@ std::string FormatNumber(double value)
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
 }
 
-std::string FormatMoney(const tessel::number::Decimal& value)
+std::string GroupThousands(const std::string& plain)
 {
-    // Whole cents, half away from zero, as the calculation keeps them; thousands grouped.
-    std::string text = value.ToString(2);
+    std::string text = plain;
     const bool negative = !text.empty() && text[0] == '-';
     if (negative)
         text.erase(0, 1);
-    const std::size_t dot = text.find('.');
+    const std::size_t dot = std::min(text.find('.'), text.size());
     std::string grouped;
     for (std::size_t i = 0; i < dot; ++i) {
         if (i > 0 && (dot - i) % 3 == 0)
             grouped += ',';
         grouped += text[i];
     }
-    return (negative && text != "0.00" ? "-" : "") + grouped + text.substr(dot);
+    // No "-0.00": a value that rounds to zero has no sign.
+    const bool zero = text.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? "-" : "") + grouped + text.substr(dot);
+}
+
+std::string FormatDecimal(const tessel::number::Decimal& value, int decimals)
+{
+    // Half away from zero, as the calculation rounds; thousands grouped.
+    return GroupThousands(value.ToString(decimals));
+}
+
+std::string FormatMoney(const tessel::number::Decimal& value)
+{
+    return FormatDecimal(value, 2);
 }
 
 std::string FormatMoney(double value)

@@ -103,6 +103,7 @@ int RunRender(CommandArgs& args)
     if (!corvid::RenderDialogTemplate(id, operands[1], error))
         return Fail(L"无法绘制对话框模板 " + std::to_wstring(id) + L" 到 " + W(operands[1]),
                     NativePaths(error, {operands[1]}));
+    Tell(L"已画出对话框模板 " + std::to_wstring(id) + L"：" + W(operands[1]));
     return ExitOk;
 }
 

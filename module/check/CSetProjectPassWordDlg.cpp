@@ -11,7 +11,7 @@ constexpr int PasswordEdit = 1030;
 } // namespace
 
 CSetProjectPassWordDlg::CSetProjectPassWordDlg(const std::wstring& expectedVerifier, bool readOnly)
-    : m_expected(expectedVerifier), m_readOnly(readOnly)
+    : m_expected(expectedVerifier)
 {
     SetTitleText(readOnly ? L"工程只读密码" : L"工程密码");
     SetPromptLines({readOnly ? L"请输入工程只读密码。" : L"请输入工程密码。"});

@@ -24,6 +24,5 @@ protected:
 
 private:
     std::wstring m_expected;
-    bool m_readOnly;
     bool m_accepted = false;
 };

@@ -393,7 +393,13 @@ bool Collect(IBillProject& project, std::vector<LayerBases>& layers, const Repor
         if (!bases.problem.empty() || !Complete(bases)) {
             // A layer with an item it cannot count gives no bases at all: no partial sum
             // passes for the layer's amount.
-            const std::wstring problem = bases.problem.empty() ? L"金额之和超出数值范围" : bases.problem;
+            std::wstring problem = bases.problem;
+            if (problem.empty()) {
+                // Every item could be counted, but their sums leave the range: an error
+                // like an item's, never a layer that silently counts 0.
+                problem = L"项目划分“" + bases.category + L"”的金额之和超出数值范围，该项目划分不能计价";
+                failed(problem);
+            }
             const unsigned keptKind = bases.kind;
             const std::wstring category = bases.category;
             const int items = bases.items;

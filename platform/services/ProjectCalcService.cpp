@@ -658,6 +658,11 @@ bool RecalculateProject(VemoProjectLib::IBillProject* project, std::wstring& err
     return Calculate(project, report, error, true);
 }
 
+bool RecalculateProject(VemoProjectLib::IBillProject* project, CalculationReport& report, std::wstring& error)
+{
+    return Calculate(project, report, error, true);
+}
+
 bool ProjectCalculator::Recalculate()
 {
     std::lock_guard lock(m_mutex);

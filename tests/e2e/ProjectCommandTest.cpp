@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,45 @@ TEST(QxhostProject, RemovesOnePasswordOnlyWhenAskedByName)
     const std::optional<std::wstring> readOnly = StoredPassword(file, 118);
     ASSERT_TRUE(readOnly);
     EXPECT_TRUE(VemoProjectLib::BILLAPI_VerifyPassword(*readOnly, L"读")) << "the other one stays";
+}
+
+// Each command that changes a file says what it did, naming the file as typed, on
+// standard output; -q says nothing. The rows run in order on one file.
+TEST(QxhostProject, SaysWhatEachChangeDidUnlessQuiet)
+{
+    qxtest::TempDir dir;
+    const std::string user = dir.file("user");
+    const std::string file = dir.file("工程.xmd");
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } rows[] = {
+        {{"project", "new", file}, "已新建工程文件：" + file + "\n"},
+        {{"project", "set", file, "工程名称=甲", "建设单位=乙", "工程名称=丙"}, "已设置信息项 工程名称、建设单位：" + file + "\n"},
+        {{"project", "password", file, "--project", "写", "--readonly", "读"},
+         "已设置工程密码：" + file + "\n已设置工程只读密码：" + file + "\n"},
+        {{"project", "password", file, "--remove-readonly"}, "已去掉工程只读密码：" + file + "\n"},
+        {{"project", "version", file, "2.0.3"}, "已标记保存软件版本 2.0.3：" + file + "\n"},
+        {{"project", "restricted", file, "on"}, "已设置受限标记：" + file + "\n"},
+        {{"project", "restricted", file, "off"}, "已清除受限标记：" + file + "\n"},
+        {{"render", "121", dir.file("页.png")}, "已画出对话框模板 121：" + dir.file("页.png") + "\n"},
+    };
+    for (const auto& row : rows) {
+        const qxtest::ProcessResult said = qxtest::RunHost(user, row.args);
+        ASSERT_EQ(said.exitCode, 0) << row.args[1] << ": " << said.err;
+        EXPECT_EQ(said.out, row.said);
+        std::vector<std::string> quiet = row.args;
+        quiet.insert(quiet.begin(), "-q");
+        if (row.args[1] == "new")
+            quiet.push_back("--force");
+        const qxtest::ProcessResult silent = qxtest::RunHost(user, quiet);
+        ASSERT_EQ(silent.exitCode, 0) << row.args[1] << ": " << silent.err;
+        EXPECT_EQ(silent.out, "") << "-q " << row.args[1];
+    }
+    // A change that fails says only why.
+    const qxtest::ProcessResult failed = qxtest::RunHost(user, {"project", "set", dir.file("无.xmd"), "a=b"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "");
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# package-test.sh install|deb BUILD-DIR VERSION
+# package-test.sh install|deb|lintian BUILD-DIR VERSION PRIVATE-LIBDIR
 #   install: cmake --install BUILD-DIR --prefix <temporary prefix>
 #   deb:     cpack -G DEB, then dpkg-deb -x into a temporary root
-# Then, in an environment with nothing but PATH, HOME (a temporary folder) and the
-# locale: qxhost --version, qxhost wizards, the sample creation of scripts/run and an
-# import from the shipped examples, each from the installed tree and without options;
-# the desktop entry validated, and the files where the XDG directories put them.
+#   lintian: cpack -G DEB, then lintian: no error and no warning
+# Then (install, deb), in an environment with nothing but PATH, HOME (a temporary
+# folder) and the locale: qxhost --version, qxhost wizards, the sample creation of
+# scripts/run and an import from the shipped examples, each from the installed tree and
+# without options; the desktop entry validated, the manual page read by man, and the
+# files where the XDG directories put them.
 set -euo pipefail
-kind=$1 build=$2 version=$3
+kind=$1 build=$2 version=$3 libdir=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package-test ($kind): $*" >&2; exit 1; }
@@ -17,10 +19,24 @@ case "$kind" in
     prefix="$work/prefix"
     cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed: $(tail -3 "$work/install.log")"
     ;;
-  deb)
+  deb|lintian)
     cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
       fail "cpack failed: $(tail -5 "$work/cpack.log")"
     deb=$(ls "$work"/package/qxhost_*.deb)
+    if [ "$kind" = lintian ]; then
+      # Debian's own check, as strict as Debian's archive: any error or warning fails.
+      command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup test installs it)"
+      lintian --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1 ||
+        fail "lintian reports: $(grep -E '^[EW]: ' "$work/lintian" || cat "$work/lintian")"
+      grep -E '^[EW]: ' "$work/lintian" && fail "lintian reports the lines above"
+      # No maintainer script: the private libraries need no ldconfig, and nothing else runs.
+      for script in postinst postrm preinst prerm triggers; do
+        dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx "./$script" && fail "the package has a $script"
+      done
+      awk 'length > 80 { bad = 1 } END { exit bad }' < <(dpkg-deb -f "$deb" Description) ||
+        fail "a line of the description is longer than 80 columns"
+      exit 0
+    fi
     depends=$(dpkg-deb -f "$deb" Depends)
     for library in libqt6widgets6 libpugixml1v5 libsodium23 libstdc++6; do
       grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
@@ -34,15 +50,21 @@ esac
 
 qxhost="$prefix/bin/qxhost"
 [ -x "$qxhost" ] || fail "no $qxhost"
-for file in lib/qxhost/libcorvid.so lib/qxhost/plugins/qxbillnewtbproject/plugin.xml \
+for file in "$libdir/libcorvid.so" "$libdir/plugins/qxbillnewtbproject/plugin.xml" \
             share/qxhost/product/System.xmd share/applications/qxhost.desktop \
             share/icons/hicolor/scalable/apps/qxhost.svg share/doc/qxhost/README.md \
+            share/doc/qxhost/copyright share/doc/qxhost/changelog.gz share/man/man1/qxhost.1.gz \
+            share/bash-completion/completions/qxhost share/zsh/vendor-completions/_qxhost \
             share/doc/qxhost/docs/cli.md share/doc/qxhost/examples/requests; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 desktop-file-validate "$prefix/share/applications/qxhost.desktop" || fail "the desktop entry is not valid"
-readelf -d "$qxhost" | grep -q 'RUNPATH.*\[\$ORIGIN/../lib/qxhost\]' || fail "qxhost's RUNPATH is not \$ORIGIN/../lib/qxhost"
-ldd "$qxhost" | grep -q "libcorvid.so => $prefix/bin/../lib/qxhost/libcorvid.so" || fail "qxhost does not find its own libraries"
+readelf -d "$qxhost" | grep -qF "Library runpath: [\$ORIGIN/../$libdir]" || fail "qxhost's RUNPATH is not \$ORIGIN/../$libdir"
+ldd "$qxhost" | grep -q "libcorvid.so => $prefix/bin/../$libdir/libcorvid.so" || fail "qxhost does not find its own libraries"
+# The README is the package users' (commands from PATH, the installed examples).
+grep -qF "/usr/share/doc/qxhost/examples/" "$prefix/share/doc/qxhost/README.md" || fail "the installed README is not the package users'"
+MANWIDTH=80 man -l "$prefix/share/man/man1/qxhost.1.gz" >"$work/man" 2>&1 || fail "man cannot read the manual page"
+grep -q "qxhost new --wizard" "$work/man" || fail "the manual page does not show: $(head -5 "$work/man")"
 
 home="$work/home"
 mkdir -p "$home" "$work/runtime"
@@ -51,8 +73,11 @@ run() { (cd / && env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 LC_ALL=C.UT
           XDG_RUNTIME_DIR="$work/runtime" "$qxhost" "$@"); }
 
 [ "$(run --version)" = "qxhost $version" ] || fail "qxhost --version does not say $version"
+# The help names the installed documents where they are.
+run --help >"$work/help" || fail "qxhost --help failed"
+grep -qF "$prefix/share/doc/qxhost/docs/host-folders.md" "$work/help" || fail "qxhost --help does not name the installed documents"
 run plugins >"$work/plugins" 2>&1 || fail "qxhost plugins failed: $(cat "$work/plugins")"
-grep -q "$prefix/lib/qxhost/plugins/qxbillnewtbproject/plugin.xml" "$work/plugins" ||
+grep -q "$prefix/$libdir/plugins/qxbillnewtbproject/plugin.xml" "$work/plugins" ||
   fail "the plug-in is not the installed one: $(head -3 "$work/plugins")"
 run wizards >"$work/wizards" || fail "qxhost wizards failed"
 grep -q $'^qd.newwizard.tb\t清单计价工程\t' "$work/wizards" || fail "no substation entry: $(cat "$work/wizards")"

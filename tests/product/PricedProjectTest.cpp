@@ -160,9 +160,10 @@ const LineRates kLine500Class3High{14.00, 6.50, 10.00, 9.00};
 // 江苏: 建筑人工 1.16, 人工 1.14, 材料 1.03, 机械 1.04 (变电, 发电); 人工 1.18, 材料 1.04, 机械 1.05 (线路).
 const Coefficients kStationJiangsu{1.16, 1.14, 1.03, 1.04};
 const Coefficients kLineJiangsu{1.18, 1.18, 1.04, 1.05};
-// A generation project asks its rate file for the labour coefficients only (建筑人工 1.16,
-// 人工 1.14 in 江苏); its units' capacity coefficients are the nodes'.
-const Coefficients kGenerationJiangsu{1.16, 1.14, 1, 1};
+// 江苏 in the generation rate file: 建筑人工 1.16, 人工 1.14, 材料 1.03, 机械 1.04; a unit's
+// capacity coefficient is its node's (the test reads it from the project). A 2×350 MW
+// coal-fired plant takes the 220 kV station's measure rates (发电措施费规则.xmd).
+const Coefficients kGenerationJiangsu{1.16, 1.14, 1.03, 1.04};
 // 西藏 at 4000–4500 m: 人工 1.35 × 1.30, 机械 1.10 × 1.60, 材料 1.12.
 const Coefficients kLineTibetHigh{1.35, 1.35, 1.12, 1.10, 1.30, 1.60};
 

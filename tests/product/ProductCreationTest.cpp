@@ -133,7 +133,8 @@ TEST(ProductCreation, ANewProjectTotalsZeroAndIsMarkedUnpriced)
     EXPECT_EQ(json.out.find("\"amount\""), std::string::npos) << "no row has an amount";
     const qxtest::ProcessResult summary = qxtest::RunHost(folder + "/user", {"inspect", target, "--summary"});
     ASSERT_EQ(summary.exitCode, 0) << summary.err;
-    for (const char* line : {"计价：未计价", "  建筑：清单项目 0 项\n", "  措施建筑  未计价\n", "  工程费用  未计价\n", "\n合计：未计价\n",
+    // The attributes by the names the key information page gives them.
+    for (const char* line : {"工程类型 = 招标控制价；项目划分 = 变电站工程；", "计价：未计价", "  建筑：清单项目 0 项\n", "  措施项目（建筑）  未计价\n", "  单位工程费用汇总  未计价\n", "\n合计：未计价\n",
                              "  JZZJF 建筑工程直接工程费 = 建筑.直接工程费 = 0.00\n"})
         EXPECT_NE(summary.out.find(line), std::string::npos) << line << "\n" << summary.out;
     EXPECT_EQ(summary.out.find("金额 (元)"), std::string::npos) << "no amount column without amounts";
@@ -141,19 +142,28 @@ TEST(ProductCreation, ANewProjectTotalsZeroAndIsMarkedUnpriced)
 
 // The entry's nature and the page's reform nature are two items: an extension (扩建) of a
 // new-build entry keeps 工程性质 = 新建, which its import stages check a bill against.
+// The project an example request creates with one of its items set to another value, in
+// a folder of the test's: "" or the reason it is not there.
+std::string CreateWith(const std::string& requestFile, const std::string& key, const std::string& from,
+                       const std::string& to, const std::string& folder, const std::string& target)
+{
+    std::string request = qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/" + requestFile);
+    const std::string item = "<Item 名称=\"" + key + "\" 值=\"";
+    const std::size_t at = request.find(item + from + "\"/>");
+    if (at == std::string::npos)
+        return "the request has no " + key + " = " + from;
+    request.replace(at + item.size(), from.size(), to);
+    std::filesystem::create_directories(folder);
+    qxtest::WriteFile(folder + "/request.xml", request);
+    const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", folder + "/request.xml", "--target", target});
+    return result.exitCode == 0 ? std::string() : result.err;
+}
+
 TEST(ProductCreation, TheReformNatureNeverBecomesTheEntrysNature)
 {
     const std::string folder = qxtest::IsolatedUserFolder() + "/natures";
-    std::string request = qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-工程量清单.xml");
-    const std::string from = "<Item 名称=\"工程改造性质\" 值=\"新建\"/>";
-    const std::size_t at = request.find(from);
-    ASSERT_NE(at, std::string::npos);
-    request.replace(at, from.size(), "<Item 名称=\"工程改造性质\" 值=\"扩建\"/>");
-    std::filesystem::create_directories(folder);
-    qxtest::WriteFile(folder + "/request.xml", request);
     const std::string target = folder + "/扩建.xmd";
-    const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", folder + "/request.xml", "--target", target});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(CreateWith("某220kV变电站新建工程-工程量清单.xml", "工程改造性质", "新建", "扩建", folder, target), "");
     Created created;
     ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0));
     IBillProjectInfo* info = created.project->GetCommonPart()->GetProjectInfo();
@@ -168,16 +178,8 @@ TEST(ProductCreation, TheReformNatureNeverBecomesTheEntrysNature)
 TEST(ProductCreation, FullCostFeeTablesTakeTheirMeasuresAndFeesFromTheTables)
 {
     const std::string folder = qxtest::IsolatedUserFolder() + "/full-cost";
-    std::string request = qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/某220kV变电站新建工程-招标控制价.xml");
-    const std::string from = "<Item 名称=\"组价方式\" 值=\"综合单价\"/>";
-    const std::size_t at = request.find(from);
-    ASSERT_NE(at, std::string::npos);
-    request.replace(at, from.size(), "<Item 名称=\"组价方式\" 值=\"全费用综合单价\"/>");
-    std::filesystem::create_directories(folder);
-    qxtest::WriteFile(folder + "/request.xml", request);
     const std::string target = folder + "/全费用.xmd";
-    const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", folder + "/request.xml", "--target", target});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(CreateWith("某220kV变电站新建工程-招标控制价.xml", "组价方式", "综合单价", "全费用综合单价", folder, target), "");
     Created created;
     ASSERT_TRUE(created.project->LoadProject(tessel::path::FromPosix(target), L"", 0));
     const std::map<std::wstring, std::vector<std::wstring>> expected = {

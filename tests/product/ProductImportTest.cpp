@@ -318,10 +318,12 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_NE(entry["name"].toString(), QStringLiteral("XMLDATA_组件库数据"));
 }
 
-// A bill of quantities that leaves the pricing method empty: the request's method stays,
-// so the project gets the fee tables and the summary of that method. A creation whose
+// The pricing method of a project made from a bill of quantities is the request's (the
+// key information page shows the bill's, or lets the user choose where the bill has none
+// or one it does not offer): a bill that leaves it empty, or names one without templates,
+// gets the fee tables and the summary of the request's method. A creation whose
 // settings name template files that do not exist says which, and still succeeds.
-TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreReported)
+TEST(ProductImport, ThePricingMethodIsTheRequestsAndMissingTemplatesAreReported)
 {
     qxtest::TempDir folder;
     std::filesystem::create_directories(folder.file("requests"));
@@ -330,25 +332,30 @@ TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreRe
     qxtest::WriteFile(folder.file("requests/") + request, text);
     std::filesystem::copy_file(Sample(), folder.file(SampleName));
     const std::string boq = folder.file(SampleName);
-    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式="}).exitCode, 0);
+    for (const char* billsMethod : {"组价方式=", "组价方式=定额计价"}) {
+        SCOPED_TRACE(billsMethod);
+        ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, billsMethod}).exitCode, 0);
+        const std::string target = folder.file("新工程.xmd");
+        const qxtest::ProcessResult result =
+            qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + request, "--target", target});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "") << "every template file was found";
+        const QJsonObject project = Inspect(target);
+        std::map<QString, QString> info = producttest::InfoItems(project);
+        EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
+        EXPECT_GE(project["feeTables"].toArray().size(), 3);
+        EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
+    }
 
-    const std::string target = folder.file("新工程.xmd");
-    const qxtest::ProcessResult result =
-        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + request, "--target", target});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "") << "every template file was found";
-    const QJsonObject project = Inspect(target);
-    std::map<QString, QString> info = producttest::InfoItems(project);
-    EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
-    EXPECT_GE(project["feeTables"].toArray().size(), 3);
-    EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
-
-    // A pricing method the bill names and the product has no templates for: the import
-    // takes it over the request's, and the project is created with one warning naming
-    // the fee-table and summary templates it lacks.
-    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式=定额计价"}).exitCode, 0);
-    const qxtest::ProcessResult warned = qxtest::RunHost(
-        folder.file("user"), {"create", folder.file("requests/") + request, "--target", folder.file("未知.xmd")});
+    // A pricing method the product has no templates for: the project is created with one
+    // warning naming the fee-table and summary templates it lacks.
+    std::string unknown = text;
+    const std::string method = "名称=\"组价方式\" 值=\"综合单价\"";
+    ASSERT_NE(unknown.find(method), std::string::npos);
+    unknown.replace(unknown.find(method), method.size(), "名称=\"组价方式\" 值=\"定额计价\"");
+    qxtest::WriteFile(folder.file("requests/未知.xml"), unknown);
+    const qxtest::ProcessResult warned =
+        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/未知.xml"), "--target", folder.file("未知.xmd")});
     ASSERT_EQ(warned.exitCode, 0) << warned.err;
     EXPECT_EQ(warned.err.rfind("新建工程: 工程已新建，但以下模板文件不存在，工程中缺少它们的内容：\n", 0), 0u) << warned.err;
     for (const char* name : {"[定额计价]取费表模板.xml", "[定额计价]工程费用费用模板.xml"})

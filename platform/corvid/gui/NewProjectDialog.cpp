@@ -77,8 +77,10 @@ std::string FileIn(const std::string& folder, const std::wstring& name, const st
     if (path.empty() || path.back() != '/')
         path += '/';
     path += tessel::text::ToUtf8(name);
-    if (!extension.empty())
-        path += "." + tessel::text::ToUtf8(extension);
+    if (!extension.empty()) {
+        path += '.';
+        path += tessel::text::ToUtf8(extension);
+    }
     return path;
 }
 

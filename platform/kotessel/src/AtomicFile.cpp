@@ -96,7 +96,12 @@ std::string ShortenedName(const std::string& name, std::size_t max)
 // The temporary names of a target: "." + name + "." + 16 lowercase hex digits + ".tmp".
 std::string TempPrefix(const std::string& name)
 {
-    return "." + ShortenedName(name, kNameBytes) + ".";
+    // Appended piece by piece: "." + a temporary string inserts at its front, which
+    // GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
+    std::string prefix(1, '.');
+    prefix += ShortenedName(name, kNameBytes);
+    prefix += '.';
+    return prefix;
 }
 
 bool IsTempNameOf(std::string_view entry, const std::string& prefix)

@@ -175,14 +175,22 @@ bool ParseText(std::basic_string_view<Char> text, Int128& raw)
 
 std::string Digits(UInt128 value)
 {
-    if (value == 0)
-        return "0";
-    std::string text;
-    while (value != 0) {
-        text.insert(text.begin(), static_cast<char>('0' + int(value % 10)));
-        value /= 10;
-    }
-    return text;
+    // Eighteen digits at a time through 64-bit arithmetic, written from the end.
+    char buffer[48];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    constexpr std::uint64_t kChunk = 1000000000000000000ull; // 10^18
+    do {
+        std::uint64_t chunk = std::uint64_t(value % kChunk);
+        value /= kChunk;
+        for (int i = 0; i < 18 && (chunk != 0 || value != 0); ++i) {
+            *--at = static_cast<char>('0' + chunk % 10);
+            chunk /= 10;
+        }
+    } while (value != 0);
+    if (at == end)
+        *--at = '0';
+    return std::string(at, end);
 }
 
 } // namespace

@@ -80,6 +80,10 @@ CORVID_API bool CalculateProject(VemoProjectLib::IBillProject* project, Calculat
 
 // The same, and writes the amounts: all or nothing, on any error no amount changes.
 CORVID_API bool RecalculateProject(VemoProjectLib::IBillProject* project, std::wstring& error);
+// The same, with what the calculation found (filled as CalculateProject fills it, also
+// when it fails: the layers' bases are read before any formula).
+CORVID_API bool RecalculateProject(VemoProjectLib::IBillProject* project, CalculationReport& report,
+                                   std::wstring& error);
 
 class CORVID_API ProjectCalculator final : public bll::calc::IProjectCalculatorEx {
 public:
