@@ -41,7 +41,12 @@ public:
     // (GetLastErrorText says why). The copy gets the source's modification time; a new
     // file gets the permissions of a new file, a replaced one keeps its own.
     static bool CopyFile(const std::wstring& source, const std::wstring& target, bool overwrite);
-    // Why the calling thread's last failed CopyFile failed, in English for the log
+    // Moves source onto target in one rename, replacing a target that is there (what
+    // CopyFile with overwrite refuses is refused alike); across file systems a copy and
+    // the removal of the source. The bytes are not written again. False with
+    // GetLastErrorText.
+    static bool MoveFile(const std::wstring& source, const std::wstring& target);
+    // Why the calling thread's last failed CopyFile or MoveFile failed, in English for the log
     // ("the target is a folder", "...: No space left on device (errno 28)"); "" after
     // a copy that succeeded.
     static std::wstring GetLastErrorText();

@@ -393,7 +393,9 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
         // The converted copy replaces the working copy, amounts and all.
         m_uncalculated = !converter.Calculated();
     }
-    if (!CFileToolkit::CopyFile(copy->path, workingCopy, true)) {
+    // The converted copy takes the working copy's place: its bytes are written once.
+    if (!CFileToolkit::MoveFile(copy->path, workingCopy)) {
+        CBLog::WriteLog(0, copy->path + L" -> " + workingCopy + L"：" + CFileToolkit::GetLastErrorText());
         error = L"拷贝投标报价临时工程时发生错误！";
         return false;
     }
