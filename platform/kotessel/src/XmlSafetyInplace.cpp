@@ -14,14 +14,6 @@ namespace tessel::xml {
 
 namespace {
 
-std::wstring Number(std::size_t n) { return std::to_wstring(n); }
-
-std::wstring AtOffset(std::size_t offset) { return L" at byte offset " + Number(offset); }
-
-} // namespace
-
-namespace {
-
 bool Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason, bool* overBudget)
 {
     doc.reset();
@@ -32,16 +24,13 @@ bool Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring
     }
     if (!detail::CheckBytes(std::string_view(buffer ? buffer : "", size), reason, overBudget))
         return false;
+    // Before the parse changes the bytes.
+    const std::size_t contentEnd = detail::ContentEnd(std::string_view(buffer, size));
     const pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, pugi::parse_default, pugi::encoding_utf8);
     detail::ThrowIfOutOfMemory(result);
     if (!result) {
         doc.reset();
-        if (result.status == pugi::status_no_document_element) {
-            reason = L"the document has no document element";
-        } else {
-            const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
-            reason = L"XML parse error" + AtOffset(offset) + L": " + text::FromUtf8(result.description());
-        }
+        reason = detail::ParseErrorReason(result, contentEnd);
         return false;
     }
     return true;

@@ -109,6 +109,32 @@ bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget)
     return true;
 }
 
+std::size_t ContentEnd(std::string_view bytes)
+{
+    std::size_t end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t' || bytes[end - 1] == '\r' || bytes[end - 1] == '\n'))
+        --end;
+    return end;
+}
+
+std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::size_t contentEnd, std::string_view bytes)
+{
+    if (result.status == pugi::status_no_document_element)
+        return L"the document has no document element";
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
+    std::wstring line;
+    if (!bytes.empty()) {
+        const std::size_t upTo = std::min(offset, bytes.size());
+        line = L" (line " +
+               Number(1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(upTo), '\n'))) +
+               L")";
+    }
+    // The parser stops at the end of what it was given: the file was cut there.
+    if (offset + 1 >= contentEnd)
+        return L"the document ends before it is complete" + AtOffset(offset) + line;
+    return L"XML parse error" + AtOffset(offset) + line + L": " + text::FromUtf8(result.description());
+}
+
 void ThrowIfOutOfMemory(const pugi::xml_parse_result& result)
 {
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();

@@ -25,6 +25,15 @@ bool CheckTree(pugi::xml_document& doc, std::wstring& reason);
 // The first part of CheckTree alone: exactly one document element and no text beside it.
 bool CheckTopLevel(const pugi::xml_document& doc, std::wstring& reason);
 
+// The end of the content: the size without the blanks and line breaks at the end.
+std::size_t ContentEnd(std::string_view bytes);
+// The reason of a failed parse: "the document ends before it is complete at byte offset
+// N (line L)" when the error lies at the end of the content (a cut file), else "XML
+// parse error at byte offset N (line L): <pugixml's description>". Without bytes (an
+// in-place parse has changed them) no line is named.
+std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::size_t contentEnd,
+                              std::string_view bytes = std::string_view());
+
 // Throws std::bad_alloc when the parse ran out of memory.
 void ThrowIfOutOfMemory(const pugi::xml_parse_result& result);
 
