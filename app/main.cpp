@@ -163,13 +163,15 @@ void ReportMovedFiles(const corvid::MovedFiles& files)
 {
     if (files.moved.empty() && files.left.empty())
         return;
-    Warn(L"用户文件现在按 XDG 目录存放，旧版位置的文件已移到新位置（只移动这一次）：");
+    Warn(L"用户文件现在按 XDG 目录存放，旧版位置的文件移到新位置：");
     for (const auto& [from, to] : files.moved)
         Warn(L"  " + tessel::text::FromUtf8(from) + L" → " + tessel::text::FromUtf8(to));
     for (const auto& [path, reason] : files.left)
         Warn(L"  未移动：" + tessel::text::FromUtf8(path) + L"（" + reason + L"）");
     if (!files.note.empty())
         Warn(L"（这份清单也记在 " + tessel::text::FromUtf8(files.note) + L"）");
+    else if (!files.left.empty())
+        Warn(L"（没有移动的文件在下次启动时再移动）");
 }
 
 const CommandInfo* FindCommand(const std::string& name)

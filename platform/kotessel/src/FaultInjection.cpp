@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include <csignal>
+
 namespace tessel::fault {
 
 namespace {
@@ -15,6 +17,7 @@ struct Fault {
     int nth = 0;         // 0: no fault
     int errorNumber = 0;
     bool persistent = false;
+    bool kill = false;   // the nth call ends the process instead
 };
 
 constexpr std::size_t kOperationCount = static_cast<std::size_t>(kOperations);
@@ -43,11 +46,11 @@ std::size_t IndexOf(Operation operation)
     return static_cast<std::size_t>(operation) % kOperationCount;
 }
 
-void Set(Operation operation, int nth, int errorNumber, bool persistent)
+void Set(Operation operation, int nth, int errorNumber, bool persistent, bool kill = false)
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.faults[IndexOf(operation)] = Fault{0, nth > 0 ? nth : 0, errorNumber, persistent};
+    r.faults[IndexOf(operation)] = Fault{0, nth > 0 ? nth : 0, errorNumber, persistent, kill};
     r.any = true;
 }
 
@@ -61,6 +64,11 @@ void FailNth(Operation operation, int nth, int errorNumber)
 void FailFrom(Operation operation, int nth, int errorNumber)
 {
     Set(operation, nth, errorNumber, true);
+}
+
+void KillAt(Operation operation, int nth)
+{
+    Set(operation, nth, 0, false, true);
 }
 
 void ClearFaults()
@@ -100,6 +108,7 @@ int NextFault(Operation operation)
     if (f.nth == 0) return 0;
     ++f.calls;
     if (f.calls < f.nth || (f.calls > f.nth && !f.persistent)) return 0;
+    if (f.kill) ::raise(SIGKILL);
     if (!f.persistent) f.nth = 0;
     return f.errorNumber;
 }

@@ -23,6 +23,9 @@ TESSEL_API void FailNth(Operation operation, int nth, int errorNumber);
 // The nth call of the operation from now on and every call after it fail with
 // errorNumber (a disk that stays full). Replaces an earlier fault on the same operation.
 TESSEL_API void FailFrom(Operation operation, int nth, int errorNumber);
+// The nth call of the operation from now on ends the process with SIGKILL before it is
+// made, as a kill at that moment would (a kill sweep runs each such process as a child).
+TESSEL_API void KillAt(Operation operation, int nth);
 // Removes every fault and every seam, and resets the counters.
 TESSEL_API void ClearFaults();
 // Counts one call; answers the errno it must fail with, or 0.
