@@ -11,6 +11,7 @@
 #include "corvid/HostPaths.h"
 #include "corvid/OldLayout.h"
 #include "tessel/LogSink.h"
+#include "tessel/PrivateFolder.h"
 #include "tessel/Utf8.h"
 
 #include <QApplication>
@@ -258,9 +259,23 @@ int Main(int argc, char** argv)
     if (verbosity.verbose)
         tessel::log::SetDebug(true);
     corvid::HostPaths::Configure(home, user);
+    // The log's folder made private, or why nothing is logged.
+    if (const std::wstring note = tessel::log::LogFileNote(); !note.empty())
+        Warn(note);
     // A user of the single-folder layout of earlier versions finds their files where
     // they belong now, once.
     ReportMovedFiles(corvid::MoveOldLayout());
+    // The folders of working copies are the user's alone: nobody else can put a link or
+    // a file where a working copy of the user's project goes.
+    if (command->needsModule)
+        for (const auto& [folder, what] : {std::pair{corvid::HostPaths::TempFolder(), L"临时文件夹"},
+                                           std::pair{corvid::HostPaths::ShareDataFolder(), L"共享数据文件夹"}}) {
+            const tessel::file::FolderState state = tessel::file::PreparePrivateFolder(folder, what);
+            if (state.check == tessel::file::FolderState::Check::Refused)
+                return Fail(state.message);
+            if (state.check == tessel::file::FolderState::Check::MadePrivate)
+                Warn(state.message);
+        }
 
     int result = ExitOk;
     {
@@ -294,8 +309,16 @@ int Main(int argc, char** argv)
     // Services registered by plug-ins run plug-in code in their destructors: release
     // them while everything is still alive.
     corvid::BundleContext::Host().clear();
-    if (verbosity.verbose)
-        std::cerr << "qxhost: 日志文件：" << Printable(corvid::HostPaths::LogFile()) << "\n";
+    // Only a log that was written is named.
+    if (verbosity.verbose) {
+        if (tessel::log::LogWritable())
+            std::cerr << "qxhost: 日志文件：" << Printable(tessel::log::GetLogFile()) << "\n";
+        else
+            std::cerr << "qxhost: 没有写日志："
+                      << Printable(tessel::text::ToUtf8(tessel::log::LogFileNote().empty() ? L"日志文件无法打开"
+                                                                                            : tessel::log::LogFileNote()))
+                      << "\n";
+    }
     return result;
 }
 

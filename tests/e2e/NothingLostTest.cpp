@@ -13,7 +13,11 @@
 #include <filesystem>
 #include <regex>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -316,15 +320,41 @@ TEST_F(QxhostNothingLost, ConcurrentCommandsOfOneUserSucceedAndTheirChoicesAreKe
     EXPECT_FALSE(qxtest::Exists(other + "/config/userconfig.xml")) << "nothing to remember, nothing written";
 }
 
-// A command whose configuration changed and cannot be written fails at its end, after
-// its work: the project is there, and the exit code says the choices were not kept.
-TEST_F(QxhostNothingLost, AChangedConfigurationThatCannotBeWrittenFailsTheCommandAtItsEnd)
+// A configuration whose folder is a file cannot be written: the command says so when it
+// starts, goes on with the defaults, and makes the project.
+TEST_F(QxhostNothingLost, AConfigurationThatCannotBeWrittenIsSaidAtTheStart)
 {
     qxtest::WriteFile(user + "/config", "a file where the folder belongs");
     const auto result = Host({"--user", user, "new", "--wizard", Entry, "--name", "站", "--dir", projects, "--stage", "招标控制价"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, projects + "/站.xmd\n");
+    EXPECT_TRUE(Has(result.err, "qxhost: 警告：配置文件夹 " + user + "/config 不是文件夹，不能使用；本次按默认设置运行，本次的选择不会保存"))
+        << result.err;
+    EXPECT_EQ(qxtest::ReadFile(user + "/config"), "a file where the folder belongs");
+    EXPECT_TRUE(OpensAsProject(user, projects + "/站.xmd"));
+}
+
+// A write that fails at the end (the disk filled meanwhile) still fails the command.
+TEST_F(QxhostNothingLost, AChangedConfigurationThatCannotBeWrittenAtTheEndFailsTheCommand)
+{
+    const std::string config = user + "/config/userconfig.xml";
+    qxtest::WriteFile(config, "<UserConfig/>");
+    // The folder's lock held by another writer for longer than the save waits.
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open((user + "/config").c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::sleep(30);
+        ::_exit(0);
+    }
+    ::usleep(200 * 1000);
+    const auto result = Host({"--user", user, "new", "--wizard", Entry, "--name", "站", "--dir", projects, "--stage", "招标控制价"});
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, projects + "/站.xmd\n");
-    EXPECT_TRUE(Has(result.err, "qxhost: 无法保存用户配置 " + user + "/config/userconfig.xml（")) << result.err;
+    EXPECT_TRUE(Has(result.err, "qxhost: 无法保存用户配置 " + config + "（")) << result.err;
+    EXPECT_EQ(qxtest::ReadFile(config), "<UserConfig/>");
     EXPECT_TRUE(OpensAsProject(user, projects + "/站.xmd"));
 }
 

@@ -3,6 +3,7 @@
 #include "corvid/HostPaths.h"
 #include "tessel/AtomicFile.h"
 #include "tessel/LogSink.h"
+#include "tessel/PrivateFolder.h"
 #include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 
@@ -145,6 +146,9 @@ public:
         }
     }
 
+    // An entry that cannot go where it belongs now, for a reason that may pass.
+    void Refuse(const std::string& from, const std::wstring& reason) { Left(from, reason, true); }
+
 private:
     void MoveFolder(const std::string& from, const std::string& to)
     {
@@ -269,6 +273,16 @@ MovedFiles MoveOldLayout()
         const std::string from = old + "/" + folder.name;
         if (!IsFolder(from))
             continue;
+        // The program's own folders are the user's alone, as the start makes them.
+        if (std::string(folder.name) != "projects") {
+            const tessel::file::FolderState target = tessel::file::PreparePrivateFolder(folder.target, L"文件夹");
+            if (target.check == tessel::file::FolderState::Check::Refused ||
+                target.check == tessel::file::FolderState::Check::Unavailable) {
+                for (const std::string& name : Entries(from))
+                    mover.Refuse(from + "/" + name, target.message);
+                continue;
+            }
+        }
         for (const std::string& name : Entries(from))
             mover.MoveEntry(from + "/" + name, folder.target + "/" + name + folder.suffix);
         ::rmdir(from.c_str()); // only when empty

@@ -31,7 +31,7 @@ bool CheckAndParse(pugi::xml_document& doc, std::string_view bytes, std::wstring
     detail::ThrowIfOutOfMemory(result);
     if (!result) {
         doc.reset();
-        reason = detail::ParseErrorReason(result, detail::ContentEnd(bytes), bytes);
+        reason = detail::ParseErrorReason(result, bytes, true);
         return false;
     }
     if (!detail::CheckTree(doc, reason)) {

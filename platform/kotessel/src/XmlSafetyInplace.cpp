@@ -24,13 +24,11 @@ bool Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring
     }
     if (!detail::CheckBytes(std::string_view(buffer ? buffer : "", size), reason, overBudget))
         return false;
-    // Before the parse changes the bytes.
-    const std::size_t contentEnd = detail::ContentEnd(std::string_view(buffer, size));
     const pugi::xml_parse_result result = doc.load_buffer_inplace(buffer, size, pugi::parse_default, pugi::encoding_utf8);
     detail::ThrowIfOutOfMemory(result);
     if (!result) {
         doc.reset();
-        reason = detail::ParseErrorReason(result, contentEnd);
+        reason = detail::ParseErrorReason(result, std::string_view(buffer, size), false);
         return false;
     }
     return true;

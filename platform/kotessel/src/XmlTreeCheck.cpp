@@ -109,28 +109,18 @@ bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget)
     return true;
 }
 
-std::size_t ContentEnd(std::string_view bytes)
-{
-    std::size_t end = bytes.size();
-    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t' || bytes[end - 1] == '\r' || bytes[end - 1] == '\n'))
-        --end;
-    return end;
-}
-
-std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::size_t contentEnd, std::string_view bytes)
+std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::string_view bytes, bool lines)
 {
     if (result.status == pugi::status_no_document_element)
         return L"the document has no document element";
-    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
+    const auto offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), bytes.size());
     std::wstring line;
-    if (!bytes.empty()) {
-        const std::size_t upTo = std::min(offset, bytes.size());
+    if (lines)
         line = L" (line " +
-               Number(1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(upTo), '\n'))) +
+               Number(1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'))) +
                L")";
-    }
-    // The parser stops at the end of what it was given: the file was cut there.
-    if (offset + 1 >= contentEnd)
+    // Nothing after the error closes a tag: the text stops in the middle of the document.
+    if (bytes.find('>', offset) == std::string_view::npos)
         return L"the document ends before it is complete" + AtOffset(offset) + line;
     return L"XML parse error" + AtOffset(offset) + line + L": " + text::FromUtf8(result.description());
 }

@@ -25,14 +25,12 @@ bool CheckTree(pugi::xml_document& doc, std::wstring& reason);
 // The first part of CheckTree alone: exactly one document element and no text beside it.
 bool CheckTopLevel(const pugi::xml_document& doc, std::wstring& reason);
 
-// The end of the content: the size without the blanks and line breaks at the end.
-std::size_t ContentEnd(std::string_view bytes);
 // The reason of a failed parse: "the document ends before it is complete at byte offset
-// N (line L)" when the error lies at the end of the content (a cut file), else "XML
-// parse error at byte offset N (line L): <pugixml's description>". Without bytes (an
-// in-place parse has changed them) no line is named.
-std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::size_t contentEnd,
-                              std::string_view bytes = std::string_view());
+// N (line L)" when nothing after the error closes a tag (the file was cut inside or after
+// its last construct), else "XML parse error at byte offset N (line L): <pugixml's
+// description>". The line is named only with lines (an in-place parse has changed the
+// bytes before the error, not those after it).
+std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::string_view bytes, bool lines);
 
 // Throws std::bad_alloc when the parse ran out of memory.
 void ThrowIfOutOfMemory(const pugi::xml_parse_result& result);
