@@ -182,13 +182,36 @@ public:
     // False with errno set.
     bool Create(const std::string& folder, const std::string& name, mode_t mode)
     {
+        // Locked before it has a name: no clean-up ever sees it unlocked. A file system
+        // without unnamed files (O_TMPFILE) gets the named way below.
+        const int unnamed = io::Open(folder.c_str(), O_TMPFILE | O_WRONLY, mode);
+        if (unnamed >= 0) {
+            if (TryLock(unnamed) != 0) m_lockErrno = errno;
+            char self[64];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", unnamed);
+            for (int attempt = 0; attempt < 16; ++attempt) {
+                std::string path = folder + "/" + TempPrefix(name) + RandomSuffix() + ".tmp";
+                if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    m_fd = unnamed;
+                    m_path = std::move(path);
+                    fault::ReachSeam(fault::Seam::TempNamed);
+                    return true;
+                }
+                if (errno != EEXIST) break; // no /proc: the named way
+            }
+            io::CloseQuietly(unnamed);
+            m_lockErrno = 0;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return false;
+        }
         for (int attempt = 0; attempt < 16; ++attempt) {
             std::string path = folder + "/" + TempPrefix(name) + RandomSuffix() + ".tmp";
-            const int fd = io::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
                 if (errno != EEXIST) return false;
                 continue;
             }
+            fault::ReachSeam(fault::Seam::TempNamed);
             if (TryLock(fd) != 0) {
                 if (errno == EWOULDBLOCK) {
                     // Another save's clean-up took it for a leftover in the instant

@@ -23,7 +23,7 @@ struct Fault {
 constexpr std::size_t kOperationCount = static_cast<std::size_t>(kOperations);
 static_assert(static_cast<int>(Operation::Mkdir) + 1 == kOperations, "kOperations counts every operation");
 
-constexpr std::size_t kSeams = 2;
+constexpr std::size_t kSeams = 3;
 
 struct Registry {
     std::mutex mutex;

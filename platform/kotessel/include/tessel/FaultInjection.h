@@ -40,8 +40,9 @@ TESSEL_API int Calls(Operation operation);
 // Points in the file layer where a test can stop a save or a lock from another thread
 // or process: BeforeLock is reached by the model's file lock after it opened the file
 // and before it locks it; BeforeRename by the atomic writer when the temporary file is
-// complete and locked, before it is renamed over the target.
-enum class Seam { BeforeLock, BeforeRename };
+// complete and locked, before it is renamed over the target; TempNamed by the atomic
+// writer when the name of its temporary file has just appeared in the folder.
+enum class Seam { BeforeLock, BeforeRename, TempNamed };
 
 // Calls action each time the seam is reached (an empty action removes it). The action
 // runs on the thread that reached the seam, with no lock of the registry held.
