@@ -5,6 +5,9 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <csignal>
 
@@ -31,6 +34,8 @@ struct Registry {
     std::array<int, kOperationCount> counted{};
     bool any = false;
     bool counting = false;
+    std::vector<std::string> opened;
+    std::set<std::string> openedSet;
     std::array<std::shared_ptr<const std::function<void()>>, kSeams> seams{};
     std::atomic<bool> anySeam{false};
 };
@@ -79,6 +84,8 @@ void ClearFaults()
     r.counted.fill(0);
     r.any = false;
     r.counting = false;
+    r.opened.clear();
+    r.openedSet.clear();
     r.seams.fill(nullptr);
     r.anySeam = false;
 }
@@ -89,6 +96,22 @@ void StartCounting()
     std::lock_guard lock(r.mutex);
     r.counted.fill(0);
     r.counting = true;
+    r.opened.clear();
+    r.openedSet.clear();
+}
+
+std::vector<std::string> OpenedPaths()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.opened;
+}
+
+void NoteOpenedPath(const char* path)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.counting && path && r.openedSet.insert(path).second) r.opened.push_back(path);
 }
 
 int Calls(Operation operation)

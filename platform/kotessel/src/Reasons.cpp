@@ -182,8 +182,12 @@ std::wstring Known(std::wstring_view r)
         return L"不是 XML 文档（没有文档元素）";
     if (StartsWith(r, L"the document has more than one document element"))
         return L"有不止一个文档元素";
-    if (StartsWith(r, L"the document ends before it is complete"))
-        return L"文件不完整（在第 " + NumberAfter(r, L"(line ") + L" 行中断），可能已被截断";
+    if (StartsWith(r, L"the document ends before it is complete")) {
+        const std::wstring line = NumberAfter(r, L"(line ");
+        return L"文件不完整（" + (line.empty() ? L"在第 " + NumberAfter(r, L"at byte offset ") + L" 字节处中断"
+                                                : L"在第 " + line + L" 行中断") +
+               L"），可能已被截断";
+    }
     if (StartsWith(r, L"duplicate attribute \""))
         return L"元素“" + QuotedAfter(r, L" on element") + L"”的属性“" + QuotedAfter(r, L"duplicate attribute") +
                L"”重复" + Where(r);

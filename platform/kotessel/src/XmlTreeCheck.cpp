@@ -46,6 +46,21 @@ const char* DuplicateAttribute(const pugi::xml_node& element, std::vector<std::s
     return hit == scratch.end() ? nullptr : hit->data();
 }
 
+// True when the bytes from bad to the end are the start of one character that the end
+// cuts off: a file cut in the middle of a character.
+bool CutInACharacter(std::string_view bytes, std::size_t bad)
+{
+    const std::size_t left = bytes.size() - bad;
+    const auto lead = static_cast<unsigned char>(bytes[bad]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || left >= length || lead > 0xF4)
+        return false;
+    for (std::size_t i = bad + 1; i < bytes.size(); ++i)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)
+            return false;
+    return true;
+}
+
 // A value the parser decoded may hold any code point a character reference names, and
 // the bytes may hold control characters: each becomes U+FFFD.
 template <class Handle>
@@ -81,7 +96,8 @@ bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget)
         return false;
     }
     if (const std::size_t bad = text::FindInvalidUtf8(bytes); bad != std::string_view::npos) {
-        reason = L"the text is not valid UTF-8" + AtOffset(bad);
+        reason = CutInACharacter(bytes, bad) ? L"the document ends before it is complete" + AtOffset(bad)
+                                             : L"the text is not valid UTF-8" + AtOffset(bad);
         return false;
     }
     const PrescanFacts facts = Prescan(bytes, kMaxXmlDepth);

@@ -84,12 +84,17 @@ bool CXmdxDocumentReader::Read(const CFileDataReadStream& stream)
         return false;
     }
     // The text form drops nothing silently: invalid UTF-8 is refused first.
+    // A data file that is there but cannot be parsed is no missing one (the reader's
+    // caller may take it for "nothing to read").
     if (!tessel::text::IsValidUtf8(stream.GetBytes())) {
         m_error = L"数据文件不是有效的 UTF-8 文本：" + stream.GetPath();
+        tessel::file::NoteUnusableFile(tessel::path::ToPosix(stream.GetPath()), L"不是有效的 UTF-8 文本");
         return false;
     }
     if (!m_document->LoadString(tessel::text::FromUtf8(stream.GetBytes())) || m_document->GetElementRoot().IsNull()) {
-        m_error = L"无法解析的文件：" + stream.GetPath() + L"（" + tessel::text::ReasonForUser(m_document->GetLastError()) + L"）";
+        const std::wstring reason = tessel::text::ReasonForUser(m_document->GetLastError());
+        m_error = L"无法解析的文件：" + stream.GetPath() + L"（" + reason + L"）";
+        tessel::file::NoteUnusableFile(tessel::path::ToPosix(stream.GetPath()), reason);
         return false;
     }
     m_error.clear();

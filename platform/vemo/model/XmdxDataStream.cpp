@@ -5,6 +5,7 @@
 #include "vemo/model/BillApi.h"
 
 #include "tessel/Reasons.h"
+#include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/HostPath.h"
 #include "tessel/XmlSafety.h"
@@ -116,7 +117,9 @@ private:
         const std::wstring named = tessel::text::FromUtf8(posix) + L": ";
         if (reason.compare(0, named.size(), named) == 0)
             reason.erase(0, named.size());
-        return Fail(L"无法读取工程数据文件：" + path + L"（" + tessel::text::ReasonForUser(reason) + L"）");
+        const std::wstring told = tessel::text::ReasonForUser(reason);
+        tessel::file::NoteUnusableFile(posix, told);
+        return Fail(L"无法读取工程数据文件：" + path + L"（" + told + L"）");
     }
 
     // True when the document element is one the model makes a component of.

@@ -11,6 +11,8 @@
 #include "tessel/Export.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tessel::fault {
 
@@ -36,6 +38,11 @@ TESSEL_API int NextFault(Operation operation);
 // fault sweep counts a clean run first to know its fault points.
 TESSEL_API void StartCounting();
 TESSEL_API int Calls(Operation operation);
+// The files and folders the counted Open calls named since StartCounting, each once, in
+// the order of their first open: what a run reads, for a sweep over damaged files.
+TESSEL_API std::vector<std::string> OpenedPaths();
+// Records one path an Open call names (the file layer calls it); nothing unless counting.
+TESSEL_API void NoteOpenedPath(const char* path);
 
 // Points in the file layer where a test can stop a save or a lock from another thread
 // or process: BeforeLock is reached by the model's file lock after it opened the file
