@@ -166,6 +166,10 @@ void CCreateBillProject::PrepareFolders()
 bool CCreateBillProject::BuildProjectFile()
 {
     std::wstring error;
+    // A template configuration or template project that is there but could not be read
+    // leaves no template to resolve: said as what it is, not as a missing template.
+    if (ReadErrorStops())
+        return false;
     if (!CFileToolkit::FileExist(m_templateFile)) {
         CBLog::WriteLog(0, m_templateFile + L"：" + TemplateMissing);
         creation::ShowMessage(TemplateMissing);
@@ -226,11 +230,8 @@ bool CCreateBillProject::BuildProjectFile()
 
     // The steps take a missing template or configuration file for "nothing to apply": one
     // that is there but could not be read would leave the project without what it holds.
-    if (const std::wstring readError = CFileToolkit::TakeReadError(); !readError.empty()) {
-        CBLog::WriteLog(0, readError + L"：" + ReadFailed);
-        creation::ShowMessage(ReadFailed);
+    if (ReadErrorStops())
         return false;
-    }
 
     const std::wstring target = m_settings->get(L"工程文件路径");
     const std::wstring targetFolder = CFileToolkit::GetFileDirectory(target);
@@ -247,6 +248,16 @@ bool CCreateBillProject::BuildProjectFile()
         creation::ShowMessage(MissingTemplatesMessage(m_missingTemplates));
     if (m_uncalculated)
         creation::ShowMessage(creation::UncalculatedMessage);
+    return true;
+}
+
+bool CCreateBillProject::ReadErrorStops() const
+{
+    const std::wstring readError = CFileToolkit::TakeReadError();
+    if (readError.empty())
+        return false;
+    CBLog::WriteLog(0, readError + L"：" + ReadFailed);
+    creation::ShowMessage(ReadFailed + L"\n" + readError);
     return true;
 }
 
@@ -342,9 +353,11 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
         return false;
     }
     CXmlDocument options;
-    if (!options.LoadFile(m_settings->get(L"模板路径") + L"导入工程量清单属性配置.xml", 0) ||
-        options.GetElementRoot().IsNull()) {
-        error = L"加载工程量清单工程属性配置失败。";
+    const std::wstring optionsFile = m_settings->get(L"模板路径") + L"导入工程量清单属性配置.xml";
+    if (!options.LoadFile(optionsFile, 0) || options.GetElementRoot().IsNull()) {
+        // Which file, and why: not there, or there and not readable.
+        const std::wstring readError = CFileToolkit::TakeReadError();
+        error = L"加载工程量清单工程属性配置失败。\n" + (readError.empty() ? optionsFile + L"：文件不存在" : readError);
         return false;
     }
     common::ProjectHandle& project = copy->project;
@@ -388,7 +401,10 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
         CTBUpdateDZBSProject converter(m_settings, m_bid);
         if (copy->project)
             converter.HandImported(std::move(copy->project));
-        if (!converter.Convert(copy->path, workingCopy, error))
+        const bool converted = converter.Convert(copy->path, workingCopy, error);
+        m_missingTemplates.insert(m_missingTemplates.end(), converter.MissingFiles().begin(),
+                                  converter.MissingFiles().end());
+        if (!converted)
             return false;
         // The converted copy replaces the working copy, amounts and all.
         m_uncalculated = !converter.Calculated();

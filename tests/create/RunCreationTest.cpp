@@ -330,7 +330,7 @@ TEST_F(CreationTest, BadInputEndsWithThePartsMessageAndLeavesNothing)
          [](const std::string& folder) { qxtest::WriteFile(folder + "/标准[变电][招标控制价]工程.xmd", "这不是 XML"); },
          Request(With(TenderItems(Host(target)), L"工程模板",
                       L"Template\\工程模板\\变电工程\\标准[变电][招标控制价]工程.xmd")),
-         {L"新建工程: 打开清单工程失败。"}},
+         {L"新建工程: 读取模板或配置文件时发生错误，未新建工程。"}},
         {"missing property file", [](const std::string& folder) { std::filesystem::remove(folder + "/[变电]工程属性.xml"); },
          Request(TenderItems(Host(target))),
          {L"加载失败: 加载工程属性配置文件失败！", L"新建工程: 保存清单工程属性信息失败！"}},

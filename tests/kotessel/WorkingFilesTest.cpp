@@ -323,13 +323,37 @@ TEST(FileReasons, AFileThatIsThereButCannotBeReadIsARecordedReadErrorNotAMissing
     tessel::fault::ScopedFaults faults;
     faults.FailNth(Operation::Read, 1, EIO);
     EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
-    EXPECT_EQ(CFileToolkit::TakeReadError(), tessel::text::FromUtf8(dir.Posix("模板.xml")) + L": Input/output error (errno 5)");
+    EXPECT_EQ(CFileToolkit::TakeReadError(), tessel::text::FromUtf8(dir.Posix("模板.xml")) + L"：读写设备时出错");
     EXPECT_EQ(CFileToolkit::TakeReadError(), L"") << "taken once";
     faults.FailNth(Operation::Open, 1, EACCES);
     EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
-    EXPECT_NE(CFileToolkit::TakeReadError().find(L"Permission denied"), std::wstring::npos);
+    EXPECT_EQ(CFileToolkit::TakeReadError(), tessel::text::FromUtf8(dir.Posix("模板.xml")) + L"：没有权限");
     EXPECT_TRUE(document.LoadFile(dir.Host(L"模板.xml")));
     EXPECT_EQ(CFileToolkit::TakeReadError(), L"");
+}
+
+// A file that is there but does not hold what its reader needs (cut, empty, not XML) is
+// noted like one that cannot be read, by the XML loader, the data streams and the rule
+// lookups: a damaged file is never taken for a missing one.
+TEST(FileReasons, ADamagedFileIsNotedLikeOneThatCannotBeRead)
+{
+    TempDir dir;
+    (void)CFileToolkit::TakeReadError();
+    const std::pair<const char*, const wchar_t*> rows[] = {
+        {"<a><b x=\"1\"", L"文件不完整"},
+        {"", L"不是 XML 文档"},
+        {"not xml", L"不是 XML 文档"},
+        {"<a/><b/>", L"不止一个文档元素"},
+    };
+    for (const auto& [bytes, said] : rows) {
+        SCOPED_TRACE(bytes);
+        WriteBytes(dir.Posix("模板.xml"), bytes);
+        tessel::access::CXmlDocument document;
+        EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
+        const std::wstring noted = CFileToolkit::TakeReadError();
+        EXPECT_EQ(noted.rfind(tessel::text::FromUtf8(dir.Posix("模板.xml")) + L"：", 0), 0u) << U8(noted);
+        EXPECT_NE(noted.find(said), std::wstring::npos) << U8(noted);
+    }
 }
 
 } // namespace
