@@ -6,6 +6,7 @@
 #include "../FileChecks.h"
 #include "../GuiApplication.h"
 #include "../HostSession.h"
+#include "../ImportCheck.h"
 #include "../UserText.h"
 
 #include "corvid/BundleContext.h"
@@ -243,12 +244,19 @@ int RunCreate(CommandArgs& args)
     const std::wstring boqFile = ResolvedBoqFile(request.requestFile, written);
     if (boqFile != written)
         text = WithValue(text, L"工程量清单文件", boqFile);
-    // Only a path where nothing is gives the plain creation; the module refuses anything
-    // else that is not a regular file.
-    using tessel::commkit::CFileToolkit;
-    if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") && !CFileToolkit::FileExist(boqFile) &&
-        CFileToolkit::GetNotFileKindText(boqFile).empty())
-        Warn(L"工程量清单文件不存在，按模板新建工程：" + W(Native(boqFile)));
+    // The bill an import stage names is checked as the new-project wizard checks it,
+    // before the module runs: the same refusals, each with its real reason.
+    if (stage == L"工程量清单导招标" || stage == L"工程量清单导投标") {
+        if (boqFile.empty())
+            return Fail(L"新建请求的阶段是" + stage + L"，但没有给出要导入的工程量清单文件（“工程量清单文件”）");
+        ImportExpectation expected;
+        expected.nature = RequestValue(text, L"工程性质");
+        expected.profession = RequestValue(text, L"专业类型");
+        if (expected.profession.empty())
+            expected.profession = RequestProfession(RequestValue(text, L"插件名称"), RequestValue(text, L"TemplatePath"));
+        if (const std::wstring problem = ImportBillProblem(Native(boqFile), expected); !problem.empty())
+            return Fail(problem);
+    }
 
     // The target's folder is made here, so that one that cannot be made says why; a
     // failed creation leaves none of the folders it made.

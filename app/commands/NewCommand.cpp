@@ -11,6 +11,7 @@
 #include "../FileChecks.h"
 #include "../GuiApplication.h"
 #include "../HostSession.h"
+#include "../ImportCheck.h"
 #include "../UserText.h"
 
 #include "corvid/GuiEnvironment.h"
@@ -138,10 +139,14 @@ int RunNew(CommandArgs& args)
     struct stat st {};
     if (!request.force && ::lstat(typedTarget.c_str(), &st) == 0)
         return Fail(ExistsSentence(typedTarget));
-    if (request.import && (::stat(request.import->c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
-        return Fail(L"要导入的工程量清单文件不存在或不是文件：" + W(*request.import));
-    if (request.import && !LooksLikeProjectFile(*request.import))
-        return Fail(L"不是工程文件：" + W(*request.import) + L"（要导入的应是工程量清单工程）");
+    // The file itself (there, a file, not too large, a project that opens); the wizard's
+    // own check decides on its kind, version, profession and password.
+    if (request.import) {
+        ImportExpectation fileOnly;
+        fileOnly.fileOnly = true;
+        if (const std::wstring problem = ImportBillProblem(*request.import, fileOnly); !problem.empty())
+            return Fail(problem);
+    }
     // The folders are made as the user named them; those a failed run leaves empty go again.
     MadeFolders made;
     std::wstring problem;

@@ -400,24 +400,26 @@ TEST_F(QxhostNothingLost, AnImportPathThatIsNoRegularFileFailsSayingWhatItIs)
     ASSERT_EQ(::symlink("/dev/zero", dir.file("零.xmd").c_str()), 0);
     ASSERT_EQ(::symlink("环.xmd", dir.file("环.xmd").c_str()), 0);
     const std::pair<const char*, const char*> rows[] = {
-        {"文件夹.xmd", "这是文件夹，不是普通文件"},
-        {"管道.xmd", "这是命名管道，不是普通文件"},
-        {"零.xmd", "这是字符设备，不是普通文件"},
-        {"环.xmd", "这是循环的符号链接，不是普通文件"},
+        {"文件夹.xmd", "这是文件夹"},
+        {"管道.xmd", "这是命名管道"},
+        {"零.xmd", "这是字符设备"},
+        {"环.xmd", "这是循环的符号链接"},
     };
     const std::string target = projects + "/导入.xmd";
     for (const auto& [name, kind] : rows) {
         SCOPED_TRACE(name);
         const auto result = Host({"--user", user, "create", ImportRequest(dir, dir.file(name), target), "--target", target});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(Has(result.err, "新建工程: 不能导入工程量清单文件：" + HostForm(dir.file(name)) + "（" + kind + "）"))
+        EXPECT_TRUE(Has(result.err, std::string("qxhost: 要导入的工程量清单不是普通文件（") + kind + "）：" + dir.file(name)))
             << result.err;
         EXPECT_FALSE(Has(result.err, "警告")) << result.err;
         EXPECT_FALSE(qxtest::Exists(target));
     }
+    // An import of nothing is no plain creation: refused as the wizard refuses it.
     const auto missing = Host({"--user", user, "create", ImportRequest(dir, dir.file("没有.xmd"), target), "--target", target});
-    EXPECT_EQ(missing.exitCode, 0) << missing.err;
-    EXPECT_TRUE(Has(missing.err, "qxhost: 警告：工程量清单文件不存在，按模板新建工程")) << missing.err;
+    EXPECT_EQ(missing.exitCode, 1) << missing.err;
+    EXPECT_TRUE(Has(missing.err, "qxhost: 要导入的工程量清单文件不存在：" + dir.file("没有.xmd"))) << missing.err;
+    EXPECT_FALSE(qxtest::Exists(target));
 }
 
 // A bill larger than any project the model opens is refused before it is copied.
@@ -429,8 +431,8 @@ TEST_F(QxhostNothingLost, AnOversizedBillIsRefusedBeforeItIsCopied)
     const std::string target = projects + "/导入.xmd";
     const auto result = Host({"--user", user, "create", ImportRequest(dir, bill, target), "--target", target});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(Has(result.err, "新建工程: 拷贝工程量清单临时文件时发生错误！")) << result.err;
-    EXPECT_TRUE(Has(LogText(user), "is too large to open as a project (314572800 bytes; at most 268435456)"));
+    EXPECT_TRUE(Has(result.err, "qxhost: 要导入的工程量清单文件太大（314572800 字节，工程文件最多 268435456 字节）：" + bill))
+        << result.err;
     EXPECT_TRUE(WorkingFiles(user).empty());
     EXPECT_FALSE(qxtest::Exists(target));
 }
@@ -441,7 +443,8 @@ TEST_F(QxhostNothingLost, ATargetRefusalLogsTheFileLayersReason)
     fs::create_directories(projects + "/文件夹.xmd");
     const auto result = Host({"--user", user, "create", Request("招标控制价"), "--target", projects + "/文件夹.xmd"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(Has(result.err, "新建工程: 无法覆盖")) << result.err;
+    EXPECT_TRUE(Has(result.err, "新建工程: 无法保存新建的工程：" + HostForm(projects + "/文件夹.xmd") + "（目标是文件夹）"))
+        << result.err;
     EXPECT_TRUE(Has(LogText(user), "无法覆盖，该工程可能正在被另一人或程序使用，请关闭任何可能使用该文件的程序，重新试一次；（the target is a folder）"))
         << LogText(user);
 }
