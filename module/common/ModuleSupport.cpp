@@ -35,6 +35,12 @@ void ShowWarning(const std::wstring& title, const std::wstring& text, int style)
     box.open();
 }
 
+std::wstring WithCopyReason(const std::wstring& message)
+{
+    const std::wstring reason = tessel::commkit::CFileToolkit::GetLastErrorReason();
+    return reason.empty() ? message : message + L"（" + reason + L"）";
+}
+
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
 {
     if (what.empty())

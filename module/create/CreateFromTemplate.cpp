@@ -190,8 +190,13 @@ bool CCreateBillProject::BuildProjectFile()
             creation::ShowMessage(error);
             return false;
         case ImportFile::Missing:
-            CBLog::WriteLog(0, L"工程量清单文件不存在，按模板新建工程：" + boqFile);
-            break;
+            // An import of a bill that is not there (gone since it was chosen) is no
+            // creation from the template: nothing is made.
+            error = boqFile.empty() ? std::wstring(L"没有给出要导入的工程量清单文件，未新建工程。")
+                                    : L"要导入的工程量清单文件不存在：" + boqFile + L"，未新建工程。";
+            CBLog::WriteLog(0, error);
+            creation::ShowMessage(error);
+            return false;
         case ImportFile::Usable:
             if (!ImportBoqOptions(boqFile, error)) {
                 creation::ShowMessage(error);
@@ -208,7 +213,7 @@ bool CCreateBillProject::BuildProjectFile()
     if (workingCopy.empty() || !CFileToolkit::CopyFile(m_templateFile, workingCopy, true)) {
         CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        creation::ShowMessage(WorkingCopyFailed);
+        creation::ShowMessage(common::WithCopyReason(WorkingCopyFailed));
         return false;
     }
 
@@ -239,8 +244,14 @@ bool CCreateBillProject::BuildProjectFile()
         CFileToolkit::CreateDirectory(targetFolder);
     // The copy replaces the target atomically and refuses one that an open project holds.
     if (target.empty() || !CFileToolkit::CopyFile(workingCopy, target, true)) {
-        CBLog::WriteLog(0, target + L"：" + TargetFailed + L"（" + CFileToolkit::GetLastErrorText() + L"）");
-        creation::ShowMessage(TargetFailed);
+        const std::wstring technical = CFileToolkit::GetLastErrorText();
+        CBLog::WriteLog(0, target + L"：" + TargetFailed + L"（" + technical + L"）");
+        // A target held by another program is what the fixed sentence says; any other
+        // reason (a full disk, no permission, a folder in the way) is said as it is.
+        const std::wstring reason = CFileToolkit::GetLastErrorReason();
+        const bool inUse = technical.find(L"in use") != std::wstring::npos;
+        creation::ShowMessage(inUse || reason.empty() ? TargetFailed
+                                                      : L"无法保存新建的工程：" + target + L"（" + reason + L"）");
         return false;
     }
     m_settings->put(L"新建工程路径", target);
@@ -348,8 +359,8 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
     // editing, as the conversion opens it, and kept for the conversion.
     std::unique_ptr<ImportedCopy> copy = CopyImported(boqFile);
     if (!copy) {
-        error = L"拷贝工程量清单临时文件时发生错误！";
-        CBLog::WriteLog(0, boqFile + L"：" + error + L"（" + CFileToolkit::GetLastErrorText() + L"）");
+        CBLog::WriteLog(0, boqFile + L"：拷贝工程量清单临时文件时发生错误！（" + CFileToolkit::GetLastErrorText() + L"）");
+        error = common::WithCopyReason(L"拷贝工程量清单临时文件时发生错误！");
         return false;
     }
     CXmlDocument options;
@@ -394,7 +405,7 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
     if (!copy || copy->boqFile != boqFile)
         copy = CopyImported(boqFile);
     if (!copy) {
-        error = L"拷贝工程量清单临时文件时发生错误！";
+        error = common::WithCopyReason(L"拷贝工程量清单临时文件时发生错误！");
         return false;
     }
     {
@@ -410,7 +421,7 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
         m_uncalculated = !converter.Calculated();
     }
     if (!CFileToolkit::CopyFile(copy->path, workingCopy, true)) {
-        error = L"拷贝投标报价临时工程时发生错误！";
+        error = common::WithCopyReason(L"拷贝投标报价临时工程时发生错误！");
         return false;
     }
     return true;

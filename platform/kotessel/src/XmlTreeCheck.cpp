@@ -135,8 +135,10 @@ std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::string_
         line = L" (line " +
                Number(1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'))) +
                L")";
-    // Nothing after the error closes a tag: the text stops in the middle of the document.
-    if (bytes.find('>', offset) == std::string_view::npos)
+    // Nothing after the error closes a tag (the parser names the last byte it read, the
+    // last '>' of a document whose elements are not all closed): the text stops in the
+    // middle of the document.
+    if (bytes.find('>', offset + 1) == std::string_view::npos)
         return L"the document ends before it is complete" + AtOffset(offset) + line;
     return L"XML parse error" + AtOffset(offset) + line + L": " + text::FromUtf8(result.description());
 }

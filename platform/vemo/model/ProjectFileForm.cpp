@@ -1,9 +1,13 @@
 #include "vemo/ProjectFileForm.h"
 
+#include "tessel/XmlSafety.h"
+
 #include <cstring>
 #include <string>
 
 namespace vemo {
+
+static_assert(kMaxProjectFileBytes == tessel::xml::kMaxXmlBytes, "the model opens what the XML loader reads");
 
 bool StartsAsBillProject(std::string_view head)
 {

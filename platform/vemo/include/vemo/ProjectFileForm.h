@@ -10,6 +10,9 @@
 
 namespace vemo {
 
+// The largest project file the model opens (the XML loader's limit).
+inline constexpr std::size_t kMaxProjectFileBytes = std::size_t{256} * 1024 * 1024;
+
 // How much of a file StartsAsBillProject needs at most.
 inline constexpr std::size_t kProjectHeadBytes = 64 * 1024;
 
