@@ -10,6 +10,7 @@
 #include "../UserText.h"
 
 #include "corvid/BundleContext.h"
+#include "corvid/ProjectNames.h"
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
@@ -262,9 +263,13 @@ int RunCreate(CommandArgs& args)
     // failed creation leaves none of the folders it made.
     MadeFolders made;
     const std::string target = request.target ? *request.target : Native(RequestValue(text, L"工程文件路径"));
-    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0)
+    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0) {
         if (std::wstring folderProblem; !MakeFolders(target.substr(0, slash), folderProblem, made.list()))
             return Fail(folderProblem);
+        // A folder where nothing can be made is refused before the creation, with its reason.
+        if (const std::wstring unwritable = corvid::ProjectFolderProblem(target.substr(0, slash)); !unwritable.empty())
+            return Fail(unwritable);
+    }
 
     auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
         corvid::BundleContext::Host().getService(L"QD_新建清单工程服务"));

@@ -153,6 +153,9 @@ int RunNew(CommandArgs& args)
     if (!MakeFolders(folder, problem, made.list()) ||
         (request.screenshots && !MakeFolders(*request.screenshots, problem, made.list())))
         return Fail(problem);
+    // A folder where nothing can be made is refused before the wizard, not at its end.
+    if (std::wstring unwritable = corvid::ProjectFolderProblem(folder); !unwritable.empty())
+        return Fail(unwritable);
 
     std::optional<std::wstring> password;
     if (request.password && *request.password == "-") {

@@ -9,6 +9,7 @@
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 
 #include <QCloseEvent>
@@ -27,6 +28,8 @@
 
 #include <algorithm>
 #include <map>
+
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -282,6 +285,30 @@ struct NewProjectDialog::Impl {
             w->m_folder->setText(folder);
     }
 
+    // Asks whether to make the missing folder, and makes it; false when the user said no
+    // or it could not be made (said why).
+    bool MakeWhenAsked(const std::string& folder)
+    {
+        const std::wstring question = L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(folder) + L"\n要创建它吗？";
+        const int answer =
+            IsNonInteractive() ? rcp::widgets::NO
+                               : gui::ShowMessageBox(window, gui::MessageIcon::Question, L"新建工程", question,
+                                                     {{L"是(&Y)", rcp::widgets::YES}, {L"否(&N)", rcp::widgets::NO}},
+                                                     rcp::widgets::YES);
+        if (answer != rcp::widgets::YES) {
+            if (IsNonInteractive())
+                Refuse(L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(folder));
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(folder), error);
+        if (error && !IsFolder(folder)) {
+            Refuse(L"无法创建文件夹 " + tessel::text::FromUtf8(folder) + L"（" + tessel::text::ErrnoReason(error.value()) + L"）");
+            return false;
+        }
+        return true;
+    }
+
     void Refuse(const std::wstring& text)
     {
         gui::ShowMessageBox(window, gui::MessageIcon::Warning, L"新建工程", text, {{L"确定", rcp::widgets::OK}}, rcp::widgets::OK);
@@ -319,8 +346,13 @@ struct NewProjectDialog::Impl {
         }
         if (folder[0] != '/')
             folder = QDir(QString::fromStdString(folder)).absolutePath().toStdString();
-        if (!IsFolder(folder)) {
-            Refuse(L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(folder));
+        // Before the wizard, while the folder can still be changed: one that is not there
+        // is offered to be made; one that is no folder, or where nothing can be made, is
+        // refused with its reason.
+        if (!Exists(folder) && !MakeWhenAsked(folder))
+            return false;
+        if (const std::wstring problem = ProjectFolderProblem(folder); !problem.empty()) {
+            Refuse(problem);
             return false;
         }
         const std::string target = FileIn(folder, name, SelectedExtension());
