@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -326,6 +327,11 @@ int Main(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A reader that went away (qxhost … | head) and the file size limit (ulimit -f) end
+    // a write with an error the command reports (EPIPE, EFBIG: "文件太大"), never the
+    // process with a signal and no word.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // Running out of memory anywhere is a failure with one line, never an abort.
     try {
         return qxhost::Main(argc, argv);

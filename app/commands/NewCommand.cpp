@@ -62,6 +62,9 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
     std::string folder = StartingFolder(request.dir, store);
     if (folder.empty()) {
         // The user's project folder ("用户工程目录", docs/host-folders.md), made when missing.
+        if (corvid::HostPaths::User().empty())
+            if (const std::wstring problem = corvid::HostPaths::DocumentsFolderProblem(); !problem.empty())
+                Warn(problem);
         folder = corvid::HostPaths::ProjectFolder();
         if (std::wstring problem; !MakeFolders(folder, problem))
             return Fail(problem);
@@ -90,10 +93,10 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
             folder.pop_back();
         store->SetValue(RememberedFolderKey, tessel::path::FromPosix(folder + "/"));
     }
-    if (const int printed = PrintCreated(created); printed != ExitOk)
-        return printed;
+    // The message is shown whether or not the path could be printed (a closed pipe).
+    const int printed = PrintCreated(created);
     ShowCreated(created);
-    return ExitOk;
+    return printed;
 }
 
 int RunNew(CommandArgs& args)
@@ -130,6 +133,9 @@ int RunNew(CommandArgs& args)
     if (std::wstring problem = ProjectNameProblem(W(request.name)); !problem.empty())
         return Misuse(problem);
     // Without --dir the project goes into the user's project folder (docs/host-folders.md).
+    if (request.dir.empty() && corvid::HostPaths::User().empty())
+        if (const std::wstring problem = corvid::HostPaths::DocumentsFolderProblem(); !problem.empty())
+            Warn(problem);
     const std::string typedFolder = request.dir.empty() ? corvid::HostPaths::ProjectFolder() : request.dir;
     const std::string folder = Absolute(typedFolder);
     std::string typedTarget = typedFolder + (typedFolder.back() == '/' ? "" : "/") + request.name;
@@ -215,11 +221,10 @@ int RunNew(CommandArgs& args)
         return Fail(L"向导已完成，但没有新建工程文件：" + W(tessel::path::ToPosix(created)));
     const bool asTyped = created == tessel::path::FromPosix(Absolute(typedTarget));
     made.keep();
-    if (const int printed = PrintCreated(asTyped ? typedTarget : tessel::path::ToPosix(created)); printed != ExitOk)
-        return printed;
+    const int printed = PrintCreated(asTyped ? typedTarget : tessel::path::ToPosix(created));
     if (request.gui)
         ShowCreated(tessel::path::ToPosix(created));
-    return ExitOk;
+    return printed;
 }
 
 } // namespace

@@ -358,9 +358,10 @@ TEST_F(QxhostNothingLost, AChangedConfigurationThatCannotBeWrittenAtTheEndFailsT
     EXPECT_TRUE(OpensAsProject(user, projects + "/站.xmd"));
 }
 
-// A run killed while its working copies exist (SIGKILL at the first delete, SIGXFSZ when
-// the copy outgrows the file size limit) leaves them; the next start of any command
-// removes them, in the temporary and the share data folder, and nothing else.
+// A run killed while its working copies exist (SIGKILL at the first delete) leaves them;
+// the next start of any command removes them, in the temporary and the share data
+// folder, and nothing else. A run stopped by the file size limit is no killed run: it
+// says "文件太大" and removes its own copy.
 TEST_F(QxhostNothingLost, LeftoversOfKilledRunsAreRemovedAtTheNextStart)
 {
     const std::string bill = dir.file("清单.xmd");
@@ -372,12 +373,13 @@ TEST_F(QxhostNothingLost, LeftoversOfKilledRunsAreRemovedAtTheNextStart)
     killed.insert(killed.end(), create.begin(), create.end());
     qxtest::RunProgram("strace", killed);
     ASSERT_FALSE(WorkingFiles(user).empty()) << "the killed run left its working copy";
-    // The next run's start removes that one; its own copy, cut short by the file size
-    // limit (32 KiB: the bill is larger), stays behind.
-    HostAfter("ulimit -f 64", create);
-    const auto left = WorkingFiles(user);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(Has(left.front(), ".trpt.")) << left.front();
+    // The next run's start removes that one; its own copy outgrows the file size limit
+    // (32 KiB: the bill is larger): the run fails saying so and leaves nothing.
+    const auto limited = HostAfter("ulimit -f 64", create);
+    EXPECT_EQ(limited.exitCode, 1) << "ended by a signal instead of a message: " << limited.err;
+    EXPECT_TRUE(Has(limited.err, "文件太大")) << limited.err;
+    EXPECT_TRUE(WorkingFiles(user).empty());
+    EXPECT_FALSE(qxtest::Exists(target));
 
     qxtest::WriteFile(ShareDataFolder(user) + "/0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D.trpt", "an import check's copy");
     qxtest::WriteFile(ShareDataFolder(user) + "/说明.txt", "the user's own");

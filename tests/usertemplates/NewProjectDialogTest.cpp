@@ -277,4 +277,26 @@ TEST_F(NewProjectDialogTest, AnExistingProjectFileIsReplacedOnlyWhenTheUserSaysS
     EXPECT_EQ(ReadInfo(existing)[L"工程名称"], L"旧站");
 }
 
+// A user template whose file name the module cannot list (a '\\', bytes that are not
+// UTF-8) is named in a message when the dialog opens, so the user knows why it is missing.
+TEST_F(NewProjectDialogTest, UserTemplatesThatCannotBeListedAreNamedWhenTheDialogOpens)
+{
+    DialogHost host;
+    const std::string folder = corvid::HostPaths::UserTemplateFolder() + "/工程模板";
+    const std::string shipped = qxtest::ReadFile(folder + "/某220kV变电站新建工程.xmd");
+    qxtest::WriteFile(folder + "/甲\\乙.xmd", shipped);
+    qxtest::WriteFile(folder + "/丙\xFF.xmd", shipped);
+    corvid::NewProjectDialog dialog(host.Options());
+    std::wstring title, text;
+    corvid::UiDriver driver(4000);
+    driver.answerMessageBox(rcp::widgets::OK, &title, &text);
+    dialog.open();
+    EXPECT_TRUE(driver.allDone());
+    EXPECT_EQ(title, L"用户工程模板");
+    EXPECT_NE(text.find(tessel::text::FromUtf8(folder + "/甲\\乙.xmd")), std::wstring::npos) << tessel::text::ToUtf8(text);
+    EXPECT_NE(text.find(L"丙\uFFFD.xmd"), std::wstring::npos) << tessel::text::ToUtf8(text);
+    EXPECT_TRUE(dialog.isOpen());
+    dialog.pressCancel();
+}
+
 } // namespace

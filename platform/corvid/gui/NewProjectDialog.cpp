@@ -3,6 +3,7 @@
 
 #include "GuiSupport.h"
 #include "corvid/GuiEnvironment.h"
+#include "corvid/HostPaths.h"
 #include "corvid/NewWizards.h"
 #include "corvid/WizardDialog.h"
 #include "rcp/widgets/Style.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -309,6 +311,20 @@ struct NewProjectDialog::Impl {
         return true;
     }
 
+    // User templates whose file names the module cannot list are named, so that the user
+    // knows why they are not offered (and can rename them).
+    void WarnUnlisted()
+    {
+        const std::vector<std::string> names = HostPaths::UnlistableUserTemplates();
+        if (names.empty() || !window)
+            return;
+        std::wstring text = L"以下用户工程模板的文件名含有反斜杠或不是 UTF-8 的字节，无法列出，请改名：";
+        for (const std::string& name : names)
+            text += L"\n" + tessel::text::FromUtf8(name);
+        gui::ShowMessageBox(window, gui::MessageIcon::Warning, L"用户工程模板", text, {{L"确定", rcp::widgets::OK}},
+                            rcp::widgets::OK);
+    }
+
     void Refuse(const std::wstring& text)
     {
         gui::ShowMessageBox(window, gui::MessageIcon::Warning, L"新建工程", text, {{L"确定", rcp::widgets::OK}}, rcp::widgets::OK);
@@ -517,6 +533,8 @@ bool NewProjectDialog::exec()
     m_impl->created.clear();
     m_impl->List();
     w->setWindowModality(Qt::ApplicationModal);
+    // Over the dialog once it shows.
+    QTimer::singleShot(0, w, [impl = m_impl.get()] { impl->WarnUnlisted(); });
     w->exec();
     return m_impl->accepted;
 }
@@ -530,6 +548,7 @@ void NewProjectDialog::open()
     m_impl->created.clear();
     m_impl->List();
     w->show();
+    m_impl->WarnUnlisted();
 }
 
 std::vector<NewProjectDialog::Entry> NewProjectDialog::entries() const

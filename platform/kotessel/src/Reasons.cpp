@@ -220,7 +220,7 @@ std::wstring ErrnoReason(int errorNumber)
     case EPERM: return L"没有权限";
     case EROFS: return L"文件系统是只读的";
     case EIO: return L"读写设备时出错";
-    case EFBIG: return L"文件超出了允许的大小";
+    case EFBIG: return L"文件太大（超出了允许的文件大小）";
     case ENAMETOOLONG: return L"名称过长";
     case ENOENT: return L"文件或文件夹不存在";
     case ENOTDIR: return L"路径中有一级不是文件夹";
