@@ -244,23 +244,31 @@ std::wstring ErrnoReason(int errorNumber)
 
 std::wstring ReasonForUser(std::wstring_view technical)
 {
-    if (technical.empty() || HasChinese(technical))
-        return std::wstring(technical);
-    if (std::wstring known = Known(technical); !known.empty())
-        return known;
-    // "<path>: <reason>", also "<what>: <reason>" nested: the first split whose rest is known.
+    if (technical.empty())
+        return {};
+    // "<path>: <reason>", also "<what>: <reason>" nested: the first split whose rest is
+    // known. A path stays in front; an English step ("cannot write the user
+    // configuration X") is left out.
+    const bool pathFirst = technical.front() == L'/' || technical.front() == L'\\';
+    if (!pathFirst)
+        if (std::wstring known = Known(technical); !known.empty())
+            return known;
     for (std::size_t at = technical.find(L": "); at != std::wstring_view::npos; at = technical.find(L": ", at + 1)) {
         std::wstring known = Known(technical.substr(at + 2));
         if (known.empty())
             continue;
         const std::wstring_view front = technical.substr(0, at);
-        // A path stays in front; an English step ("cannot write the user configuration X") is left out.
-        if (front.find(L'/') != std::wstring_view::npos || front.find(L'\\') != std::wstring_view::npos) {
-            const std::size_t path = std::min(front.find(L'/'), front.find(L'\\'));
+        const std::size_t path = std::min(front.find(L'/'), front.find(L'\\'));
+        if (path != std::wstring_view::npos)
             return std::wstring(front.substr(path)) + L"：" + known;
-        }
         return known;
     }
+    if (pathFirst)
+        if (std::wstring known = Known(technical); !known.empty())
+            return known;
+    // Already a sentence of ours (a Chinese text, perhaps naming paths).
+    if (HasChinese(technical))
+        return std::wstring(technical);
     return L"系统报告的错误（详见日志）";
 }
 
