@@ -1,5 +1,6 @@
 #include "FileChecks.h"
 
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 #include "vemo/ProjectFileForm.h"
 
@@ -28,13 +29,8 @@ std::wstring FolderReason(int error)
     case ENAMETOOLONG: return L"名称过长";
     case ENOENT: return L"上一级不存在，或不允许在其中创建文件夹";
     case ELOOP: return L"路径中的符号链接太多或成环";
-    default: return L"系统拒绝创建";
+    default: return L"系统拒绝创建（" + tessel::text::ErrnoReason(error) + L"）";
     }
-}
-
-std::wstring SystemText(int error)
-{
-    return tessel::text::FromUtf8(std::strerror(error)) + L" (errno " + std::to_wstring(error) + L")";
 }
 
 } // namespace
@@ -62,8 +58,7 @@ bool MakeFolders(const std::string& folder, std::wstring& problem, std::vector<s
                     made->push_back(part);
             } else if (errno != EEXIST) {
                 const int error = errno;
-                problem = L"无法创建文件夹 " + tessel::text::FromUtf8(folder) + L"：" + FolderReason(error) + L"（" +
-                          SystemText(error) + L"）";
+                problem = L"无法创建文件夹 " + tessel::text::FromUtf8(folder) + L"：" + FolderReason(error);
                 return false;
             }
         }

@@ -14,6 +14,7 @@
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
+#include "tessel/Log.h"
 #include "tessel/Utf8.h"
 #include "tessel/Xml.h"
 
@@ -286,7 +287,9 @@ int RunCreate(CommandArgs& args)
             created = service->CreateProject(text);
         }
     } catch (const std::exception& exception) {
-        return Fail(L"新建工程时发生异常，未新建工程", W(exception.what()));
+        // The library's own words go to the log; the user reads what happened.
+        tessel::commkit::CBLog::WriteLog(1, L"新建工程时发生异常：" + W(exception.what()));
+        return Fail(L"新建工程时发生异常，未新建工程（原因已记入日志）");
     } catch (...) {
         return Fail(L"新建工程时发生异常，未新建工程");
     }
