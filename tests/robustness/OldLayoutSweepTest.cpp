@@ -127,36 +127,6 @@ std::vector<std::string> CutCopies(const std::string& folder)
     return found;
 }
 
-// The environment of the XDG layout pointed at one test's folders, and back.
-class XdgEnvironment {
-public:
-    explicit XdgEnvironment(const Layout& layout)
-    {
-        for (const char* variable : kVariables) {
-            if (const char* value = std::getenv(variable))
-                m_saved.emplace_back(variable, value);
-            ::unsetenv(variable);
-        }
-        ::setenv("HOME", layout.home.c_str(), 1);
-        ::setenv("XDG_DATA_HOME", layout.data.c_str(), 1);
-        corvid::HostPaths::Reset();
-    }
-    ~XdgEnvironment()
-    {
-        for (const char* variable : kVariables)
-            ::unsetenv(variable);
-        for (const auto& [name, value] : m_saved)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        corvid::HostPaths::Reset();
-        corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", qxtest::IsolatedUserFolder());
-    }
-
-private:
-    static constexpr const char* kVariables[] = {"HOME",           "QX_USER",        "XDG_CONFIG_HOME",
-                                                 "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
-    std::vector<std::pair<std::string, std::string>> m_saved;
-};
-
 // What one start reported, written by the child for the parent.
 struct Report {
     std::vector<std::pair<std::string, std::string>> moved;
@@ -295,7 +265,7 @@ protected:
     // start that meets the fault, checked, and a next start, checked.
     void Sweep(const Layout& layout, bool kill)
     {
-        XdgEnvironment environment(layout);
+        qxtest::XdgEnvironment environment(layout.home, layout.data);
         const std::string reportPath = root.file("report");
         Build(layout);
         ASSERT_EQ(Start(reportPath, [] { tessel::fault::StartCounting(); }), "exit 0");
@@ -349,7 +319,7 @@ protected:
     // Many first starts at once over many files: every file moved once, by one of them.
     void Race(const Layout& layout, int starts, int files)
     {
-        XdgEnvironment environment(layout);
+        qxtest::XdgEnvironment environment(layout.home, layout.data);
         std::error_code error;
         fs::create_directories(layout.home, error);
         for (int i = 0; i < files; ++i)
