@@ -21,6 +21,8 @@ struct CommandArgs {
     // The session: host paths configured; the GUI application exists when the
     // command asked for it; the module is loaded when the command asked for it.
     HostSession* session = nullptr;
+    // -v/--verbose was given (before or after the command): a command may show more.
+    bool verbose = false;
 };
 
 struct CommandInfo {

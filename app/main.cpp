@@ -300,7 +300,7 @@ int Main(int argc, char** argv)
             (!session.StartHostServices(error) || !session.LoadPlugins(error) || !session.StartPlugins(error))) {
             result = Fail(error);
         } else {
-            CommandArgs args{words, &session};
+            CommandArgs args{words, &session, verbosity.verbose};
             result = command->run(args);
         }
         // Writing the user's configuration at the end is part of the command.

@@ -243,6 +243,18 @@ public:
 
     // Drives the shown page as qxhost new does; after a successful Open.
     corvid::WizardDriver Driver() const { return corvid::WizardDriver(*m_dialog, *m_wizard->getDialogSettings()); }
+    // Every list of the page chosen as a user who takes the first item everywhere: also
+    // those a driver leaves for the user to name (the altitude of a high-altitude line).
+    void ChooseFirstEverywhere() const
+    {
+        corvid::WizardDriver driver = Driver();
+        driver.chooseFirstWhereEmpty();
+        for (const corvid::LabelledList& entry : driver.lists())
+            if (corvid::WizardDriver::isExplicitChoice(entry.list) && entry.list->isEnabled() &&
+                entry.list->count() > 0 && entry.list->currentIndex() < 0)
+                corvid::WizardDriver::pick(entry.list, 0);
+        driver.chooseFirstWhereEmpty();
+    }
 
     void Close()
     {
@@ -291,6 +303,7 @@ const Variant Variants[] = {
     {"key/220-import", L"qd.newwizard.tb", L"工程量清单导招标", 1},
     {"key/334", L"qd.newwizard.xl", L"招标控制价", 1},
     {"key/219", L"qd.newwizard.xl.gy", L"招标控制价", 1},
+    {"key/224", L"qd.newwizard.fd", L"招标控制价", 1},
     {"finish/221", L"qd.newwizard.tb", L"招标控制价", 2},
 };
 
@@ -305,7 +318,7 @@ bool MeasureOnce(const Variant& variant, Wizard& wizard, double& milliseconds, i
     for (int next = 0; next < variant.nexts; ++next) {
         if (next == 0 && !ChooseStage(wizard, variant.stage))
             return false;
-        wizard.Driver().chooseFirstWhereEmpty();
+        wizard.ChooseFirstEverywhere();
         g_paints->paints = 0;
         const Clock::time_point pressed = Clock::now();
         if (!wizard.Next())
@@ -368,7 +381,7 @@ int RunChild(char** argv)
         if (!ChooseStage(wizard, stage))
             return 1;
         for (int next = 0; next < 2; ++next) {
-            wizard.Driver().chooseFirstWhereEmpty();
+            wizard.ChooseFirstEverywhere();
             const Clock::time_point pressed = Clock::now();
             if (!wizard.Next() || ShownChoices(wizard.Page()) == 0)
                 return 1;
@@ -384,7 +397,7 @@ int RunChild(char** argv)
     if (!wizard.Open(id) || !ChooseStage(wizard, stage))
         return 1;
     for (int next = 0; next < 2; ++next) {
-        wizard.Driver().chooseFirstWhereEmpty();
+        wizard.ChooseFirstEverywhere();
         if (!wizard.Next())
             return 1;
     }
@@ -419,7 +432,8 @@ void ReportCold(int processes)
                              {"qd.newwizard.tb.tb", "投标报价", "333 220 221"},
                              {"qd.newwizard.tb", "工程量清单导招标", "121 220 221"},
                              {"qd.newwizard.xl", "招标控制价", "121 334 221"},
-                             {"qd.newwizard.xl.gy", "招标控制价", "121 219 221"}};
+                             {"qd.newwizard.xl.gy", "招标控制价", "121 219 221"},
+                             {"qd.newwizard.fd", "招标控制价", "121 224 221"}};
     for (const Entry& entry : entries) {
         std::vector<double> steps[3];
         for (int run = 0; run < processes; ++run) {
@@ -456,6 +470,7 @@ struct WholeRun {
 std::vector<WholeRun> g_wholeRuns = {{"qd.newwizard.tb", "招标控制价", "tb-zbkzj", {}, {}},
                                      {"qd.newwizard.xl", "招标控制价", "xl-zbkzj", {}, {}},
                                      {"qd.newwizard.xl.gy", "招标控制价", "xlgy-zbkzj", {}, {}},
+                                     {"qd.newwizard.fd", "招标控制价", "fd-zbkzj", {}, {}},
                                      {"qd.newwizard.tb.tb", "投标报价", "tb-tbbj", {}, {}},
                                      {"qd.newwizard.tb", "工程量清单导招标", "tb-import", {}, {}}};
 
@@ -473,6 +488,9 @@ double RunWhole(WholeRun& entry, Whole which, std::string* inspected = nullptr)
                                  "--stage", entry.stage, "--force"});
         if (std::strstr(entry.stage, "导"))
             args.insert(args.end(), {"--import", g_import});
+        // The altitude of a high-altitude line is named, as the recording's first band.
+        if (std::strstr(entry.id, ".gy"))
+            args.insert(args.end(), {"--set", "海拔高度=≤2000m"});
     } else {
         args.insert(args.end(), {"create", entry.request, "--target", entry.target});
         if (which == Whole::CreateProgress)

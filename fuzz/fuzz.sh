@@ -12,11 +12,11 @@
 #   fuzz/fuzz.sh seeds TARGET DIR             write the target's seed corpus into DIR
 #
 # TARGET is resource_script, plugin_manifest, project_load, request_reader, rule_file,
-# configuration or import_conversion. QX_FUZZ_BUILD names another build folder.
+# configuration, import_conversion or calculation. QX_FUZZ_BUILD names another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QX_FUZZ_BUILD:-$root/build-fuzz}
-targets=(resource_script plugin_manifest project_load request_reader rule_file configuration import_conversion)
+targets=(resource_script plugin_manifest project_load request_reader rule_file configuration import_conversion calculation)
 
 # Findings abort; leaks are findings too (no Qt runs in a fuzz target).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
@@ -78,6 +78,7 @@ seeds() {
       done ;;
     import_conversion)
       cp "$root"/examples/*.xmd "$out/" ;;
+    calculation) ;; # fuzz/corpus/calculation
   esac
   for f in "$root/fuzz/corpus/$t"/* "$root/fuzz/regressions/$t"/*; do
     [ -f "$f" ] && [ "$(basename "$f")" != README.md ] && cp "$f" "$out/"

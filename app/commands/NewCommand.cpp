@@ -224,6 +224,8 @@ int RunNew(CommandArgs& args)
     const int printed = PrintCreated(asTyped ? typedTarget : tessel::path::ToPosix(created));
     if (request.gui)
         ShowCreated(tessel::path::ToPosix(created));
+    else
+        WarnOfCreated(tessel::path::ToPosix(created));
     return printed;
 }
 

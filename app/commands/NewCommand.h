@@ -77,9 +77,13 @@ private:
 // Prints the created project's path (as the user typed it) on standard output; ExitOk,
 // or a failure when standard output is closed or full.
 int PrintCreated(const std::string& path);
-// Where the new project was saved and what it holds, in a message over nothing (the
+// Where the new project was saved and what it holds (every choice of the pages, with
+// units, and the bill of quantities it was made from), in a message over nothing (the
 // dialog has ended); qxhost inspect --summary behind "显示详情...". Printed when nobody
-// answers.
+// answers. A priced project on a plateau without an altitude is said to be priced at
+// ≤2000m.
 void ShowCreated(const std::string& created);
+// The same warning of a plateau without an altitude, as a warning line (headless runs).
+void WarnOfCreated(const std::string& created);
 
 } // namespace qxhost::newcmd

@@ -172,6 +172,9 @@ private:
     {
         const std::vector<corvid::LabelledList> lists = m_driver.lists();
         std::vector<std::wstring> left;
+        // What was named, in the order named: a later pick may undo an earlier one (a
+        // location on a plateau clears the altitude of a plain), so each is made again.
+        std::vector<std::pair<QComboBox*, std::wstring>> named;
         for (const std::wstring& key : m_unset) {
             QComboBox* combo = nullptr;
             for (const corvid::LabelledList& entry : lists)
@@ -185,17 +188,41 @@ private:
             }
             const std::wstring value = Value(key);
             const int index = corvid::WizardDriver::findItem(combo, value);
-            if (index < 0)
+            if (index < 0 && !combo->isEditable())
                 return Failed(L"“" + key + L"”没有可选的 " + value + L"（可选：" + Items(combo) + L"）");
-            if (!combo->isEnabled() && combo->currentIndex() != index)
+            if (!combo->isEnabled() && !Shows(combo, value))
                 return Failed(L"“" + key + L"”在此页不可更改（现为 " + combo->currentText().toStdWString() + L"）");
-            corvid::WizardDriver::pick(combo, index);
+            if (combo->isEnabled())
+                Choose(combo, value);
+            named.emplace_back(combo, value);
         }
+        for (const auto& [combo, value] : named)
+            if (combo->isEnabled() && !Shows(combo, value))
+                Choose(combo, value);
         for (const corvid::LabelledList& entry : lists)
             if (!entry.label.empty())
                 m_seenKeys.insert(entry.label);
         m_unset = left;
         return true;
+    }
+
+    // Whether the list shows what was named: the item findItem finds, or the typed text.
+    static bool Shows(QComboBox* combo, const std::wstring& value)
+    {
+        const int index = corvid::WizardDriver::findItem(combo, value);
+        if (combo->isEditable())
+            return combo->currentText() == (index >= 0 ? combo->itemText(index) : QString::fromStdWString(value));
+        return index >= 0 && combo->currentIndex() == index;
+    }
+
+    // The item written so (or typed into an editable list), as the user chooses it.
+    static void Choose(QComboBox* combo, const std::wstring& value)
+    {
+        const int index = corvid::WizardDriver::findItem(combo, value);
+        if (index >= 0)
+            corvid::WizardDriver::pick(combo, index);
+        else
+            corvid::WizardDriver::type(combo, value);
     }
 
     std::wstring Value(const std::wstring& key) const

@@ -5,15 +5,17 @@
 
 #include "../Command.h"
 #include "../UserText.h"
-#include "ProjectView.h"
+#include "CreatedAccount.h"
 
 #include "corvid/BundleContext.h"
 #include "corvid/GuiEnvironment.h"
 #include "services/IUserConfigService.h"
 #include "tessel/HostPath.h"
+#include "tessel/Log.h"
 
 #include <QMessageBox>
 
+#include <algorithm>
 #include <iostream>
 
 #include <sys/stat.h>
@@ -64,25 +66,48 @@ int PrintCreated(const std::string& path)
     return ExitOk;
 }
 
+void WarnOfCreated(const std::string& created)
+{
+    CreatedAccount account;
+    if (AccountOfCreated(created, account) && !account.plateau.empty())
+        Warn(account.plateau);
+}
+
 void ShowCreated(const std::string& created)
 {
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::string summary;
-    const bool summarized = inspect::SummarizeProject(created, attributes, summary);
+    CreatedAccount account;
+    const bool summarized = AccountOfCreated(created, account);
     std::wstring text = L"工程已新建，保存在：\n" + W(created);
-    for (std::size_t i = 0; i < attributes.size(); ++i)
-        text += (i ? L"\n" : L"\n\n") + W(attributes[i].first) + L"：" + W(attributes[i].second);
+    for (std::size_t i = 0; i < account.attributes.size(); ++i)
+        text += (i ? L"\n" : L"\n\n") + account.attributes[i].first + L"：" + account.attributes[i].second;
+    if (!account.imported.empty())
+        text += L"\n由工程量清单新建：" + account.imported;
+    if (!account.plateau.empty())
+        text += L"\n\n注意：" + account.plateau;
+    // What the user is told, also in the log, line by line; printed when nobody answers.
+    std::vector<std::wstring> lines;
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find(L'\n', from), text.size());
+        lines.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    for (const std::wstring& line : lines)
+        if (!line.empty())
+            tessel::commkit::CBLog::WriteLog(0, L"新建工程的消息：" + line);
     if (corvid::IsNonInteractive()) {
-        std::cerr << "新建工程: 工程已新建，保存在：" << Printable(created) << "\n";
+        std::cerr << "新建工程: ";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            std::cerr << (i ? "\n" : "") << Printable(tessel::text::ToUtf8(lines[i]));
+        std::cerr << "\n";
         return;
     }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("新建工程"), QString::fromStdWString(text),
-                    QMessageBox::NoButton);
+    QMessageBox box(account.plateau.empty() ? QMessageBox::Information : QMessageBox::Warning,
+                    QStringLiteral("新建工程"), QString::fromStdWString(text), QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("newproject.created"));
     box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     if (summarized)
-        box.setDetailedText(QString::fromStdString(summary));
+        box.setDetailedText(QString::fromStdString(account.summary));
     box.exec();
 }
 

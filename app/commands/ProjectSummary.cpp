@@ -16,10 +16,13 @@ namespace qxhost::inspect {
 
 void WriteProjectSummary(std::ostream& out, VemoProjectLib::IBillProject& project, const Value& report)
 {
+    // The amounts are computed into the open project, which is never saved: the report's
+    // rows, read while the summary is written, then show them. On an error nothing
+    // changes and the summary shows what the file stores.
     qxservices::CalculationReport bases;
     std::wstring error;
-    const bool computed = qxservices::CalculateProject(&project, bases, error);
-    WriteSummary(out, report, computed ? &bases : nullptr, error);
+    const bool computed = qxservices::RecalculateProject(&project, bases, error);
+    WriteSummary(out, report, bases, computed, error);
 }
 
 bool SummarizeProject(const std::string& posixPath, std::vector<std::pair<std::string, std::string>>& attributes,

@@ -2,6 +2,9 @@
 
 #include "ProjectView.h"
 
+#include "qxservices/Formula.h"
+#include "qxservices/ProjectCalcService.h"
+
 #include "vemo/ProjectAuthoring.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/Enums.h"
@@ -90,7 +93,17 @@ void SetImportFlags(Value& object, const IBillNode* node)
     SetFlag(object, "tenderImport", node->GetTenderImportFlag());
 }
 
-Value BillItem(IBillItem* item)
+// The number a text of the file stands for, exactly, beside the model's double of it;
+// the double alone when the text is no decimal.
+Value Amount(const std::wstring& text, double number)
+{
+    tessel::number::Decimal exact;
+    if (qxservices::formula::ReadNumber(text, exact))
+        return Value::Exact(exact, number);
+    return Value::Number(number);
+}
+
+Value BillItem(IBillItem* item, int unitDecimals)
 {
     Value entry = Value::Object();
     entry.Set("code", Value::Text(item->GetCode()));
@@ -106,6 +119,18 @@ Value BillItem(IBillItem* item)
     SetNumber(entry, "materialPrice", item->GetPrice(BillPrice::Material), 0.0);
     SetNumber(entry, "machineryPrice", item->GetPrice(BillPrice::Machinery), 0.0);
     SetNumber(entry, "ownerPrice", item->GetPrice(BillPrice::OwnerSupplied), 0.0);
+    SetNumber(entry, "ownerEquipmentPrice", item->GetPrice(BillPrice::OwnerEquipment), 0.0);
+    if (item->IsPriced()) {
+        // The 合价 exactly as the calculation counts it, or why it cannot count the item.
+        qxservices::BillItemAmounts amounts;
+        std::wstring reason;
+        if (qxservices::ReadBillItem(*item, unitDecimals, amounts, reason)) {
+            entry.Set("roundedUnitPrice", Value::Exact(amounts.unitPrice));
+            entry.Set("amount", Value::Exact(amounts.amount));
+        } else {
+            entry.Set("problem", Value::Text(reason));
+        }
+    }
     if (item->GetColorSign() != 0xFFFFFF)
         entry.Set("color", Value::Text(Color(item->GetColorSign())));
     SetImportFlags(entry, item);
@@ -137,7 +162,7 @@ Value BillItem(IBillItem* item)
     return entry;
 }
 
-Value LayerNode(IItemLayerNode* node)
+Value LayerNode(IItemLayerNode* node, int unitDecimals)
 {
     Value entry = Value::Object();
     SetText(entry, "serial", node->GetSerialNumber());
@@ -158,16 +183,16 @@ Value LayerNode(IItemLayerNode* node)
         entry.Set("color", Value::Text(Color(node->GetColorSign())));
     SetImportFlags(entry, node);
     if (node->GetBillItemCount() > 0)
-        entry.Set("billItems", Value::Lazy(static_cast<std::size_t>(node->GetBillItemCount()), [node](std::size_t i, Value& item) {
-                      item = BillItem(node->GetBillItem(static_cast<int>(i)));
+        entry.Set("billItems", Value::Lazy(static_cast<std::size_t>(node->GetBillItemCount()), [node, unitDecimals](std::size_t i, Value& item) {
+                      item = BillItem(node->GetBillItem(static_cast<int>(i)), unitDecimals);
                       return true;
                   }));
     Value resources = Resources(node->GetResources());
     if (resources.ItemCount() > 0)
         entry.Set("resources", std::move(resources));
     if (node->GetSubNodeCount() > 0)
-        entry.Set("nodes", Value::Lazy(static_cast<std::size_t>(node->GetSubNodeCount()), [node](std::size_t i, Value& sub) {
-                      sub = LayerNode(node->GetSubNode(static_cast<int>(i)));
+        entry.Set("nodes", Value::Lazy(static_cast<std::size_t>(node->GetSubNodeCount()), [node, unitDecimals](std::size_t i, Value& sub) {
+                      sub = LayerNode(node->GetSubNode(static_cast<int>(i)), unitDecimals);
                       return true;
                   }));
     return entry;
@@ -199,10 +224,23 @@ Value Row(ICostTableRecord* row)
     SetText(entry, "second", row->GetSecondValue());
     SetText(entry, "third", row->GetThirdValue());
     SetText(entry, "value", row->GetValue());
-    SetNumber(entry, "amount", row->GetAmount(), 0.0);
+    if (row->GetAmount() != 0.0)
+        entry.Set("amount", Amount(row->GetAmountText(), row->GetAmount()));
     SetNumber(entry, "flag", row->GetFlag(), 0.0);
     SetFlag(entry, "totalStop", row->IsTotalStop());
     SetImportFlags(entry, row);
+    // A conversion from a bill writes two forms with the rate as the formula and the base
+    // as the second value: an attendance row (formula "1.5", second "QT2.2": 1.5 % of
+    // QT2.2) and an amount carried over (formula "100", second "800000"). Two numbers in
+    // any other form stay as they are: which one is the rate cannot be told.
+    if (row->GetBidImportFlag() || row->GetTenderImportFlag()) {
+        tessel::number::Decimal rate, base;
+        static const tessel::number::Decimal hundred = tessel::number::Decimal::FromInteger(100);
+        const std::wstring second = qxservices::formula::Trim(row->GetSecondValue());
+        if (!second.empty() && qxservices::formula::ReadNumber(row->GetFormula(), rate)
+            && (!qxservices::formula::ReadNumber(second, base) || rate == hundred))
+            entry.Set("baseInSecond", Value::Bool(true));
+    }
     bool hasRows = false;
     for (int i = 0; !hasRows && i < row->GetChildCount(); ++i)
         hasRows = row->GetChild(i) != nullptr;
@@ -273,6 +311,8 @@ Value Collect(IBillProject& project, const std::wstring& path)
     IBillCommonPart* common = project.GetCommonPart();
     report.Set("info", Info(project, common->GetProjectInfo()));
     report.Set("restricted", Value::Bool(project.IsRestricted()));
+    const int unitDecimals = qxservices::UnitPriceDecimals(project);
+    report.Set("unitPriceDecimals", Value::Number(unitDecimals));
 
     IParameterTable* table = common->GetParameterTable();
     report.Set("parameters", Value::Lazy(static_cast<std::size_t>(std::max(table->GetCount(), 0)), [table](std::size_t i, Value& p) {
@@ -304,8 +344,8 @@ Value Collect(IBillProject& project, const std::wstring& path)
         l.Set("kind", Value::Number(kind));
         l.Set("category", Value::Text(bpBillItemTypeEnumToText(kind)));
         l.Set("name", Value::Text(layer->GetName()));
-        l.Set("nodes", Value::Lazy(static_cast<std::size_t>(layer->GetItemCount()), [layer](std::size_t i, Value& node) {
-                  node = LayerNode(layer->GetItem(static_cast<int>(i)));
+        l.Set("nodes", Value::Lazy(static_cast<std::size_t>(layer->GetItemCount()), [layer, unitDecimals](std::size_t i, Value& node) {
+                  node = LayerNode(layer->GetItem(static_cast<int>(i)), unitDecimals);
                   return true;
               }));
         layers.Add(std::move(l));

@@ -75,7 +75,7 @@ int RunInspect(CommandArgs& args)
     } else if (parsed.summary) {
         inspect::WriteProjectSummary(std::cout, *project, report);
     } else {
-        inspect::WriteText(std::cout, report);
+        inspect::WriteText(std::cout, report, args.verbose);
     }
     std::cout.flush();
     if (!std::cout.good())
@@ -85,12 +85,14 @@ int RunInspect(CommandArgs& args)
 
 } // namespace
 
-QX_COMMAND("inspect", "FILE [--json | --summary]", "显示工程文件的内容（缩进文本、摘要，或一个 JSON 文档）",
-           "只读打开 FILE（共享锁，从不改动文件），按节显示其内容；费用表按 序号、代码、名称、计算基础、\n"
-           "费率 (%)、金额 (元) 列出，没有金额的表标为“未计价”。--summary 只列工程信息、各项目划分的\n"
-           "清单项目与计算基数、各费用表和合计。--json 输出一个 JSON 文档，键固定、值有类型（数值为\n"
-           "数字），见 docs/project-view.md。文本形式中，文件里的控制字符（ESC、BEL 等 C0/C1 控制符、\n"
-           "双向文字控制符）显示为 \\x1B、\\u202E 这样的转义。\n",
+QX_COMMAND("inspect", "FILE [--json | --summary] [-v]", "显示工程文件的内容（缩进文本、摘要，或一个 JSON 文档）",
+           "只读打开 FILE（共享锁，从不改动文件），按节显示其内容：清单项目按 编码、名称、单位、工程量、\n"
+           "综合单价、合价 列出，费用表按 序号、代码、名称、计算基础、费率 (%)、金额 (元) 列出，没有金额的\n"
+           "表标为“未计价”；-v 另列文件的内部字段（kind、导入标记、原始属性名）。--summary 在内存中重新\n"
+           "计算工程（不保存），列出工程信息、各项目划分的清单项目与计算基数、各费用表和合计；无法计算时\n"
+           "列出原因和文件中保存的金额。--json 输出一个 JSON 文档，键固定、值有类型（数值为数字），见\n"
+           "docs/project-view.md。文本形式中，文件里的控制字符（ESC、BEL 等 C0/C1 控制符、双向文字控制符）\n"
+           "显示为 \\x1B、\\u202E 这样的转义。\n",
            false, false, CheckInspect, RunInspect, "", "--json --summary");
 
 } // namespace qxhost

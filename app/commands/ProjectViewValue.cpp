@@ -5,6 +5,7 @@
 
 #include "../UserText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,17 @@ Value Value::Number(double value)
     Value v;
     v.kind = Kind::Number;
     v.number = value;
+    return v;
+}
+Value Value::Exact(const tessel::number::Decimal& value)
+{
+    return Exact(value, value.ToDouble());
+}
+Value Value::Exact(const tessel::number::Decimal& value, double nearest)
+{
+    Value v = Number(nearest);
+    v.exact = true;
+    v.decimal = value;
     return v;
 }
 Value Value::Text(std::string utf8)
@@ -76,31 +88,47 @@ std::string FormatNumber(double value)
 {
     if (!std::isfinite(value))
         return "0";
-    char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Plain decimals, as the file holds them: never an exponent.
+    char buffer[400];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+}
+
+std::string GroupThousands(const std::string& plain)
+{
+    std::string text = plain;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    const std::size_t dot = std::min(text.find('.'), text.size());
+    std::string grouped;
+    for (std::size_t i = 0; i < dot; ++i) {
+        if (i > 0 && (dot - i) % 3 == 0)
+            grouped += ',';
+        grouped += text[i];
+    }
+    // No "-0.00": a value that rounds to zero has no sign.
+    const bool zero = text.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? "-" : "") + grouped + text.substr(dot);
+}
+
+std::string FormatDecimal(const tessel::number::Decimal& value, int decimals)
+{
+    // Half away from zero, as the calculation rounds; thousands grouped.
+    return GroupThousands(value.ToString(decimals));
+}
+
+std::string FormatMoney(const tessel::number::Decimal& value)
+{
+    return FormatDecimal(value, 2);
 }
 
 std::string FormatMoney(double value)
 {
-    if (!std::isfinite(value))
+    tessel::number::Decimal decimal;
+    if (!tessel::number::Decimal::FromDouble(value, decimal))
         return "0.00";
-    // Whole cents, half away from zero, as the calculation keeps them.
-    const double cents = std::round(std::fabs(value) * 100.0);
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.0f", cents);
-    std::string whole(digits);
-    while (whole.size() < 3)
-        whole.insert(whole.begin(), '0');
-    const std::string fraction = whole.substr(whole.size() - 2);
-    whole.erase(whole.size() - 2);
-    std::string grouped;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += whole[i];
-    }
-    return (value < 0 && cents != 0 ? "-" : "") + grouped + "." + fraction;
+    return FormatMoney(decimal);
 }
 
 std::size_t DisplayWidth(const std::string& utf8)

@@ -41,6 +41,22 @@ std::wstring WithCopyReason(const std::wstring& message)
     return reason.empty() ? message : message + L"（" + reason + L"）";
 }
 
+bool Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label)
+{
+    CServiceLocator* locator = Locator();
+    auto service = locator && project ? locator->GetProjectCalcService() : nullptr;
+    if (!service)
+        return true;
+    auto calculator = service->GetProjectCalculator(project->GetProjectKey(), 1);
+    if (auto extended = tessel::dynamic_share_cast<bll::calc::IProjectCalculatorEx>(calculator)) {
+        if (!extended->Recalculate()) {
+            tessel::commkit::CBLog::WriteLog(0, label + L"：工程计算未全部完成");
+            return false;
+        }
+    }
+    return true;
+}
+
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
 {
     if (what.empty())

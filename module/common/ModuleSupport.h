@@ -36,6 +36,17 @@ void ShowWarning(const std::wstring& title, const std::wstring& text, int style 
 // ("拷贝临时文件时发生错误。（磁盘空间已满）"); the message alone when it gives none.
 std::wstring WithCopyReason(const std::wstring& message);
 
+// Recalculates the open project through the host's calculation service
+// ("ProjectCalcServiceName"), when the host has one. False when the calculation did not
+// complete (the project's amounts are then as they were), which is logged under the
+// label; true when it completed or the host calculates nothing. Exceptions pass to the
+// caller.
+[[nodiscard]] bool Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label);
+
+// The warning of a project created whose amounts could not be computed.
+inline constexpr const wchar_t* UncalculatedMessage =
+    L"工程已新建，但工程中有无法计算的公式，金额未计算，仍是模板中的数值。原因已写入日志。";
+
 // Replaces every what in text by with, from left to right; a with that contains what is
 // not searched again. An empty what changes nothing.
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with);

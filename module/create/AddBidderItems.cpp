@@ -15,9 +15,10 @@ constexpr int BidderFlag = 1;
 
 constexpr unsigned BidderLayerKinds[] = {kLayerMeasureBuilding, kLayerMeasureInstall, kLayerMeasureLine,
                                         kLayerMeasureDemolish};
+// The measure tables only: statutory fees (规费) are not competitive, so a bidder adds no
+// row of its own to them.
 constexpr unsigned BidderCostKinds[] = {kCostMeasureBuilding, kCostMeasureInstall, kCostMeasureLine,
-                                        kCostMeasureDemolish, kCostFeeBuilding,     kCostFeeInstall,
-                                        kCostFeeLine,         kCostFeeDemolish};
+                                        kCostMeasureDemolish};
 // The other-items table of the tender carries the entry only in the editions that
 // have it.
 constexpr unsigned OtherTenderKind = kCostOtherTender;

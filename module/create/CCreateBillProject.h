@@ -83,6 +83,12 @@ public:
     // The default price-adjustment coefficients (items 160 and 172) from
     // "调差系数文件配置.xmd" of the installation. Silent when the file is missing.
     static void ApplyAdjustmentDefaults(VemoProjectLib::IBillProjectInfo* info);
+    // A request with a location (工程所在地) and no region class (地区类型), as the key
+    // page with altitude hands it over, gets the region class whose locations
+    // "调差系数文件配置.xmd" lists the location under: the rates that follow the region
+    // class then follow the location, whatever the entry. Silent when the file is
+    // missing or lists the location nowhere.
+    void DeriveRegionClass();
     // The resource adjustment coefficients ("TcXsItem") of the property file. Silent
     // when the file is missing; an item whose settings value is empty or not a number
     // is skipped (a 0 would wipe out that resource's cost in the whole project).

@@ -152,7 +152,7 @@ bool CTBUpdateDZBSProject::Convert(const std::wstring& importedCopy, const std::
         Finish();
         // The matching gave rows new formulas and rates, and the working copy's tables
         // came with the template's amounts: the project is computed before it is saved.
-        m_calculated = creation::Recalculate(m_imported.get(), importedCopy);
+        m_calculated = common::Recalculate(m_imported.get(), importedCopy);
     } catch (const tessel::Exception& exception) {
         // Nothing is saved: the half-converted copy is deleted by the caller.
         error = exception.GetMessage();
@@ -594,7 +594,7 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
     const std::function<void(const tessel::access::CXmlElement&)> walk = [&](const tessel::access::CXmlElement& e) {
         const std::wstring code = e.GetAttribute(L"代码");
         if (!code.empty())
-            m_rates[code] = {e.GetAttribute(L"计算式"), std::wcstod(e.GetAttribute(L"CostRate").c_str(), nullptr)};
+            m_rates[code] = {e.GetAttribute(L"计算式"), tessel::commkit::Wtof(e.GetAttribute(L"CostRate"))};
         for (const auto& child : e.GetChildElements())
             walk(child);
     };

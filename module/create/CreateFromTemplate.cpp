@@ -258,7 +258,7 @@ bool CCreateBillProject::BuildProjectFile()
     if (!m_missingTemplates.empty())
         creation::ShowMessage(MissingTemplatesMessage(m_missingTemplates));
     if (m_uncalculated)
-        creation::ShowMessage(creation::UncalculatedMessage);
+        creation::ShowMessage(common::UncalculatedMessage);
     return true;
 }
 
@@ -315,7 +315,7 @@ bool CCreateBillProject::UpdateFromTemplate(bool bid, std::wstring& error, const
         Bill_Rcp::Service_Rcp::ConditionMap conditions;
         UpdateCoefficients(project.get(), conditions, *settings);
 
-        m_uncalculated = !creation::Recalculate(project.get(), workingCopy);
+        m_uncalculated = !common::Recalculate(project.get(), workingCopy);
     } catch (const tessel::Exception& exception) {
         error = exception.GetMessage();
         result = false;

@@ -2,7 +2,6 @@
 
 #include "tessel/Log.h"
 
-#include <cwchar>
 
 namespace creation {
 
@@ -13,26 +12,15 @@ void ShowMessage(const std::wstring& text)
 
 bool StartsWithNumber(const std::wstring& text)
 {
-    const wchar_t* begin = text.c_str();
-    wchar_t* end = nullptr;
-    std::wcstod(begin, &end);
-    return end != begin;
-}
-
-bool Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label)
-{
-    CServiceLocator* locator = common::Locator();
-    auto service = locator && project ? locator->GetProjectCalcService() : nullptr;
-    if (!service)
-        return true;
-    auto calculator = service->GetProjectCalculator(project->GetProjectKey(), 1);
-    if (auto extended = tessel::dynamic_share_cast<bll::calc::IProjectCalculatorEx>(calculator)) {
-        if (!extended->Recalculate()) {
-            tessel::commkit::CBLog::WriteLog(0, label + L"：工程计算未全部完成");
-            return false;
-        }
-    }
-    return true;
+    // Without the locale: '.' is the decimal point wherever the program runs.
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
+        ++i;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
+        ++i;
+    if (i < text.size() && text[i] == L'.')
+        ++i;
+    return i < text.size() && text[i] >= L'0' && text[i] <= L'9';
 }
 
 } // namespace creation

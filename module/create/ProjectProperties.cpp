@@ -49,6 +49,21 @@ void RemoveBrackets(std::wstring& text)
     std::erase(text, L']');
 }
 
+// "调差系数文件配置.xmd" of the installation: the rate files and the locations by region class.
+std::wstring AdjustmentConfiguration()
+{
+    return CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\调差系数文件配置.xmd";
+}
+
+std::wstring WithoutBlanks(const std::wstring& text)
+{
+    std::wstring kept;
+    for (wchar_t c : text)
+        if (c != L' ' && c != L'\t')
+            kept += c;
+    return kept;
+}
+
 // The text after the last comma, or the whole text without one.
 std::wstring LastCommaField(const std::wstring& value)
 {
@@ -82,6 +97,7 @@ void ApplyOptionItems(const CXmlElement& root, VemoProjectLib::IBillProjectInfo*
 
 bool CCreateBillProject::ApplyProjectProperties(const std::wstring& workingCopy, std::wstring& error)
 {
+    DeriveRegionClass();
     const rcp::wizard::DialogSettings& settings = *m_settings;
     common::ProjectHandle project = common::OpenProject(&VemoProjectLib::IBillProject::Open, workingCopy, 1);
     if (!project) {
@@ -180,8 +196,7 @@ void CCreateBillProject::BudgetTypeWord(VemoProjectLib::IBillProjectInfo* info) 
 
 void CCreateBillProject::ApplyAdjustmentDefaults(VemoProjectLib::IBillProjectInfo* info)
 {
-    const std::wstring path =
-        CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\调差系数文件配置.xmd";
+    const std::wstring path = AdjustmentConfiguration();
     CXmlDocument document;
     if (!CFileToolkit::FileExist(path) || !document.LoadFile(path, 1))
         return;
@@ -200,6 +215,36 @@ void CCreateBillProject::ApplyAdjustmentDefaults(VemoProjectLib::IBillProjectInf
             }
         } else if (code == priceDifferenceFileKey && entry.GetChildElementCount() == 1) {
             info->SetInfo(priceDifferenceFileKey, LastCommaField(entry.GetChildElementAt(0).GetAttribute(L"Value")), L"");
+        }
+    }
+}
+
+void CCreateBillProject::DeriveRegionClass()
+{
+    const std::wstring location = m_settings->get(L"工程所在地");
+    if (location.empty() || !m_settings->get(L"地区类型").empty())
+        return;
+    const std::wstring path = AdjustmentConfiguration();
+    CXmlDocument document;
+    if (!CFileToolkit::FileExist(path) || !document.LoadFile(path, 1))
+        return;
+    const std::wstring regionKey = L"地区类型=";
+    for (const CXmlElement& entry : document.GetElementRoot().GetChildElements()) {
+        if (entry.GetAttribute(L"Code") != L"工程所在地")
+            continue;
+        for (const CXmlElement& region : entry.GetChildElements()) {
+            const std::wstring condition = WithoutBlanks(region.GetAttribute(L"Condition"));
+            if (condition.compare(0, regionKey.size(), regionKey) != 0)
+                continue;
+            const std::wstring locations = region.GetAttribute(L"Value");
+            const int count = CStringToolkit::CountWord(locations, L",");
+            for (int i = 1; i <= count; ++i)
+                if (WithoutBlanks(CStringToolkit::ReadWord(locations, i, L",")) == location) {
+                    const std::wstring regionClass = condition.substr(regionKey.size());
+                    m_settings->put(L"地区类型", regionClass);
+                    CBLog::WriteLog(0, L"工程所在地“" + location + L"”属" + regionClass + L"，按" + regionClass + L"取费率");
+                    return;
+                }
         }
     }
 }

@@ -55,7 +55,10 @@ constexpr int LineFirstCodes[] = {kInfoLabourAdjustment, kInfoMaterialAdjustment
 constexpr int LineSecondCodes[] = {kInfoLabourPriceDifference, kInfoMaterialPriceDifference,
                                    kInfoMachineryPriceDifference};
 
-constexpr int GenerationCodes[] = {kInfoBuildingLabourAdjustment, kInfoLabourAdjustment};
+// A plant's labour, material and machinery are adjusted as a station's; its units also
+// by their capacity (the layer walk).
+constexpr int GenerationCodes[] = {kInfoBuildingLabourAdjustment, kInfoLabourAdjustment, kInfoMaterialAdjustment,
+                                   kInfoMachineryAdjustment};
 constexpr unsigned GenerationLayerKind = kLayerInstall;
 constexpr int GenerationLayerCode = kInfoUnitCapacityCoefficient;
 

@@ -4,6 +4,7 @@
 #include "wizard/CNewTBWizard.h"
 #include "wizard/CCreateFinishPage.h"
 #include "wizard/CSelectPrjTypePage.h"
+#include "wizard/CSetFDKeyInfoPage.h"
 #include "wizard/CSetGWKeyInfoPage.h"
 #include "wizard/CSetXZKeyInfoPage.h"
 
@@ -13,4 +14,5 @@ QX_REGISTER_CLASS(L"corvid.rcp.wizards.SelectPrjTypePageNB", CSelectPrjTypePageN
 QX_REGISTER_CLASS(L"corvid.rcp.wizards.SelectPrjTypePageTB", CSelectPrjTypePageTB);
 QX_REGISTER_CLASS(L"corvid.rcp.wizards.SetGWKeyInfoPage", CSetGWKeyInfoPage);
 QX_REGISTER_CLASS(L"corvid.rcp.wizards.SetXZKeyInfoPage", CSetXZKeyInfoPage);
+QX_REGISTER_CLASS(L"corvid.rcp.wizards.SetFDKeyInfoPage", CSetFDKeyInfoPage);
 QX_REGISTER_CLASS(L"corvid.rcp.wizards.CreateFinishPage", CCreateFinishPage);

@@ -35,6 +35,9 @@ constexpr SettingsCondition TrailingConditions[] = {
     {L"计税方式", L"计税方式"},
     {L"配置选项", L"配置选项"},
     {L"报表类型", L"报表类型"},
+    // The altitude band decides the special-area rates (特殊地区施工增加费) of a plateau
+    // project; without it every project would be priced as below 2000 m.
+    {L"海拔高度", L"海拔高度"},
 };
 
 int Profession(VemoProjectLib::IBillProject* project)

@@ -32,9 +32,9 @@ inline const std::wstring FeeType = L"取费类型";
 
 } // namespace conditions
 
-// Empties the map and puts the keys both tables share, from 专业类型 to 特殊地区; the
-// capacity keys (本期台数, 本期单台容量, 本期容量) only for a 发电 project (profession 2),
-// also when their settings are empty.
+// Empties the map and puts the keys both tables share, from 专业类型 to 特殊地区 (with the
+// altitude band 海拔高度 among them); the capacity keys (本期台数, 本期单台容量, 本期容量)
+// only for a 发电 project (profession 2), also when their settings are empty.
 void PutCommonConditions(Bill_Rcp::Service_Rcp::ConditionMap& map, const rcp::wizard::DialogSettings& settings,
                          VemoProjectLib::IBillProject* project);
 

@@ -127,12 +127,17 @@ bool CCreateUserProjectWizard::StampNewProject(const std::wstring& projectPath, 
         VemoProjectLib::IBillProjectInfo* info = project->GetCommonPart()->GetProjectInfo();
         info->SetInfo(nameKey, nameValue, L"");
         info->SetInfo(VemoProjectLib::ProjectInfoEnumToText(VemoProjectLib::kInfoCreationDate), common::FormatDate(Today()), L"");
+        // A new project's amounts are its own items' under its own formulas, as after
+        // every other creation: a template's stored amounts may be anything.
+        const bool calculated = common::Recalculate(project.get(), projectPath);
         // A stamp that was not saved is no stamp: the copy would carry the template's name.
         if (!project->SaveAs(L"")) {
             CBLog::WriteLog(0, projectPath + L"：" + project->GetLastError());
             common::ShowWarning(L"新建工程", failed);
             return false;
         }
+        if (!calculated)
+            common::ShowWarning(L"新建工程", common::UncalculatedMessage);
         return true;
     } catch (...) {
         CBLog::WriteLog(0, projectPath + L"：盖章时发生异常");

@@ -19,11 +19,17 @@ namespace {
 
 const wchar_t* const PageKey = L"corvid.rcp.wizards.CreateFinishPage";
 
+// The message under the title, with the item division by the name the product gives it.
+std::wstring FixedChoicesMessage(const std::wstring& division)
+{
+    return L"      新建完成后，“" + division + L"”、“组价方式”选项不可再次编辑。";
+}
+
 } // namespace
 
 CCreateFinishPage::CCreateFinishPage() : WizardPage(L"新建工程——完成", L"  完成", common::PageImage(PageKey))
 {
-    setMessage(L"      新建完成后，“项目划分”、“组价方式”选项不可再次编辑。", rcp::Interface::IMessageProvider::NONE);
+    setMessage(FixedChoicesMessage(L"项目划分"), rcp::Interface::IMessageProvider::NONE);
 }
 
 CCreateFinishPage::~CCreateFinishPage() = default;
@@ -62,10 +68,18 @@ rcp::Interface::IWizardPage* CCreateFinishPage::getPreviousPage()
 
 bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary)
 {
+    std::wstring division;
+    return BuildSummary(settings, summary, division);
+}
+
+bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary,
+                                     std::wstring& division)
+{
     CXmlDocument document;
     if (!document.LoadFile(CNewTBWizard::FieldConfigurationPath(settings)))
         return false;
     summary.clear();
+    division = L"项目划分";
     for (const CXmlElement& field : document.GetElementRoot().GetChildElements()) {
         const std::wstring name = field.GetAttribute(L"name");
         if (field.GetAttribute(L"inFinishPage") != L"true")
@@ -75,10 +89,16 @@ bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings
             continue;
         if (name == keys::NewProjectStage)
             value = CCommonToolkit::ChangePrjPhaseTypeName(settings.get(keys::BillStandard), value);
+        const std::wstring label = field.GetAttribute(L"label");
+        const std::wstring unit = field.GetAttribute(L"unit");
+        if (name == keys::ProjectCategory && !label.empty())
+            division = label;
         if (!summary.empty())
             summary += L"\r\n";
-        summary += name + L"：" + value;
+        summary += (label.empty() ? name : label) + L"：" + value + (unit.empty() ? L"" : L" " + unit);
     }
+    if (const std::wstring warning = keyinfo::PlateauWarning(settings); !warning.empty())
+        summary += (summary.empty() ? L"" : L"\r\n\r\n") + (L"注意：" + warning);
     return true;
 }
 
@@ -89,8 +109,11 @@ void CCreateFinishPage::pageChanged(rcp::Interface::IWizardPage*, rcp::Interface
         return;
     if (pageShown == this) {
         std::wstring summary;
-        if (m_summary && BuildSummary(*settings, summary))
+        std::wstring division;
+        if (m_summary && BuildSummary(*settings, summary, division)) {
             m_summary->setText(summary);
+            setMessage(FixedChoicesMessage(division), rcp::Interface::IMessageProvider::NONE);
+        }
         if (m_summary)
             m_summary->setFocus();
         return;

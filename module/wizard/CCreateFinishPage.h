@@ -1,8 +1,10 @@
 #pragma once
 
 // The last page of the new bill project wizard: a summary of the chosen project
-// information, listed by the fields of "新建工程字段配置.xml" marked inFinishPage="true".
-// Leaving it forward remembers the user's choices for the next wizard.
+// information, listed by the fields of "新建工程字段配置.xml" marked inFinishPage="true",
+// each by the name the key information page gives it ("label", else the key) with its
+// unit ("unit"). A priced project on a plateau without an altitude is said to be priced
+// at ≤2000m. Leaving it forward remembers the user's choices for the next wizard.
 
 #include "rcp/widgets/Label.h"
 #include "rcp/widgets/Text.h"
@@ -24,6 +26,9 @@ public:
     // The summary text for the settings, from the field configuration the wizard builds
     // its request from (CNewTBWizard::FieldConfigurationPath); false when it does not load.
     static bool BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary);
+    // The same, with the name the product gives the item division ("项目划分" unless the
+    // field configuration labels "工程类别" otherwise), for the page's message.
+    static bool BuildSummary(const rcp::wizard::DialogSettings& settings, std::wstring& summary, std::wstring& division);
 
     std::wstring GetSummary() const { return m_summary ? m_summary->getText() : std::wstring(); }
 

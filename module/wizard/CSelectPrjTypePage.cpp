@@ -394,13 +394,20 @@ bool CSelectPrjTypePage::CheckImport()
             return false;
         }
     }
+    // The same bill again (Back from the key information page, then Next): its values
+    // were read, and what the user changed on the next page since then stays.
+    const bool alreadyRead = m_importWritten && m_propertiesRead == m_chosenPath;
     KeepSettingsBeforeImport();
     if (settings)
         settings->put(BoqFileKey, m_chosenPath);
+    if (alreadyRead)
+        return true;
+    m_propertiesRead.clear();
     if (!ReadProjectProperties(error)) {
         common::ShowWarning(MessageTitle, error);
         return false;
     }
+    m_propertiesRead = m_chosenPath;
     return true;
 }
 
@@ -455,4 +462,5 @@ void CSelectPrjTypePage::RestoreSettingsBeforeImport()
         settings->put(key, value);
     m_beforeImport.clear();
     m_importWritten = false;
+    m_propertiesRead.clear();
 }

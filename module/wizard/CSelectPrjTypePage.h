@@ -74,6 +74,9 @@ private:
     // a non-import stage is chosen, so an abandoned import leaves nothing behind.
     std::vector<std::pair<std::wstring, std::wstring>> m_beforeImport;
     bool m_importWritten = false;
+    // The bill whose properties were copied into the settings since then; checked again,
+    // the same bill is not read over what the user chose on the next page.
+    std::wstring m_propertiesRead;
 };
 
 // Tender side: 新建工程量清单, 新建招标控制价, 导入工程量清单新建招标控制价 (template 222).

@@ -13,6 +13,7 @@ public:
     {
         m_target->widgetDefaultSelected(event);
     }
+    void widgetModified(rcp::widgets::SelectionEvent& event) override { m_target->widgetModified(event); }
 
 private:
     rcp::widgets::SelectionListener* m_target;

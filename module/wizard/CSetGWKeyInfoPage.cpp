@@ -28,9 +28,10 @@ std::wstring VoltageArray(const std::wstring& division)
 
 } // namespace
 
-CSetGWKeyInfoPage::CSetGWKeyInfoPage() : CKeyInfoPage(L"  请您填写新建工程基本信息", common::PageImage(PageKey), true)
+CSetGWKeyInfoPage::CSetGWKeyInfoPage()
+    : CKeyInfoPage(L"  请您填写新建工程基本信息", common::PageImage(PageKey), true,
+                   L"     注：新建工程后，项目划分、组价方式不可再调整。")
 {
-    setMessage(L"     注：新建工程后，项目划分、组价方式不可再调整。", rcp::Interface::IMessageProvider::NONE);
 }
 
 CSetGWKeyInfoPage::~CSetGWKeyInfoPage() = default;
@@ -42,13 +43,12 @@ void CSetGWKeyInfoPage::createControl(rcp::widgets::Composite* parent)
     auto settings = getDialogSettings();
     const std::wstring profession = settings ? settings->get(L"专业类型") : std::wstring();
     rcp::widgets::AutoUICreate ui;
-    ui.createView(composite.get(), CDllModule::Get().GetModuleInstance(), profession == L"线路" ? 334 : 220);
+    m_lineTemplate = profession == L"线路";
+    ui.createView(composite.get(), CDllModule::Get().GetModuleInstance(), m_lineTemplate ? 334 : 220);
     setControl(composite);
-    // Neither template has an altitude; 334 hides the project nature.
-    if (profession == L"线路")
+    // 334 has no altitude and hides the project nature.
+    if (m_lineTemplate)
         SetKeysNotShown({keys::Altitude, keys::ReformNature});
-    else
-        SetKeysNotShown({keys::Altitude});
 
     m_division = ui.findWidget<Combo>(1037);
     m_voltage = ui.findWidget<Combo>(1038);
@@ -58,11 +58,13 @@ void CSetGWKeyInfoPage::createControl(rcp::widgets::Composite* parent)
     m_pricing = ui.findWidget<Combo>(1044);
     m_nature = ui.findWidget<Combo>(1042);
     m_ownerMaterialLabel = ui.findWidgetById(1062);
+    m_tax = ui.findWidget<Combo>(1046);
+    m_altitude = ui.findWidget<Combo>(1065);
+    m_altitudeLabel = ui.findWidgetById(1012);
 
-    if (m_division)
-        m_division->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
-    if (m_region)
-        m_region->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
+    for (Combo* combo : {m_division.get(), m_region.get(), m_location.get()})
+        if (combo)
+            combo->addSelectionListener(std::make_shared<CSelectionListenerAgent>(this));
 
     const std::pair<Combo*, const wchar_t*> tips[] = {
         {m_pricing.get(), L"综合单价：由人材机费用及其价差、管理费、利润组成；全费用综合单价：由直接费、间接费、利润、税金组成。"},
@@ -70,15 +72,20 @@ void CSetGWKeyInfoPage::createControl(rcp::widgets::Composite* parent)
         {m_region.get(), L"用于确定措施、规费项目费率"},
         {m_voltage.get(), L"用于确定措施、规费项目费率"},
         {m_location.get(), L"用于确定工程调差系数"},
-        {m_ownerMaterial.get(), L"用于确定取费表、工程费用模板"}};
+        {m_ownerMaterial.get(), L"用于确定取费表、工程费用模板"},
+        {m_tax.get(), L"用于确定工程所使用的计税方式"},
+        {m_altitude.get(), L"用于确定人工海拔调整系数和机械海拔调整系数"}};
     for (const auto& [combo, tip] : tips)
         if (combo)
             combo->setToolTipText(tip);
 
+    std::vector<std::wstring> restored = {keys::BillStandard, keys::ProjectCategory, keys::VoltageLevel,
+                                          keys::RegionType,   keys::ProjectLocation, keys::PricingMethod,
+                                          keys::TaxMethod,    keys::ReformNature};
+    if (m_altitude)
+        restored.push_back(keys::Altitude);
     if (settings)
-        keyinfo::RestoreRemembered(*settings, {keys::BillStandard, keys::ProjectCategory, keys::VoltageLevel,
-                                               keys::RegionType, keys::ProjectLocation, keys::PricingMethod,
-                                               keys::TaxMethod, keys::ReformNature});
+        keyinfo::RestoreRemembered(*settings, restored);
 }
 
 void CSetGWKeyInfoPage::FillVoltage(const std::wstring& division, const std::wstring& value)
@@ -109,7 +116,7 @@ void CSetGWKeyInfoPage::FillNature(const std::wstring& division, const std::wstr
         m_nature->setEnabled(false);
     } else {
         keyinfo::Fill(m_nature.get(), settings->getArray(division == L"变电站工程" ? L"变电站工程性质" : L"工程性质"));
-        m_nature->setEnabled(true);
+        m_nature->setEnabled(m_nature->getItemCount() > 0);
     }
     keyinfo::FitDropDown(m_nature.get());
     keyinfo::Select(m_nature.get(), value);
@@ -128,7 +135,7 @@ void CSetGWKeyInfoPage::FillLists()
     if (!settings)
         return;
     for (Combo* combo : {m_division.get(), m_voltage.get(), m_region.get(), m_ownerMaterial.get(), m_pricing.get(),
-                         m_nature.get()})
+                         m_nature.get(), m_tax.get(), m_altitude.get()})
         if (combo)
             combo->removeAll();
     const std::wstring profession = settings->get(L"专业类型");
@@ -149,6 +156,16 @@ void CSetGWKeyInfoPage::FillLists()
     FillNature(division, settings->get(keys::ReformNature));
     keyinfo::Fill(m_ownerMaterial.get(), settings->getArray(L"甲供材料计入综合单价"));
     keyinfo::Select(m_ownerMaterial.get(), settings->get(keys::OwnerMaterialInUnitPrice));
+    keyinfo::Fill(m_tax.get(), settings->getArray(L"2014版清单规范计税方式"));
+    keyinfo::Select(m_tax.get(), settings->get(keys::TaxMethod));
+    keyinfo::Fill(m_altitude.get(), settings->getArray(L"海拔高度"));
+    keyinfo::Select(m_altitude.get(), settings->get(keys::Altitude));
+}
+
+
+bool CSetGWKeyInfoPage::AltitudeRowShown() const
+{
+    return m_altitude && !IsBillOfQuantities();
 }
 
 void CSetGWKeyInfoPage::EnableAndShow()
@@ -158,66 +175,91 @@ void CSetGWKeyInfoPage::EnableAndShow()
         return;
     const std::wstring stage = settings->get(keys::NewProjectStage);
     const std::wstring profession = settings->get(L"专业类型");
-    const bool hideOwner = stage == L"工程量清单" || (settings->get(L"工程性质") == L"检修工程" && profession != L"变电");
+    const bool ownerShown = OwnerRowShown();
     for (rcp::widgets::Control* control : {m_ownerMaterialLabel.get(), static_cast<rcp::widgets::Control*>(m_ownerMaterial.get())})
         if (control)
-            control->setVisible(!hideOwner);
+            control->setVisible(ownerShown);
+    for (rcp::widgets::Control* control : {m_altitudeLabel.get(), static_cast<rcp::widgets::Control*>(m_altitude.get())})
+        if (control)
+            control->setVisible(AltitudeRowShown());
 
+    Combo* const all[] = {m_division.get(), m_pricing.get(), m_voltage.get(), m_region.get(), m_location.get(),
+                          m_ownerMaterial.get(), m_nature.get(), m_tax.get(), m_altitude.get()};
+    for (Combo* combo : all)
+        if (combo)
+            combo->setExplicitChoice(false);
+    const bool groundElectrode = m_division && m_division->getText() == L"接地极极址工程";
+    BeginImported();
     if (keyinfo::IsImportStage(stage)) {
-        for (Combo* combo : {m_division.get(), m_voltage.get(), m_region.get(), m_pricing.get(), m_nature.get()})
-            if (combo)
-                combo->setEnabled(false);
+        // The bill's values, fixed where the lists offer them.
+        FixImported(m_division.get(), keys::ProjectCategory, L"项目划分");
+        if (groundElectrode && m_voltage)
+            m_voltage->setEnabled(false);
+        else
+            FixImported(m_voltage.get(), keys::VoltageLevel, L"电压等级");
+        FixImported(m_region.get(), keys::RegionType, L"地区类型");
+        FixImported(m_pricing.get(), keys::PricingMethod, L"组价方式");
+        FixImported(m_tax.get(), keys::TaxMethod, L"计税方式");
+        if (m_nature)
+            m_nature->setEnabled(false);
     } else {
         for (Combo* combo : {m_division.get(), m_region.get(), m_nature.get()})
             if (combo)
                 combo->setEnabled(true);
         if (m_voltage)
-            m_voltage->setEnabled(!m_division || m_division->getText() != L"接地极极址工程");
-        if (m_pricing && m_pricing->getItemCount() > 1)
-            m_pricing->setEnabled(true);
+            m_voltage->setEnabled(!groundElectrode);
+        for (Combo* combo : {m_pricing.get(), m_tax.get()})
+            if (combo && combo->getItemCount() > 1)
+                combo->setEnabled(true);
     }
+    EndImported();
     if (m_nature)
         m_nature->setEnabled(settings->get(keys::ProjectCategory) != L"通信站工程" && profession == L"变电");
+    // A list without items offers nothing to choose.
+    for (Combo* combo : all)
+        if (combo && combo->getItemCount() == 0)
+            combo->setEnabled(false);
+    FollowLocation(m_altitude.get(), m_location.get(), false);
 }
 
-bool CSetGWKeyInfoPage::Collect()
+
+bool CSetGWKeyInfoPage::Collect(keyinfo::Missing& missing)
 {
     auto settings = getDialogSettings();
     if (!settings)
         return false;
     auto text = [](const tessel::share_ptr<Combo>& combo) { return combo ? combo->getText() : std::wstring(); };
-    auto enabled = [](const tessel::share_ptr<Combo>& combo) { return combo && combo->getEnabled(); };
-    const std::wstring division = text(m_division);
-    const std::wstring pricing = text(m_pricing);
-    const std::wstring region = text(m_region);
-    const std::wstring location = text(m_location);
-    const std::wstring voltage = text(m_voltage);
-    const std::wstring nature = text(m_nature);
-    bool ok = !division.empty() && !pricing.empty() && !region.empty() && !location.empty();
-    if (voltage.empty() && enabled(m_voltage))
-        ok = false;
-    if (nature.empty() && enabled(m_nature))
-        ok = false;
+    // In the order Tab takes the user through the page.
+    const std::pair<Combo*, const wchar_t*> line[] = {
+        {m_pricing.get(), L"组价方式"}, {m_division.get(), L"项目划分"}, {m_voltage.get(), L"电压等级"},
+        {m_region.get(), L"地区类型"}, {m_ownerMaterial.get(), L"甲供材料计入综合单价"},
+        {m_location.get(), L"工程所在地"}, {m_nature.get(), L"工程性质"}, {m_tax.get(), L"计税方式"}};
+    const std::pair<Combo*, const wchar_t*> station[] = {
+        {m_pricing.get(), L"组价方式"}, {m_division.get(), L"项目划分"}, {m_nature.get(), L"工程性质"},
+        {m_region.get(), L"地区类型"}, {m_voltage.get(), L"电压等级"}, {m_location.get(), L"工程所在地"},
+        {m_ownerMaterial.get(), L"甲供材料计入综合单价"}, {m_tax.get(), L"计税方式"}, {m_altitude.get(), L"海拔高度"}};
+    if (m_lineTemplate)
+        for (const auto& [combo, name] : line)
+            Require(combo, name, missing);
+    else
+        for (const auto& [combo, name] : station)
+            Require(combo, name, missing);
 
     settings->put(keys::BillStandard, L"2014版");
-    settings->put(keys::ProjectCategory, division);
-    settings->put(keys::VoltageLevel, voltage);
-    settings->put(keys::RegionType, region);
-    settings->put(keys::ProjectLocation, location);
-    settings->put(keys::PricingMethod, pricing);
-    settings->put(keys::TaxMethod, L"增值税");
-    settings->put(keys::ReformNature, nature);
-    if (settings->get(keys::NewProjectStage) != L"工程量清单") {
-        const std::wstring owner = text(m_ownerMaterial);
-        settings->put(keys::OwnerMaterialTaxed, L"招标方");
-        settings->put(keys::OwnerMaterialInUnitPrice, owner);
-        if (owner.empty())
-            ok = false;
-    } else {
-        settings->put(keys::OwnerMaterialTaxed, L"");
-        settings->put(keys::OwnerMaterialInUnitPrice, L"");
-    }
-    return ok;
+    settings->put(keys::ProjectCategory, text(m_division));
+    settings->put(keys::VoltageLevel, text(m_voltage));
+    settings->put(keys::RegionType, text(m_region));
+    settings->put(keys::ProjectLocation, text(m_location));
+    settings->put(keys::PricingMethod, text(m_pricing));
+    settings->put(keys::TaxMethod, text(m_tax));
+    settings->put(keys::ReformNature, text(m_nature));
+    // A row the page hides hands over nothing, as the bill of quantities' rows.
+    const bool ownerShown = OwnerRowShown();
+    settings->put(keys::OwnerMaterialTaxed, ownerShown ? L"招标方" : L"");
+    settings->put(keys::OwnerMaterialInUnitPrice, ownerShown ? text(m_ownerMaterial) : L"");
+    if (m_altitude)
+        settings->put(keys::Altitude, AltitudeRowShown() ? text(m_altitude) : L"");
+    return missing.sentence.empty();
 }
 
 void CSetGWKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
@@ -230,11 +272,14 @@ void CSetGWKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
         const std::wstring nature = m_nature ? m_nature->getText() : std::wstring();
         FillVoltage(division, voltage);
         if (m_voltage && !VoltageArray(division).empty())
-            m_voltage->setEnabled(true);
+            m_voltage->setEnabled(m_voltage->getItemCount() > 0);
         FillNature(division, nature);
     } else if (m_region && event.widget == m_region.get()) {
         FillLocationList();
+        if (m_location)
+            m_location->setEnabled(m_location->getItemCount() > 0);
+        FollowLocation(m_altitude.get(), m_location.get(), true);
+    } else if (m_location && event.widget == m_location.get()) {
+        FollowLocation(m_altitude.get(), m_location.get(), true);
     }
 }
-
-void CSetGWKeyInfoPage::widgetDefaultSelected(rcp::widgets::SelectionEvent&) {}

@@ -24,7 +24,7 @@ std::wstring VoltageArray(const std::wstring& division)
 } // namespace
 
 // Template 219 has no region type (and no project nature, which this page does not remember).
-CSetXZKeyInfoPage::CSetXZKeyInfoPage() : CKeyInfoPage(L"  请设置工程基本信息", common::PageImage(PageKey), false)
+CSetXZKeyInfoPage::CSetXZKeyInfoPage() : CKeyInfoPage(L"  请设置工程基本信息", common::PageImage(PageKey), false, L"")
 {
     SetKeysNotShown({keys::RegionType});
 }
@@ -131,13 +131,10 @@ void CSetXZKeyInfoPage::FillLists()
     keyinfo::Select(m_ownerMaterial.get(), settings->get(keys::OwnerMaterialInUnitPrice));
 }
 
+// The altitude row follows the owner-supplied row here.
 bool CSetXZKeyInfoPage::RowsShown() const
 {
-    auto settings = getDialogSettings();
-    if (!settings)
-        return false;
-    return !(settings->get(keys::NewProjectStage) == L"工程量清单" ||
-             (settings->get(L"工程性质") == L"检修工程" && settings->get(L"专业类型") != L"变电"));
+    return OwnerRowShown();
 }
 
 void CSetXZKeyInfoPage::EnableAndShow()
@@ -151,52 +148,62 @@ void CSetXZKeyInfoPage::EnableAndShow()
         if (control)
             control->setVisible(shown);
 
-    if (keyinfo::IsImportStage(settings->get(keys::NewProjectStage))) {
-        for (Combo* combo : {m_billStandard.get(), m_division.get(), m_voltage.get(), m_pricing.get(), m_tax.get()})
-            if (combo)
-                combo->setEnabled(false);
-        return;
-    }
-    for (Combo* combo : {m_division.get(), m_voltage.get()})
+    Combo* const all[] = {m_billStandard.get(), m_division.get(), m_voltage.get(), m_location.get(),
+                          m_altitude.get(), m_ownerTaxed.get(), m_ownerMaterial.get(), m_pricing.get(), m_tax.get()};
+    for (Combo* combo : all)
         if (combo)
-            combo->setEnabled(true);
-    for (Combo* combo : {m_billStandard.get(), m_pricing.get(), m_tax.get()})
-        if (combo && combo->getItemCount() > 1)
-            combo->setEnabled(true);
+            combo->setExplicitChoice(false);
+    BeginImported();
+    if (keyinfo::IsImportStage(settings->get(keys::NewProjectStage))) {
+        if (m_billStandard)
+            m_billStandard->setEnabled(false);
+        FixImported(m_division.get(), keys::ProjectCategory, L"项目划分");
+        FixImported(m_voltage.get(), keys::VoltageLevel, L"电压等级");
+        FixImported(m_pricing.get(), keys::PricingMethod, L"组价方式");
+        FixImported(m_tax.get(), keys::TaxMethod, L"计税方式");
+    } else {
+        for (Combo* combo : {m_division.get(), m_voltage.get()})
+            if (combo)
+                combo->setEnabled(true);
+        for (Combo* combo : {m_billStandard.get(), m_pricing.get(), m_tax.get()})
+            if (combo && combo->getItemCount() > 1)
+                combo->setEnabled(true);
+    }
+    EndImported();
+    // A list without items offers nothing to choose.
+    for (Combo* combo : all)
+        if (combo && combo->getItemCount() == 0)
+            combo->setEnabled(false);
+    // The altitude band decides the labour and machinery of a high-altitude line.
+    if (m_altitude)
+        m_altitude->setExplicitChoice(true);
 }
 
-bool CSetXZKeyInfoPage::Collect()
+bool CSetXZKeyInfoPage::Collect(keyinfo::Missing& missing)
 {
     auto settings = getDialogSettings();
     if (!settings)
         return false;
     auto text = [](const tessel::share_ptr<Combo>& combo) { return combo ? combo->getText() : std::wstring(); };
-    const std::wstring division = text(m_division);
-    const std::wstring pricing = text(m_pricing);
-    const std::wstring voltage = text(m_voltage);
-    const std::wstring location = text(m_location);
-    bool ok = !division.empty() && !pricing.empty() && !voltage.empty() && !location.empty();
+    // In the order Tab takes the user through the page.
+    const std::pair<Combo*, const wchar_t*> required[] = {
+        {m_pricing.get(), L"组价方式"}, {m_division.get(), L"项目划分"}, {m_voltage.get(), L"电压等级"},
+        {m_location.get(), L"工程所在地"}, {m_altitude.get(), L"海拔高度"},
+        {m_ownerMaterial.get(), L"甲供材料计入综合单价"}, {m_tax.get(), L"计税方式"}};
+    for (const auto& [combo, name] : required)
+        Require(combo, name, missing);
 
     settings->put(keys::BillStandard, L"2014版");
-    settings->put(keys::ProjectCategory, division);
-    settings->put(keys::VoltageLevel, voltage);
-    settings->put(keys::ProjectLocation, location);
-    settings->put(keys::PricingMethod, pricing);
-    settings->put(keys::TaxMethod, L"增值税");
-    if (RowsShown()) {
-        const std::wstring altitude = text(m_altitude);
-        const std::wstring owner = text(m_ownerMaterial);
-        if (altitude.empty() || owner.empty())
-            ok = false;
-        settings->put(keys::Altitude, altitude);
-        settings->put(keys::OwnerMaterialTaxed, L"招标方");
-        settings->put(keys::OwnerMaterialInUnitPrice, owner);
-    } else {
-        settings->put(keys::Altitude, L"");
-        settings->put(keys::OwnerMaterialTaxed, L"");
-        settings->put(keys::OwnerMaterialInUnitPrice, L"");
-    }
-    return ok;
+    settings->put(keys::ProjectCategory, text(m_division));
+    settings->put(keys::VoltageLevel, text(m_voltage));
+    settings->put(keys::ProjectLocation, text(m_location));
+    settings->put(keys::PricingMethod, text(m_pricing));
+    settings->put(keys::TaxMethod, text(m_tax));
+    const bool shown = RowsShown();
+    settings->put(keys::Altitude, shown ? text(m_altitude) : L"");
+    settings->put(keys::OwnerMaterialTaxed, shown ? L"招标方" : L"");
+    settings->put(keys::OwnerMaterialInUnitPrice, shown ? text(m_ownerMaterial) : L"");
+    return missing.sentence.empty();
 }
 
 void CSetXZKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
@@ -206,6 +213,8 @@ void CSetXZKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
         return;
     if (m_division && event.widget == m_division.get()) {
         FillVoltage(m_division->getText(), m_voltage ? m_voltage->getText() : std::wstring());
+        if (m_voltage)
+            m_voltage->setEnabled(m_voltage->getItemCount() > 0);
     } else if (m_billStandard && event.widget == m_billStandard.get()) {
         const bool edition2014 = m_billStandard->getText() == L"2014版";
         const std::wstring pricing = m_pricing ? m_pricing->getText() : std::wstring();
@@ -216,5 +225,3 @@ void CSetXZKeyInfoPage::widgetSelected(rcp::widgets::SelectionEvent& event)
         keyinfo::Select(m_tax.get(), tax);
     }
 }
-
-void CSetXZKeyInfoPage::widgetDefaultSelected(rcp::widgets::SelectionEvent&) {}

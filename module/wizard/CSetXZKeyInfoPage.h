@@ -1,9 +1,10 @@
 #pragma once
 
 // The key information page with altitude and tax choices (template 219): item
-// division, pricing method, voltage level, location, altitude and owner-supplied
-// material; the bill standard, tax method and owner-supplied taxing rows exist
-// but are not shown. No region type: the locations do not depend on one.
+// division, pricing method, voltage level, location, altitude, owner-supplied
+// material and tax method; the bill standard and owner-supplied taxing rows exist
+// but are not shown. No region type: the locations do not depend on one. The
+// altitude is always the user's own choice (nothing picks it on the user's behalf).
 
 #include "rcp/widgets/Combo.h"
 #include "rcp/widgets/Label.h"
@@ -17,14 +18,13 @@ public:
     void createControl(rcp::widgets::Composite* parent) override;
 
     void widgetSelected(rcp::widgets::SelectionEvent& event) override;
-    void widgetDefaultSelected(rcp::widgets::SelectionEvent& event) override;
 
 private:
     void FillLists() override;
     void EnableAndShow() override;
     void FillVoltage(const std::wstring& division, const std::wstring& value);
     bool RowsShown() const;
-    bool Collect() override;
+    bool Collect(keyinfo::Missing& missing) override;
 
     tessel::share_ptr<rcp::widgets::Combo> m_billStandard;
     tessel::share_ptr<rcp::widgets::Combo> m_division;

@@ -12,6 +12,15 @@
 
 namespace keyinfo {
 
+namespace {
+
+std::wstring AdjustmentConfiguration()
+{
+    return CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\调差系数文件配置.xmd";
+}
+
+} // namespace
+
 bool IsImportStage(const std::wstring& stage)
 {
     return stage == L"工程量清单导招标" || stage == L"工程量清单导投标";
@@ -29,6 +38,14 @@ void Select(rcp::widgets::Combo* combo, const std::wstring& value)
 {
     if (combo)
         combo->setText(combo->indexOf(value) >= 0 ? value : std::wstring());
+}
+
+void Show(rcp::widgets::Combo* combo, const std::wstring& value)
+{
+    if (combo && !combo->isDropDownList())
+        combo->setText(value);
+    else
+        Select(combo, value);
 }
 
 void FitDropDown(rcp::widgets::Combo* combo)
@@ -54,8 +71,7 @@ void FillLocations(rcp::widgets::Combo* combo, const std::wstring& pluginName, c
     Bill_Rcp::Service_Rcp::ConditionMap conditions;
     if (regionType)
         conditions[L"地区类型"] = *regionType;
-    conditions[L"配置文件路径"] =
-        CConfigToolkit::GetSystemDirectory() + L"Template\\工程方案模板\\费率配置\\调差系数文件配置.xmd";
+    conditions[L"配置文件路径"] = AdjustmentConfiguration();
     conditions[L"插件名称"] = pluginName;
     std::wstring answer;
     std::wstring unused;
@@ -65,6 +81,52 @@ void FillLocations(rcp::widgets::Combo* combo, const std::wstring& pluginName, c
     for (int word = 1; word <= count; ++word)
         combo->add(CStringToolkit::ReadWord(answer, word, L','));
     FitDropDown(combo);
+}
+
+std::vector<std::wstring> PlateauLocations(const std::wstring& pluginName)
+{
+    std::vector<std::wstring> locations;
+    CServiceLocator* locator = common::Locator();
+    auto service = locator ? locator->GetTemplateConfigService() : nullptr;
+    if (!service)
+        return locations;
+    Bill_Rcp::Service_Rcp::ConditionMap conditions;
+    conditions[L"配置文件路径"] = AdjustmentConfiguration();
+    conditions[L"插件名称"] = pluginName;
+    std::wstring answer;
+    std::wstring unused;
+    if (!service->FindFormula(L"高原地区", L"", conditions, answer, unused))
+        return locations;
+    using tessel::commkit::CStringToolkit;
+    const int count = CStringToolkit::CountWord(answer, L',');
+    for (int word = 1; word <= count; ++word)
+        if (std::wstring location = CStringToolkit::ReadWord(answer, word, L','); !location.empty())
+            locations.push_back(location);
+    return locations;
+}
+
+bool IsPlateau(const std::wstring& location, const std::wstring& pluginName)
+{
+    if (location.empty())
+        return false;
+    const std::vector<std::wstring> plateau = PlateauLocations(pluginName);
+    return std::find(plateau.begin(), plateau.end(), location) != plateau.end();
+}
+
+std::wstring PlateauSentence(const std::wstring& location, const std::wstring& profession)
+{
+    return L"工程所在地" + location + L"是高原地区，本工程没有选择海拔高度，按海拔" + PlainAltitude +
+           L"计价；要按实际海拔计价，" +
+           (profession == L"线路" ? L"请用“新建高海拔线路清单计价工程”新建。" : L"请在工程基本信息页选择海拔高度。");
+}
+
+std::wstring PlateauWarning(const rcp::wizard::DialogSettings& settings)
+{
+    const std::wstring location = settings.get(keys::ProjectLocation);
+    if (settings.get(keys::NewProjectStage) == L"工程量清单" || !settings.get(keys::Altitude).empty() ||
+        !IsPlateau(location, settings.get(L"插件名称")))
+        return {};
+    return PlateauSentence(location, settings.get(L"专业类型"));
 }
 
 void RememberChoices(const rcp::wizard::DialogSettings& settings, const std::wstring& profession,

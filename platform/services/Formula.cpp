@@ -1,12 +1,12 @@
 #include "qxservices/Formula.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <unordered_map>
 
 namespace qxservices::formula {
 
 namespace {
+
+using tessel::number::Decimal;
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\u3000'; }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -74,7 +74,7 @@ private:
         SkipSpace();
         return m_pos < m_text.size() ? m_text[m_pos] : L'\0';
     }
-    void Emit(Parsed::Op op, double number = 0.0, int code = -1) { m_out.steps.push_back({op, number, code}); }
+    void Emit(Parsed::Op op, Decimal number = Decimal(), int code = -1) { m_out.steps.push_back({op, number, code}); }
 
     bool Expression(int depth)
     {
@@ -166,12 +166,12 @@ private:
         }
         if (m_pos < m_text.size() && IsCodeStart(m_text[m_pos]))
             return Fail(L"数字后紧跟字母");
-        std::string ascii;
-        for (std::size_t i = start; i < m_pos; ++i)
-            ascii.push_back(static_cast<char>(m_text[i]));
-        // from_chars, not strtod: the decimal point must not depend on the locale.
-        double number = 0.0;
-        std::from_chars(ascii.data(), ascii.data() + ascii.size(), number);
+        // Read as a decimal, not by strtod: the decimal point must not depend on the locale.
+        Decimal number;
+        if (!Decimal::Parse(std::wstring_view(m_text).substr(start, m_pos - start), number)) {
+            m_pos = start;
+            return Fail(L"数字超出数值范围");
+        }
         Emit(Parsed::Op::Number, number);
         return true;
     }
@@ -181,16 +181,17 @@ private:
         while (m_pos < m_text.size() && IsCodeChar(m_text[m_pos]))
             ++m_pos;
         std::wstring code = m_text.substr(start, m_pos - start);
-        auto found = std::find(m_out.codes.begin(), m_out.codes.end(), code);
-        const int index = static_cast<int>(found - m_out.codes.begin());
-        if (found == m_out.codes.end())
+        // Indexed: a formula of many codes is read in linear time.
+        const auto [found, added] = m_codeIndex.emplace(code, static_cast<int>(m_out.codes.size()));
+        if (added)
             m_out.codes.push_back(std::move(code));
-        Emit(Parsed::Op::Code, 0.0, index);
+        Emit(Parsed::Op::Code, Decimal(), found->second);
         return true;
     }
 
     const std::wstring& m_text;
     Parsed& m_out;
+    std::unordered_map<std::wstring, int> m_codeIndex;
     std::size_t m_pos = 0;
     std::wstring m_error;
 };
@@ -210,14 +211,19 @@ bool Parse(const std::wstring& text, Parsed& parsed, std::wstring& error)
     return false;
 }
 
-bool Evaluate(const Parsed& parsed, const std::function<double(int)>& value, double& result, std::wstring& error)
+bool Evaluate(const Parsed& parsed, const std::function<Decimal(int)>& value, Decimal& result, std::wstring& error)
 {
-    result = 0.0;
+    result = Decimal();
     error.clear();
     if (parsed.Empty())
         return true;
-    std::vector<double> stack;
+    static const Decimal hundred = Decimal::FromInteger(100);
+    std::vector<Decimal> stack;
     stack.reserve(parsed.steps.size());
+    const auto outOfRange = [&error] {
+        error = L"结果超出数值范围";
+        return false;
+    };
     for (const Parsed::Step& step : parsed.steps) {
         switch (step.op) {
         case Parsed::Op::Number:
@@ -230,33 +236,33 @@ bool Evaluate(const Parsed& parsed, const std::function<double(int)>& value, dou
             stack.back() = -stack.back();
             continue;
         case Parsed::Op::Percent:
-            stack.back() /= 100.0;
+            if (!Decimal::Divide(stack.back(), hundred, stack.back()))
+                return outOfRange();
             continue;
         default:
             break;
         }
-        const double right = stack.back();
+        const Decimal right = stack.back();
         stack.pop_back();
-        double& left = stack.back();
+        Decimal& left = stack.back();
+        bool done = true;
         switch (step.op) {
-        case Parsed::Op::Add: left += right; break;
-        case Parsed::Op::Subtract: left -= right; break;
-        case Parsed::Op::Multiply: left *= right; break;
+        case Parsed::Op::Add: done = Decimal::Add(left, right, left); break;
+        case Parsed::Op::Subtract: done = Decimal::Subtract(left, right, left); break;
+        case Parsed::Op::Multiply: done = Decimal::Multiply(left, right, left); break;
         case Parsed::Op::Divide:
-            if (right == 0.0) {
+            if (right.IsZero()) {
                 error = L"除数为零";
                 return false;
             }
-            left /= right;
+            done = Decimal::Divide(left, right, left);
             break;
         default: break;
         }
+        if (!done)
+            return outOfRange();
     }
     result = stack.back();
-    if (!std::isfinite(result)) {
-        error = L"结果超出数值范围";
-        return false;
-    }
     return true;
 }
 
@@ -272,27 +278,11 @@ std::wstring Trim(const std::wstring& text)
     return text.substr(begin, end - begin);
 }
 
-bool ReadNumber(const std::wstring& text, double& number)
+bool ReadNumber(const std::wstring& text, Decimal& number)
 {
-    std::string ascii;
-    for (wchar_t c : Trim(text)) {
-        if (c > 0x7F)
-            return false;
-        ascii.push_back(static_cast<char>(c));
-    }
-    if (ascii.empty())
-        return false;
-    const char* first = ascii.data();
-    if (*first == '+')
-        ++first;
-    const auto [stop, ec] = std::from_chars(first, ascii.data() + ascii.size(), number);
-    return ec == std::errc() && stop == ascii.data() + ascii.size() && std::isfinite(number);
+    return Decimal::Parse(std::wstring_view(text), number);
 }
 
-double RoundToCent(double value)
-{
-    const double scaled = value * 100.0 * (1.0 + 1e-13);
-    return std::round(scaled) / 100.0;
-}
+Decimal RoundToCent(const Decimal& value) { return value.Rounded(2); }
 
 } // namespace qxservices::formula

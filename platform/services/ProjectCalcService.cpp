@@ -28,6 +28,7 @@ namespace {
 using VemoProjectLib::ICostTableRecord;
 using VemoProjectLib::IParameter;
 using formula::Trim;
+using tessel::number::Decimal;
 
 constexpr std::size_t kMaxReportedErrors = 10;
 
@@ -41,7 +42,14 @@ enum class Rule {
 // layer's base, a table the project does not have).
 struct Reference {
     int node = -1;
-    double constant = 0.0;
+    Decimal constant;
+};
+
+// What a code resolved to, remembered per table: each (table, code) is resolved once
+// however many rows name it.
+struct Resolved {
+    Reference ref;
+    std::wstring reason; // not empty: the code cannot be resolved
 };
 
 struct Node {
@@ -55,18 +63,23 @@ struct Node {
     std::vector<int> children;
     Rule rule = Rule::Keep;
     bool fixed = false; // the amount is the third value
-    formula::Parsed base;
-    formula::Parsed rate;
+    // Formulas, each distinct text parsed once for the whole project.
+    const formula::Parsed* base = nullptr;
+    const formula::Parsed* rate = nullptr;
     bool hasRate = false;
     // Per code of base, then rate.
     std::vector<Reference> baseRefs, rateRefs;
     std::vector<int> dependsOn;
-    double amount = 0.0;
+    Decimal amount;
 };
 
 struct Table {
     std::wstring name;
     unsigned kind = 0; // cost kind; 0 for fee-rate and fee tables
+    // A fee table (取费表) lists how a unit price is composed: its formulas are checked,
+    // but it gets no amounts, which would stand beside the items' own 合价 as a second
+    // result for the same works.
+    bool amounts = true;
     std::vector<int> top;
     std::unordered_map<std::wstring, int> byCode;
     int total = -1; // its Total node, made when a formula names the table
@@ -89,12 +102,15 @@ std::wstring CostTableName(VemoProjectLib::ICostTable* table, unsigned kind)
 // formulas name, ordered by their references across the whole project.
 class ProjectCalculation {
 public:
-    ProjectCalculation(VemoProjectLib::IBillProject& project, CalculationReport& report)
-        : m_parameters(project.GetCommonPart() ? project.GetCommonPart()->GetParameterTable() : nullptr), m_report(report)
+    ProjectCalculation(VemoProjectLib::IBillProject& project, CalculationReport& report) : m_report(report)
     {
-        bases::Collect(project, m_report.layers, m_errors);
-        if (!m_errors.empty())
-            m_failed = true;
+        // The parameters by code, once: a formula's code is looked up in constant time.
+        if (VemoProjectLib::IParameterTable* table =
+                project.GetCommonPart() ? project.GetCommonPart()->GetParameterTable() : nullptr)
+            for (int i = 0; i < table->GetCount(); ++i)
+                if (IParameter* parameter = table->GetAt(i))
+                    m_parameterByCode.emplace(parameter->GetCode(), parameter);
+        bases::Collect(project, m_report.layers, [this](const std::wstring& line) { AddError(line); });
         if (VemoProjectLib::ITableContainer* container = project.GetTableContainer()) {
             for (unsigned kind : container->GetCostTableKinds())
                 if (VemoProjectLib::ICostTable* table = container->GetCostTable(kind))
@@ -108,7 +124,7 @@ public:
             VemoProjectLib::IReckonTableCollection* collection = fees->GetFeeTables();
             for (int i = 0; collection && i < collection->GetChildCount(); ++i)
                 if (auto* table = dynamic_cast<VemoProjectLib::IReckonTable*>(collection->GetChild(i)))
-                    Add(table->GetTableName(), 0, table->GetRootRecord());
+                    Add(table->GetTableName(), 0, table->GetRootRecord(), false);
         }
     }
 
@@ -116,8 +132,8 @@ public:
     bool Compute()
     {
         IndexCodes();
-        const int parameters = m_parameters ? std::max(m_parameters->GetCount(), 0) : 0;
-        m_nodes.reserve(m_nodes.size() + static_cast<std::size_t>(parameters) + m_tables.size());
+        m_nodes.reserve(m_nodes.size() + m_parameterByCode.size() + m_tables.size());
+        m_resolved.resize(m_tables.size() + 1);
         // Parameters are added while formulas name them, so the list grows as it is walked.
         const std::size_t rows = m_nodes.size();
         for (std::size_t i = 0; i < rows; ++i)
@@ -139,9 +155,13 @@ public:
 
     void Apply()
     {
-        for (Node& node : m_nodes)
-            if (node.type == Node::Type::Row && node.rule != Rule::Keep && node.record->GetAmount() != node.amount)
-                node.record->SetAmount(node.amount);
+        for (Node& node : m_nodes) {
+            if (node.type != Node::Type::Row || node.rule == Rule::Keep || !m_tables[node.table].amounts)
+                continue;
+            Decimal stored;
+            if (!formula::ReadNumber(node.record->GetAmountText(), stored) || stored != node.amount)
+                node.record->SetAmountText(node.amount.ToWString());
+        }
     }
 
     std::wstring Errors() const
@@ -153,7 +173,7 @@ public:
     }
 
 private:
-    void Add(std::wstring name, unsigned kind, ICostTableRecord* root)
+    void Add(std::wstring name, unsigned kind, ICostTableRecord* root, bool amounts = true)
     {
         if (!root)
             return;
@@ -161,6 +181,7 @@ private:
         Table table;
         table.name = std::move(name);
         table.kind = kind;
+        table.amounts = amounts;
         // Depth first with an explicit stack: a deep table cannot exhaust the call stack.
         std::vector<std::pair<ICostTableRecord*, int>> stack;
         for (int i = root->GetChildCount() - 1; i >= 0; --i)
@@ -176,7 +197,6 @@ private:
             node.table = tableIndex;
             node.parent = parent;
             node.position = ++position;
-            node.amount = record->GetAmount();
             m_nodes.push_back(std::move(node));
             if (parent >= 0)
                 m_nodes[parent].children.push_back(index);
@@ -218,15 +238,27 @@ private:
         return L"第 " + std::to_wstring(node.position) + L" 行";
     }
 
-    void Error(const Node& node, const std::wstring& what, const std::wstring& text, const std::wstring& reason)
+    // One reason a line; past the listed ones only the count matters: a template with a
+    // broken formula in every row fails each of them, and its lines would be written for
+    // nothing.
+    void AddError(const std::wstring& line)
     {
         m_failed = true;
-        // Past the listed ones only the count matters: a template with a broken formula in
-        // every row fails each of them, and its lines would be written for nothing.
         if (m_errors.size() > kMaxReportedErrors)
             return;
         if (m_errors.size() == kMaxReportedErrors) {
             m_errors.push_back(L"……");
+            return;
+        }
+        m_errors.push_back(line);
+    }
+
+    bool Listing() const { return m_errors.size() < kMaxReportedErrors; }
+
+    void Error(const Node& node, const std::wstring& what, const std::wstring& text, const std::wstring& reason)
+    {
+        if (!Listing()) {
+            AddError(std::wstring());
             return;
         }
         std::wstring line;
@@ -235,7 +267,11 @@ private:
         else
             line = L"费用表“" + m_tables[node.table].name + L"”中行“" + Label(node) + L"”的" + what + L"“" + text
                    + L"”无法计算：" + reason;
-        m_errors.push_back(line);
+        // A reason never spans lines: one error, one line.
+        for (wchar_t& c : line)
+            if (c == L'\n' || c == L'\r')
+                c = L' ';
+        AddError(line);
     }
 
     // The node of a table's total, made at its first use.
@@ -275,6 +311,24 @@ private:
     // ("建筑.人工费"); a project parameter. False with the reason.
     bool Resolve(int table, const std::wstring& code, Reference& ref, std::wstring& reason)
     {
+        auto& known = m_resolved[static_cast<std::size_t>(table + 1)];
+        if (const auto found = known.find(code); found != known.end()) {
+            ref = found->second.ref;
+            reason = found->second.reason;
+            return reason.empty();
+        }
+        Resolved resolved;
+        const bool done = ResolveOnce(table, code, resolved.ref, resolved.reason);
+        // A code that cannot be resolved is reported at its first row; its reason is
+        // built only while errors are still listed.
+        ref = resolved.ref;
+        reason = resolved.reason;
+        known.emplace(code, std::move(resolved));
+        return done;
+    }
+
+    bool ResolveOnce(int table, const std::wstring& code, Reference& ref, std::wstring& reason)
+    {
         if (table >= 0) {
             const auto found = m_tables[table].byCode.find(code);
             if (found != m_tables[table].byCode.end()) {
@@ -300,8 +354,8 @@ private:
             if (const unsigned kind = VemoProjectLib::TextTobpBillItemCostTypeEnum(prefix, 0); kind != 0)
                 return RowOfTable(kind, prefix, rest, ref, reason);
         }
-        if (IParameter* parameter = m_parameters ? m_parameters->Find(code) : nullptr) {
-            ref.node = ParameterNode(parameter);
+        if (const auto parameter = m_parameterByCode.find(code); parameter != m_parameterByCode.end()) {
+            ref.node = ParameterNode(parameter->second);
             return true;
         }
         reason = L"引用了不存在的行代码“" + code + L"”";
@@ -318,7 +372,7 @@ private:
                 reason = L"项目划分“" + layer + L"”没有基数“" + name + L"”（可用：" + bases::Names() + L"）";
                 return false;
             }
-        double unused = 0.0;
+        Decimal unused;
         if (bases::Find(LayerBases{}, name, unused))
             return true; // a layer the project does not have counts 0
         reason = L"项目划分“" + layer + L"”没有基数“" + name + L"”（可用：" + bases::Names() + L"）";
@@ -345,21 +399,33 @@ private:
         return true;
     }
 
+    // The parsed formula of a text, parsed at its first use; null with the reason when
+    // it is no formula.
+    const formula::Parsed* ParsedText(const std::wstring& text, std::wstring& reason)
+    {
+        auto [it, added] = m_parsed.try_emplace(text);
+        if (added)
+            it->second.ok = formula::Parse(text, it->second.parsed, it->second.reason);
+        reason = it->second.reason;
+        return it->second.ok ? &it->second.parsed : nullptr;
+    }
+
     bool ParsePart(int index, const std::wstring& what, const std::wstring& text, bool rate)
     {
         // The nodes were reserved for every parameter and table total a formula can add,
         // so this one stays where it is while the codes are resolved.
         Node& node = m_nodes[index];
-        formula::Parsed& parsed = rate ? node.rate : node.base;
-        std::vector<Reference>& refs = rate ? node.rateRefs : node.baseRefs;
         std::wstring reason;
-        if (!formula::Parse(text, parsed, reason)) {
+        const formula::Parsed* parsed = ParsedText(text, reason);
+        if (!parsed) {
             Error(node, what, text, reason);
             return false;
         }
+        (rate ? node.rate : node.base) = parsed;
+        std::vector<Reference>& refs = rate ? node.rateRefs : node.baseRefs;
         const int table = node.type == Node::Type::Row ? node.table : -1;
-        refs.reserve(parsed.codes.size());
-        for (const std::wstring& code : parsed.codes) {
+        refs.reserve(parsed->codes.size());
+        for (const std::wstring& code : parsed->codes) {
             Reference ref;
             if (!Resolve(table, code, ref, reason)) {
                 Error(node, what, text, reason);
@@ -400,6 +466,12 @@ private:
         node.rule = rule;
         if (rule == Rule::Sum)
             node.dependsOn.insert(node.dependsOn.end(), node.children.begin(), node.children.end());
+        if (rule == Rule::Keep) {
+            // An amount entered by hand: a number, or no amount (0).
+            const std::wstring entered = Trim(record->GetAmountText());
+            if (!entered.empty() && !formula::ReadNumber(entered, node.amount))
+                Error(node, L"金额", entered, L"不是数");
+        }
     }
 
     void PrepareParameter(int index)
@@ -486,9 +558,12 @@ private:
         if (node.rule == Rule::Keep)
             return true;
         if (node.rule == Rule::Sum) {
-            double sum = 0.0;
+            Decimal sum;
             for (int child : node.children)
-                sum += m_nodes[child].amount;
+                if (!Decimal::Add(sum, m_nodes[child].amount, sum)) {
+                    Error(node, L"合计", L"子行之和", L"结果超出数值范围");
+                    return false;
+                }
             node.amount = formula::RoundToCent(sum);
             return true;
         }
@@ -498,32 +573,42 @@ private:
             };
         };
         const wchar_t* what = node.type == Node::Type::Parameter ? L"值" : node.fixed ? L"金额" : L"公式";
-        double base = 0.0;
+        Decimal base;
         std::wstring reason;
-        if (!formula::Evaluate(node.base, value(node.baseRefs), base, reason)) {
+        if (!formula::Evaluate(*node.base, value(node.baseRefs), base, reason)) {
             Error(node, what, TextOf(node), reason);
             return false;
         }
-        double result = base;
+        Decimal result = base;
         if (node.hasRate) {
-            double rate = 0.0;
-            if (!formula::Evaluate(node.rate, value(node.rateRefs), rate, reason)) {
+            Decimal rate;
+            if (!formula::Evaluate(*node.rate, value(node.rateRefs), rate, reason)) {
                 Error(node, L"费率", Trim(node.record->GetSecondValue()), reason);
                 return false;
             }
-            result = base * rate / 100.0;
-        }
-        if (!std::isfinite(result)) {
-            Error(node, what, TextOf(node), L"结果超出数值范围");
-            return false;
+            // base × rate %: the division by 100 is exact.
+            static const Decimal hundred = Decimal::FromInteger(100);
+            if (!Decimal::Multiply(base, rate, result) || !Decimal::Divide(result, hundred, result)) {
+                Error(node, what, TextOf(node), L"结果超出数值范围");
+                return false;
+            }
         }
         // A parameter may be a rate: only amounts are kept to the cent.
         node.amount = node.type == Node::Type::Parameter ? result : formula::RoundToCent(result);
         return true;
     }
 
+    struct ParsedEntry {
+        formula::Parsed parsed;
+        bool ok = false;
+        std::wstring reason;
+    };
+
     static constexpr int kAmbiguous = -2;
-    VemoProjectLib::IParameterTable* m_parameters;
+    std::unordered_map<std::wstring, IParameter*> m_parameterByCode;
+    std::unordered_map<std::wstring, ParsedEntry> m_parsed;
+    // Per table, then one more for the parameters (index 0).
+    std::vector<std::unordered_map<std::wstring, Resolved>> m_resolved;
     CalculationReport& m_report;
     std::vector<std::wstring> m_errors;
     bool m_failed = false;
@@ -573,6 +658,11 @@ bool RecalculateProject(VemoProjectLib::IBillProject* project, std::wstring& err
     return Calculate(project, report, error, true);
 }
 
+bool RecalculateProject(VemoProjectLib::IBillProject* project, CalculationReport& report, std::wstring& error)
+{
+    return Calculate(project, report, error, true);
+}
+
 bool ProjectCalculator::Recalculate()
 {
     std::lock_guard lock(m_mutex);
@@ -584,7 +674,15 @@ bool ProjectCalculator::Recalculate()
     } else {
         m_error = L"工程计算失败，金额未改变：\n" + m_error;
     }
-    tessel::commkit::CBLog::WriteLog(1, m_error);
+    // One log line a reason, as the message lists them.
+    std::size_t start = 0;
+    while (start <= m_error.size()) {
+        std::size_t end = m_error.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = m_error.size();
+        tessel::commkit::CBLog::WriteLog(1, m_error.substr(start, end - start));
+        start = end + 1;
+    }
     return false;
 }
 

@@ -81,11 +81,14 @@ TEST(AddBidderItems, EveryListedLayerAndTableGetsTheEntryAtItsEnd)
     EXPECT_EQ(tables->GetItemLayer(4096)->GetItemCount(), 3);
     EXPECT_EQ(tables->GetItemLayer(64)->GetItemCount(), 1) << "the 建筑 layer is not one of them";
 
-    for (unsigned kind : {1u, 2u, 4u, 8u, 16u, 128u, 256u, 512u}) {
+    for (unsigned kind : {1u, 2u, 4u, 8u, 16u}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(tables->GetCostTable(kind)->GetRootRecord()->GetChildCount(), kind == 1 ? 2 : 1);
         ExpectBidderRow(LastRow(project, kind));
     }
+    // Statutory fees are not competitive: no bidder row.
+    for (unsigned kind : {128u, 256u, 512u})
+        EXPECT_EQ(LastRow(project, kind), nullptr) << kind;
     EXPECT_EQ(LastRow(project, 32), nullptr) << "the bid's other-items table is not one of them";
     EXPECT_EQ(tables->GetCostTable(64), nullptr) << "a missing table is skipped, not created";
     EXPECT_EQ(LastRow(project, 1)->GetParent(), tables->GetCostTable(1)->GetRootRecord());
@@ -103,7 +106,7 @@ TEST(AddBidderItems, TheTenderOtherItemsRowOnlyForAKnownEdition)
         ASSERT_TRUE(fixture.loaded);
         AddBidderItems(fixture.project.get());
         EXPECT_EQ(LastRow(fixture.project.get(), 16) != nullptr, c.row);
-        ExpectBidderRow(LastRow(fixture.project.get(), 512));
+        ExpectBidderRow(LastRow(fixture.project.get(), 8));
     }
 }
 
@@ -159,8 +162,10 @@ TEST(AddBidderItems, ANewProjectGetsEveryEntryAndSavesThem)
     }
     ProjectPtr reread(BILLAPI_NewBillProject());
     ASSERT_TRUE(reread->LoadProject(path, L"", 0)) << reread->GetLastError();
-    for (unsigned kind : {1u, 2u, 4u, 8u, 16u, 64u, 128u, 256u, 512u})
+    for (unsigned kind : {1u, 2u, 4u, 8u, 16u})
         ExpectBidderRow(LastRow(reread.get(), kind));
+    for (unsigned kind : {64u, 128u, 256u, 512u})
+        EXPECT_EQ(LastRow(reread.get(), kind), nullptr) << kind;
     for (unsigned kind : {4096u, 32768u, 128u, 32u})
         EXPECT_EQ(LastItem(reread->GetTableContainer()->GetItemLayer(kind))->GetCode(), L"ZLXM") << kind;
 }

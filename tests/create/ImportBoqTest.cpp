@@ -198,7 +198,7 @@ TEST_F(ImportTest, AConvertedProjectWhoseAmountsCouldNotBeComputedIsCreatedWithA
     for (const wchar_t* stage : {L"工程量清单导招标", L"工程量清单导投标"}) {
         StderrCapture err;
         EXPECT_EQ(Create(ImportItems(stage)), Host(Target())) << tessel::path::ToPosix(std::wstring(stage));
-        EXPECT_EQ(Messages(err.lines()), std::vector<std::wstring>{std::wstring(L"新建工程: ") + creation::UncalculatedMessage});
+        EXPECT_EQ(Messages(err.lines()), std::vector<std::wstring>{std::wstring(L"新建工程: ") + common::UncalculatedMessage});
         EXPECT_TRUE(WorkingCopiesLeft().empty());
     }
 }

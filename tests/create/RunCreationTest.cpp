@@ -231,7 +231,7 @@ TEST_F(CreationTest, AProjectWhoseAmountsCouldNotBeComputedIsCreatedWithAWarning
         EXPECT_EQ(Create(TenderItems(Host(target))), Host(target));
         EXPECT_NE(OpenProject(target), nullptr);
         const std::vector<std::wstring> expected =
-            completes ? std::vector<std::wstring>{} : std::vector<std::wstring>{std::wstring(L"新建工程: ") + creation::UncalculatedMessage};
+            completes ? std::vector<std::wstring>{} : std::vector<std::wstring>{std::wstring(L"新建工程: ") + common::UncalculatedMessage};
         EXPECT_EQ(Messages(err.lines()), expected);
         EXPECT_TRUE(WorkingCopiesLeft().empty());
     }

@@ -113,7 +113,7 @@ TEST_F(CoefficientTest, EachProjectKindIsAskedItsCodesInOrder)
     };
     const auto line = Join(Asked({65, 29, 30}, first), Asked({67, 134, 136}, second));
     const auto other = Join(Asked({63, 65, 29, 30}, first), Asked({163, 67, 164, 134, 165, 136}, second));
-    const auto generation = Asked({63, 65}, first);
+    const auto generation = Asked({63, 65, 29, 30}, first);
 
     const struct {
         const char* name;
@@ -275,8 +275,9 @@ TEST_F(GenerationTest, TheLayerWalkAsksDepthThreeByNameAndPushesAnswersDown)
         names.push_back(name == call.conditions.end() ? L"<none>" : name->second);
         EXPECT_EQ(call.conditions.at(L"配置文件路径"), RuleFile(L"人材机调整系数2018"));
     }
-    EXPECT_EQ(asked, (std::vector<std::wstring>{Key(63), Key(65), Key(176), Key(176), Key(176)}));
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"<none>", L"<none>", L"锅炉本体", L"风机", L"带式输送机"}));
+    EXPECT_EQ(asked, (std::vector<std::wstring>{Key(63), Key(65), Key(29), Key(30), Key(176), Key(176), Key(176)}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"<none>", L"<none>", L"<none>", L"<none>", L"锅炉本体", L"风机",
+                                                L"带式输送机"}));
     EXPECT_EQ(conditions.count(L"项目名称"), 0u);
 
     for (IItemLayerNode* node : {steam, deep, deeper, fan, belt}) {
@@ -353,7 +354,8 @@ TEST_F(GenerationTest, AProjectWithoutTheLayerGetsItsResourceCoefficientsOnly)
     ASSERT_EQ(Info(fixture.project.get())->GetProfession(), 2);
     service->answers[Key(65)] = Answer::Formula(L"1.1");
     UpdateCoefficients(fixture.project.get(), conditions, *CoefficientSettings());
-    EXPECT_EQ(service->Lookups(), (std::vector<std::wstring>{L"FindFormula " + Key(63), L"FindFormula " + Key(65)}));
+    EXPECT_EQ(service->Lookups(), (std::vector<std::wstring>{L"FindFormula " + Key(63), L"FindFormula " + Key(65),
+                                                             L"FindFormula " + Key(29), L"FindFormula " + Key(30)}));
     EXPECT_EQ(Info(fixture.project.get())->GetInfo(Key(65), L""), L"1.1");
 }
 

@@ -72,7 +72,7 @@ const std::string kVerifierShaped = "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRz
 const Row kRows[] = {
     // Help answers on standard output, exits 0 and touches nothing.
     {"HostHelp", {"--help"}, 0, "用法：qxhost"},
-    {"CommandHelp", {"inspect", "--help"}, 0, "inspect FILE [--json | --summary]"},
+    {"CommandHelp", {"inspect", "--help"}, 0, "inspect FILE [--json | --summary] [-v]"},
     {"SubcommandHelpCreatesNoProject", {"project", "new", "--help"}, 0, "project new FILE"},
     {"HelpAfterOtherWords", {"project", "set", "{F}", "a=b", "--help"}, 0, "project set FILE"},
     {"RenderHelp", {"render", "--help"}, 0, "TEMPLATE-ID OUT.png"},
@@ -166,7 +166,7 @@ const Row kRows[] = {
     {"Restricted", {"project", "restricted", "{F}", "on"}, 0, "", {"f.xmd"}, true},
     {"PasswordFromInput", {"project", "password", "{F}", "--project", "-"}, 0, "", {"f.xmd"}, true, "口令\n"},
     {"PasswordShapedLikeAVerifier", {"project", "password", "{F}", "--project", kVerifierShaped}, 0, "", {"f.xmd"}, true},
-    {"Inspect", {"inspect", "{F}"}, 0, "工程文件: {F}"},
+    {"Inspect", {"inspect", "{F}"}, 0, "工程文件：{F}"},
     {"Render", {"render", "121", "{D}/pic.png"}, 0, "", {"f.xmd", "pic.png"}},
 };
 

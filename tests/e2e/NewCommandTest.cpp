@@ -78,10 +78,10 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-// Each key information page (220 substation, 334 line, 219 high-altitude line) through
-// every stage. The import stages take the shipped sample on the substation entry and,
-// on the line entries (whose profession the sample is not), the bill of quantities the
-// entry's own first row made.
+// Each key information page (220 substation, 334 line, 219 high-altitude line, 224 power
+// plant) through every stage. The import stages take the shipped sample on the
+// substation entry and, on the others (whose profession the sample is not), the bill of
+// quantities the entry's own first row made.
 TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsType)
 {
     struct Variant {
@@ -103,7 +103,8 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
     const std::string sampleBefore = qxtest::ReadFile(sample);
     for (const Variant& variant : {Variant{"qd.newwizard.tb", "变电", "变电站工程", "江苏", false},
                                    Variant{"qd.newwizard.xl", "线路", "架空输电线路工程", "上海", false},
-                                   Variant{"qd.newwizard.xl.gy", "线路", "架空输电线路工程", "上海", true}}) {
+                                   Variant{"qd.newwizard.xl.gy", "线路", "架空输电线路工程", "上海", true},
+                                   Variant{"qd.newwizard.fd", "发电", "燃煤发电工程", "上海", false}}) {
         NewRun run;
         const bool substation = std::string(variant.profession) == "变电";
         std::string boq = substation ? sample : run.Target("清单");
@@ -113,6 +114,9 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
                                      : std::string(stage.stage) == "工程量清单" && !substation ? "清单"
                                                                                          : std::string(stage.stage);
             std::vector<std::string> options = {"--stage", stage.stage};
+            // The altitude of a high-altitude line is always the user's own choice.
+            if (variant.altitudePage && std::string(stage.stage) != "工程量清单")
+                options.insert(options.end(), {"--set", "海拔高度=3000-3500m"});
             if (stage.import)
                 options.insert(options.end(), {"--import", boq});
             const qxtest::ProcessResult created = run.New(name, options, nullptr, variant.entry);
@@ -129,7 +133,8 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
             if (stage.import) {
                 EXPECT_TRUE(Has(json, "工程所在地", variant.location)) << "the imported project's\n" << json;
             }
-            EXPECT_EQ(HasKey(json, "地区类型"), !variant.altitudePage) << json;
+            // The altitude page chooses no region class: the creation takes the location's.
+            EXPECT_TRUE(HasKey(json, "地区类型")) << json;
             if (variant.altitudePage) {
                 // A bill of quantities hides the altitude row and writes it empty.
                 const bool boqStage = std::string(stage.stage) == "工程量清单";
@@ -139,6 +144,84 @@ TEST(QxhostNew, EveryPageVariantRunsEveryStageFromTheFirstPageToAProjectOfItsTyp
         EXPECT_EQ(qxtest::ReadFile(sample), sampleBefore) << "the imported bill of quantities stays as it was";
         EXPECT_TRUE(Names(run.user + "/temp").empty());
         EXPECT_TRUE(Names(run.user + "/ShareData").empty());
+    }
+}
+
+// The tax method is a choice of every key information page; the project keeps it and its
+// tax row takes its rate: 9 % for the general method, 3 % for the simple one.
+TEST(QxhostNew, TheTaxMethodIsAChoiceOfEveryKeyPageAndSetsTheTaxRate)
+{
+    struct Row {
+        const char* entry;
+        std::vector<std::string> options;
+    };
+    const Row entries[] = {{"qd.newwizard.tb", {}},
+                           {"qd.newwizard.xl", {}},
+                           {"qd.newwizard.xl.gy", {"--set", "海拔高度=≤2000m"}},
+                           {"qd.newwizard.fd", {"--set", "本期单台容量=660", "--set", "本期台数=2"}}};
+    const std::pair<const char*, const char*> methods[] = {{"增值税—一般计税法", "9.00"}, {"增值税—简易计税法", "3.00"}};
+    for (const Row& row : entries)
+        for (const auto& [method, rate] : methods) {
+            SCOPED_TRACE(std::string(row.entry) + " " + method);
+            NewRun run;
+            std::vector<std::string> options = {"--stage", "招标控制价", "--set", std::string("计税方式=") + method};
+            options.insert(options.end(), row.options.begin(), row.options.end());
+            const qxtest::ProcessResult made = run.New("计税", options, nullptr, row.entry);
+            ASSERT_EQ(made.exitCode, 0) << made.err;
+            const std::string json = run.Inspect(run.Target("计税"));
+            EXPECT_TRUE(Has(json, "计税方式", method)) << json;
+            const std::string tax = "\"code\": \"SJ\", \"name\": \"税金（增值税）\", \"formula\": \"FBFX+CSXMF+QTXMF+GF+JC-JGKC\", "
+                                    "\"second\": \"" + std::string(rate) + "\"";
+            EXPECT_NE(json.find(tax), std::string::npos) << json;
+        }
+}
+
+// A project on a plateau (西藏, 青海) is priced at its altitude: where the page has an
+// altitude list the user names it (a headless run without it stops, naming the list);
+// where it has none (the ordinary line entry) the project is priced at ≤2000m and qxhost
+// says so and how to choose otherwise. A bill of quantities is priced by nobody: nothing
+// to say.
+TEST(QxhostNew, APlateauProjectIsPricedAtItsAltitudeOrSaysWhyNot)
+{
+    struct Row {
+        const char* name;
+        const char* entry;
+        const char* stage;
+        std::vector<std::string> sets;
+        bool made;
+        const char* said; // on standard error; "" for nothing
+    };
+    const std::string named = "新建工程: 新建工程的必要信息不完整，请补充完整！请选择“海拔高度”。";
+    const std::string lineWarning =
+        "qxhost: 警告：工程所在地青海是高原地区，本工程没有选择海拔高度，按海拔≤2000m计价；要按实际海拔计价，"
+        "请用“新建高海拔线路清单计价工程”新建。";
+    const Row rows[] = {
+        {"station without altitude", "qd.newwizard.tb", "招标控制价", {"地区类型=Ⅲ类地区", "工程所在地=西藏"}, false, named.c_str()},
+        {"station at its altitude", "qd.newwizard.tb", "投标报价", {"地区类型=Ⅲ类地区", "工程所在地=西藏", "海拔高度=4000-4500m"}, true, ""},
+        {"station's plain band named", "qd.newwizard.tb", "招标控制价", {"海拔高度=≤2000m", "地区类型=Ⅲ类地区", "工程所在地=西藏"}, true, ""},
+        {"station off the plateau", "qd.newwizard.tb", "招标控制价", {"工程所在地=江苏"}, true, ""},
+        {"station's bill of quantities", "qd.newwizard.tb", "工程量清单", {"地区类型=Ⅲ类地区", "工程所在地=西藏"}, true, ""},
+        {"plant without altitude", "qd.newwizard.fd", "招标控制价", {"地区类型=Ⅲ类地区", "工程所在地=青海"}, false, named.c_str()},
+        {"line without an altitude list", "qd.newwizard.xl", "招标控制价", {"地区类型=Ⅲ类地区", "工程所在地=青海"}, true,
+         lineWarning.c_str()},
+        {"line off the plateau", "qd.newwizard.xl", "招标控制价", {"工程所在地=江苏"}, true, ""},
+        {"line's bill of quantities", "qd.newwizard.xl", "工程量清单", {"地区类型=Ⅲ类地区", "工程所在地=青海"}, true, ""},
+        {"high-altitude line without altitude", "qd.newwizard.xl.gy", "招标控制价", {"工程所在地=江苏"}, false, named.c_str()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NewRun run;
+        std::vector<std::string> options = {"--stage", row.stage};
+        for (const std::string& set : row.sets)
+            options.insert(options.end(), {"--set", set});
+        const qxtest::ProcessResult made = run.New("高原", options, nullptr, row.entry);
+        EXPECT_EQ(made.exitCode == 0, row.made) << made.err;
+        EXPECT_EQ(qxtest::Exists(run.Target("高原")), row.made);
+        if (*row.said) {
+            EXPECT_NE(made.err.find(std::string(row.said) + "\n"), std::string::npos) << made.err;
+        } else {
+            EXPECT_EQ(made.err, "");
+        }
     }
 }
 

@@ -67,6 +67,28 @@ TEST(QxhostNewFromUserTemplate, CreatesAStampedCopyOfTheShippedTemplate)
     EXPECT_TRUE(IsEmptyFolder(dir.file("user/temp"))) << "no working copy left";
 }
 
+// A project from a user template is computed like every other new project: amounts a
+// template holds that its own formulas do not give are not carried into the new project.
+TEST(QxhostNewFromUserTemplate, TheNewProjectIsRecalculated)
+{
+    qxtest::TempDir dir;
+    ASSERT_EQ(Host(dir, {"wizards"}).exitCode, 0);
+    const std::string folder = dir.file("user/Template/用户模板/工程模板");
+    std::string text = qxtest::ReadFile(folder + "/" + TemplateName);
+    const std::string total = "<Row Code=\"HJ\" Serial=\"8\" Name=\"合计\" Formula=\"FBFX+CSXMF+QTXMF+GF+JC+SJ\" Amount=\"0\"";
+    const std::size_t at = text.find(total);
+    ASSERT_NE(at, std::string::npos) << "the template's total row";
+    text.replace(at + total.size() - 2, 1, "1");
+    qxtest::WriteFile(folder + "/改过的模板.xmd", text);
+    const std::string id = folder + "/改过的模板.xmd"; // as qxhost wizards lists it
+
+    const auto created = Host(dir, {"new", "--wizard", id, "--name", "城西站", "--dir", dir.file("工程")});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    const auto summary = Host(dir, {"inspect", dir.file("工程/城西站.xmd"), "--summary"});
+    ASSERT_EQ(summary.exitCode, 0) << summary.err;
+    EXPECT_NE(summary.out.find("\n合计：未计价\n"), std::string::npos) << "the template's 1.00 元 is not kept\n" << summary.out;
+}
+
 TEST(QxhostNewFromUserTemplate, TheTemplateIsNeverReplacedByTheNewProject)
 {
     qxtest::TempDir dir;

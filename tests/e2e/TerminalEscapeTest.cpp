@@ -65,9 +65,8 @@ TEST_P(InspectHostileText, ReachesTheTerminalOnlyAsAnEscape)
                                 "\" Value=\"1\" Unit=\"" + row.inFile + "\"/></ParameterTable></CommonPart></BillProject>");
     for (bool json : {false, true}) {
         SCOPED_TRACE(json ? "json" : "text");
-        std::vector<std::string> args = {"inspect", file};
-        if (json)
-            args.push_back("--json");
+        // -v: the text form shows the file's ItemTpye only among its internal fields.
+        std::vector<std::string> args = {"inspect", file, json ? "--json" : "-v"};
         const qxtest::ProcessResult result = qxtest::RunHost(dir.file("user"), args);
         EXPECT_EQ(SteeringAt(result.out), std::string::npos) << result.out;
         EXPECT_EQ(SteeringAt(result.err), std::string::npos) << result.err;

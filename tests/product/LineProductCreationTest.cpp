@@ -149,10 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineCase>& info) { return "stage" + std::to_string(info.index); });
 
 // Each line product's import stages: a bill of quantities the product made, at another
-// voltage than the priced request names, becomes a tender control price or a bid
-// quotation. The imported attributes win: the voltage, and with it the measure rates of its
-// band, which the bill lists with its measures. The rows are marked as imported for the
-// stage, and the line features carry the imported voltage.
+// voltage than the example's priced request names, becomes a tender control price or a
+// bid quotation. The request carries the bill's voltage, as the key information page
+// shows it from the bill, and the project is priced by it: the measure rates of its band,
+// which the bill lists with its measures. The rows are marked as imported for the stage,
+// and the line features carry the imported voltage.
 struct ImportCase {
     const char* requestStem;
     const char* requestVoltage;
@@ -213,6 +214,8 @@ TEST_P(LineProductImport, TheProductsOwnBillOfQuantitiesBecomesThePricedStage)
             "名称=\"新建工程阶段\" 值=\"" + tessel::text::ToUtf8(c.stage) + "\"");
     replace(priced, "名称=\"工程量清单文件\" 值=\"\"",
             "名称=\"工程量清单文件\" 值=\"" + tessel::text::ToUtf8(tessel::path::FromPosix(boq)) + "\"");
+    replace(priced, "名称=\"电压等级\" 值=\"" + std::string(c.requestVoltage) + "\"",
+            "名称=\"电压等级\" 值=\"" + std::string(c.boqVoltage) + "\"");
     qxtest::WriteFile(folder + "/导入.xml", priced);
     const std::string target = folder + "/新工程.xmd";
     const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", folder + "/导入.xml", "--target", target});

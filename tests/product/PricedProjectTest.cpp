@@ -1,17 +1,23 @@
 // The calculation working on the product's own projects: a few bill items of a created
-// and of an imported project of each profession are priced through the model, as the
-// estimator's pricing would, and every base, every row of every cost table and fee table
-// and the total follow. The expected amounts are reckoned by hand from the items' prices,
-// the location's and the altitude's coefficients and the rates the rule files give for
-// the request's conditions; none is read from the calculation.
+// and of an imported project of each profession, stage, pricing mode and owner-supplied
+// choice are priced through the model, as the estimator's pricing would, and every base,
+// every row of every table and the total follow. The expected amounts are reckoned here
+// from the items' prices, the location's, altitude's, node's and terrain's coefficients and
+// the rates the rule files give for the request's conditions, by the rules an estimator
+// prices by (docs/product.md, "The bases and how the amounts add up"): each line rounded to
+// the cent, 合价 = 工程量 × 综合单价, what the coefficients add listed as 人材机价差, owner-supplied
+// goods out of the tax base when the unit prices count them. None is read from the
+// calculation; a row without a reckoned amount fails.
 
 #include "../e2e/HostProcess.h"
 #include "ProjectReading.h"
 #include "TestEnv.h"
 
 #include "qxservices/ProjectCalcService.h"
+#include "tessel/Decimal.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
+#include "tessel/Xml.h"
 #include "vemo/model/BillApi.h"
 #include "vemo/model/BillProject.h"
 #include "vemo/model/CostTable.h"
@@ -33,6 +39,50 @@ namespace {
 
 using namespace VemoProjectLib;
 using producttest::Created;
+using tessel::number::Decimal;
+
+// ---------------------------------------------------------------------------------------
+// Money as an estimator reckons it: exact decimals, each line to the cent.
+
+Decimal D(double value)
+{
+    Decimal d;
+    EXPECT_TRUE(Decimal::FromDouble(value, d));
+    return d;
+}
+Decimal Add(Decimal a, const Decimal& b)
+{
+    EXPECT_TRUE(Decimal::Add(a, b, a));
+    return a;
+}
+Decimal Sub(Decimal a, const Decimal& b)
+{
+    EXPECT_TRUE(Decimal::Subtract(a, b, a));
+    return a;
+}
+Decimal Mul(Decimal a, const Decimal& b)
+{
+    EXPECT_TRUE(Decimal::Multiply(a, b, a));
+    return a;
+}
+Decimal Cent(const Decimal& value) { return value.Rounded(2); }
+// base × rate %, to the cent.
+Decimal Pct(const Decimal& base, double rate)
+{
+    Decimal r = Mul(base, D(rate));
+    EXPECT_TRUE(Decimal::Divide(r, Decimal::FromInteger(100), r));
+    return Cent(r);
+}
+Decimal Sum(std::initializer_list<Decimal> values)
+{
+    Decimal s;
+    for (const Decimal& v : values)
+        s = Add(s, v);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// The cases.
 
 // A bill item and its price per unit. With a node path it is a new item there (in the
 // bill of quantities, for an import); without, the item of that code the project has.
@@ -41,12 +91,7 @@ struct PricedItem {
     std::vector<std::wstring> path;
     const wchar_t* code;
     const wchar_t* name;
-    double quantity, unit, labour, material, machinery, owner;
-};
-
-struct TableAmounts {
-    const wchar_t* table; // a cost table's kind text, or a fee table's name
-    std::vector<std::pair<const wchar_t*, double>> rows;
+    double quantity, unit, labour, material, machinery, ownerMaterial, ownerEquipment;
 };
 
 enum class Source {
@@ -54,16 +99,153 @@ enum class Source {
     LineBill, // the line bill of quantities of the request stem, with the items, into a bid
 };
 
+enum class Works { Station, Line };
+enum class Made { ControlPrice, Bid, TenderImport, BidImport };
+
+// The location's adjustment coefficients (the rate file of the profession) and the
+// altitude band's (系统配置\海拔调整系数.xml).
+struct Coefficients {
+    double buildingLabour, labour, material, machinery;
+    double altitudeLabour = 1, altitudeMachinery = 1;
+};
+
+// The rates the rule files give for the request's conditions, in percent: the safety fee
+// by voltage band, the winter and temporary-facility rates by region class, the special
+// area rate by altitude band, for building (b), installation and demolition (a) or line (l).
+struct Rates {
+    double cs01b, cs02b, cs05b, cs06b; // building
+    double cs01a, cs02a, cs05a, cs06a; // installation, and demolition at the same rates
+    double tax = 9.00;
+};
+struct LineRates {
+    double cs01, cs02, cs05, cs06;
+    double tax = 9.00;
+};
+
+// The other items a bill of quantities lists, which an import keeps.
+struct BillOtherItems {
+    double provisional[2];
+    double primeCost[2];
+    double labourDays[2];
+    double concrete, crane;   // m³, 台班
+    double concretePrice;     // 元/m³ by the rules
+};
+
 struct PricedCase {
     const char* name;
+    Works profession;
+    Made stage;
     Source source;
     const char* request; // file, or the request stem for LineBill
+    std::vector<std::pair<std::string, std::string>> set; // request items changed
     std::vector<PricedItem> items;
-    std::vector<std::pair<const wchar_t*, double>> bases; // project parameters
-    std::vector<TableAmounts> amounts;                    // every row of every table
+    Coefficients k;
+    Rates rates = {};
+    LineRates lineRates = {};
+    std::vector<std::pair<const wchar_t*, double>> terrain = {}; // line features (丘陵比例 …) set before pricing
+    const BillOtherItems* bill = nullptr;                   // the imported bill's other items
 };
 
 void PrintTo(const PricedCase& value, std::ostream* os) { *os << value.name; }
+
+const BillOtherItems kSubstationBill{{800000, 500000}, {600000, 150000}, {50, 30}, 20, 10, 480};
+const BillOtherItems kGenerationBill{{2800000, 1700000}, {2400000, 900000}, {80, 40}, 60, 20, 480};
+
+// 220 kV in a class Ⅰ region below 2000 m.
+const Rates k220Class1{2.60, 0.80, 0, 2.00, 18.00, 3.50, 0, 10.00};
+const LineRates kLine220Class1{15.00, 3.00, 0, 7.00};
+// 500 kV in a class Ⅲ region (西藏) at 4000–4500 m.
+const LineRates kLine500Class3High{14.00, 6.50, 10.00, 9.00};
+
+// 江苏: 建筑人工 1.16, 人工 1.14, 材料 1.03, 机械 1.04 (变电, 发电); 人工 1.18, 材料 1.04, 机械 1.05 (线路).
+const Coefficients kStationJiangsu{1.16, 1.14, 1.03, 1.04};
+const Coefficients kLineJiangsu{1.18, 1.18, 1.04, 1.05};
+// 江苏 in the generation rate file: 建筑人工 1.16, 人工 1.14, 材料 1.03, 机械 1.04; a unit's
+// capacity coefficient is its node's (the test reads it from the project). A 2×350 MW
+// coal-fired plant takes the 220 kV station's measure rates (发电措施费规则.xmd).
+const Coefficients kGenerationJiangsu{1.16, 1.14, 1.03, 1.04};
+// 西藏 at 4000–4500 m: 人工 1.35 × 1.30, 机械 1.10 × 1.60, 材料 1.12.
+const Coefficients kLineTibetHigh{1.35, 1.35, 1.12, 1.10, 1.30, 1.60};
+
+const std::vector<PricedItem> kStationItems = {
+    {0x40, {L"主要生产工程", L"主控通信楼"}, L"T1", L"现浇混凝土设备基础", 100, 700.005, 120, 430, 40, 0, 0},
+    {0x100, {L"主变压器系统", L"主变压器"}, L"T2", L"主变压器安装", 2, 150000, 50000, 30000, 40000, 0, 8000000},
+    {0x100, {L"电缆及接地", L"全站电缆"}, L"T4", L"电力电缆敷设", 3.5, 42000, 12500, 16000, 5200, 380000, 0},
+    {0x200, {L"设备拆除"}, L"T3", L"原有设备拆除", 1, 9000, 5000, 0, 3000, 0, 0},
+    {0x8, {L"余物清理"}, L"T5", L"拆除余物清运", 85, 46, 8, 0, 30, 0, 0},
+};
+
+const std::vector<PricedItem> kLineItems = {
+    {0x1, {L"基础工程", L"基础砌筑（现浇、预制基础）"}, L"X1", L"现浇基础", 500, 820, 150, 520, 60, 0, 0},
+    {0x1, {L"架线工程", L"导线架设"}, L"X2", L"导线架设 2×JL/G1A-400/35", 32.6, 85000, 26000, 9000, 30000, 120000, 0},
+    {0x200, {L"杆塔拆除"}, L"X3", L"原有杆塔拆除", 10, 6000, 3500, 0, 1800, 0, 0},
+};
+
+const std::vector<PricedItem> kSubstationBillItems = {
+    {0x40, {}, L"BJ1101A14001", L"", 186.5, 685, 120, 430, 35, 0, 0},
+    {0x100, {}, L"BA1101A11001", L"", 2, 186000, 52000, 38000, 56000, 0, 7800000},
+    {0x100, {}, L"BA1601A11001", L"", 8.6, 42000, 12500, 16000, 5200, 380000, 0},
+    {0x200, {}, L"BC1101A11001", L"", 1, 8600, 4800, 300, 2600, 0, 0},
+    {0x8, {}, L"BY1101A11001", L"", 85, 46, 8, 0, 30, 0, 0},
+};
+
+const std::vector<PricedItem> kGenerationItems = {
+    {0x100, {L"热力系统", L"锅炉机组", L"锅炉本体"}, L"E1", L"锅炉本体安装 350MW", 2, 3200000, 1100000, 600000, 900000, 0, 0},
+    {0x40, {L"主厂房", L"主厂房本体"}, L"E2", L"筏板基础", 6800, 720, 130, 450, 40, 0, 0},
+    {0x100, {L"电气系统", L"主变压器系统", L"主变压器"}, L"E3", L"主变压器安装", 2, 160000, 52000, 30000, 45000, 0, 9000000},
+};
+
+const std::vector<PricedItem> kGenerationBillItems = {
+    {0x100, {}, L"FA1101A11001", L"", 2, 3200000, 1100000, 600000, 900000, 0, 0},
+    {0x40, {}, L"FJ1101A14001", L"", 6800, 720, 130, 450, 40, 0, 0},
+    {0x100, {}, L"FA5101A11001", L"", 2, 2600000, 800000, 900000, 600000, 0, 0},
+};
+
+const std::pair<std::string, std::string> kFullCost{"组价方式", "全费用综合单价"};
+const std::pair<std::string, std::string> kOwnerCounted{"甲供材料计入综合单价", "是"};
+const std::pair<std::string, std::string> kSimpleTax{"计税方式", "增值税—简易计税法"};
+
+const PricedCase kPricedCases[] = {
+    {"substation control price", Works::Station, Made::ControlPrice, Source::Request,
+     "某220kV变电站新建工程-招标控制价.xml", {}, kStationItems, kStationJiangsu, k220Class1},
+    {"substation control price owner counted simple tax", Works::Station, Made::ControlPrice, Source::Request,
+     "某220kV变电站新建工程-招标控制价.xml", {kOwnerCounted, kSimpleTax}, kStationItems, kStationJiangsu,
+     {2.60, 0.80, 0, 2.00, 18.00, 3.50, 0, 10.00, 3.00}},
+    {"substation control price full cost", Works::Station, Made::ControlPrice, Source::Request,
+     "某220kV变电站新建工程-招标控制价.xml", {kFullCost}, kStationItems, kStationJiangsu, k220Class1},
+    {"substation bid", Works::Station, Made::Bid, Source::Request, "某220kV变电站新建工程-投标报价.xml", {},
+     kStationItems, kStationJiangsu, k220Class1},
+    {"substation bid full cost owner counted", Works::Station, Made::Bid, Source::Request,
+     "某220kV变电站新建工程-投标报价.xml", {kFullCost, kOwnerCounted}, kStationItems, kStationJiangsu, k220Class1},
+    {"substation bid from the bill", Works::Station, Made::BidImport, Source::Request,
+     "某220kV变电站新建工程-工程量清单导投标.xml", {}, kSubstationBillItems, kStationJiangsu, k220Class1, {}, {},
+     &kSubstationBill},
+    {"substation control price from the bill owner counted", Works::Station, Made::TenderImport, Source::Request,
+     "某220kV变电站新建工程-工程量清单导招标.xml", {kOwnerCounted}, kSubstationBillItems, kStationJiangsu, k220Class1,
+     {}, {}, &kSubstationBill},
+    {"line control price", Works::Line, Made::ControlPrice, Source::Request,
+     "某220kV架空输电线路新建工程-招标控制价.xml", {}, kLineItems, kLineJiangsu, {}, kLine220Class1},
+    {"line control price on hills and mountains", Works::Line, Made::ControlPrice, Source::Request,
+     "某220kV架空输电线路新建工程-招标控制价.xml", {}, kLineItems, kLineJiangsu, {}, kLine220Class1,
+     {{L"丘陵比例", 30}, {L"山地比例", 20}}},
+    {"line bid full cost owner counted", Works::Line, Made::Bid, Source::Request,
+     "某220kV架空输电线路新建工程-投标报价.xml", {kFullCost, kOwnerCounted}, kLineItems, kLineJiangsu, {}, kLine220Class1},
+    {"line bid from a bill", Works::Line, Made::BidImport, Source::LineBill, "某220kV架空输电线路新建工程", {},
+     {kLineItems[0], kLineItems[1]}, kLineJiangsu, {}, kLine220Class1},
+    {"high-altitude line control price", Works::Line, Made::ControlPrice, Source::Request,
+     "某500kV高海拔架空输电线路新建工程-招标控制价.xml", {},
+     {{0x1, {L"基础工程", L"基础砌筑（现浇、预制基础）"}, L"X1", L"现浇基础", 800, 900, 180, 560, 70, 0, 0},
+      {0x1, {L"杆塔工程", L"角钢塔组立"}, L"X2", L"角钢塔组立", 1200, 1900, 700, 200, 600, 8200, 0}},
+     kLineTibetHigh, {}, kLine500Class3High},
+    {"generation control price", Works::Station, Made::ControlPrice, Source::Request,
+     "某2×350MW燃煤发电新建工程-招标控制价.xml", {}, kGenerationItems, kGenerationJiangsu, k220Class1},
+    {"generation control price from the bill owner counted", Works::Station, Made::TenderImport, Source::Request,
+     "某2×350MW燃煤发电新建工程-工程量清单导招标.xml", {kOwnerCounted}, kGenerationBillItems, kGenerationJiangsu, k220Class1,
+     {}, {}, &kGenerationBill},
+};
+
+// ---------------------------------------------------------------------------------------
+// Making and pricing the project.
 
 IItemLayerNode* NodeAt(IBillProject* project, const PricedItem& item)
 {
@@ -97,29 +279,68 @@ IBillItem* AddItem(IBillProject* project, const PricedItem& wanted)
     return item;
 }
 
-IBillItem* ItemOfCode(IBillProject* project, const PricedItem& wanted)
+// The item of that code and the node that holds it.
+IBillItem* ItemOfCode(IBillProject* project, const std::wstring& code, IItemLayerNode** holder)
 {
     std::vector<IBillNode*> nodes;
-    if (IItemLayerManager* layer = project->GetTableContainer()->GetItemLayer(wanted.layer))
-        layer->Enumerate(nodes);
+    for (unsigned kind : project->GetTableContainer()->GetItemLayerKinds())
+        project->GetTableContainer()->GetItemLayer(kind)->Enumerate(nodes);
     for (IBillNode* node : nodes)
-        if (auto* item = dynamic_cast<IBillItem*>(node); item && item->GetCode() == wanted.code)
+        if (auto* item = dynamic_cast<IBillItem*>(node); item && item->GetCode() == code) {
+            if (holder)
+                *holder = dynamic_cast<IItemLayerNode*>(item->GetParentNode());
             return item;
-    ADD_FAILURE() << "no bill item " << tessel::text::ToUtf8(wanted.code);
+        }
+    ADD_FAILURE() << "no bill item " << tessel::text::ToUtf8(code);
     return nullptr;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to, std::string& problem)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        problem = "the request has no " + from;
+    else
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The request of the case, with its changed items, written to the folder.
+std::string RequestOf(const PricedCase& c, const std::string& folder, const std::string& file, std::string& problem)
+{
+    std::string text = qxtest::ReadFile(qxtest::SourceDir() + "/examples/requests/" + file);
+    for (const auto& [key, value] : c.set) {
+        const std::string prefix = "名称=\"" + key + "\" 值=\"";
+        const std::size_t at = text.find(prefix);
+        if (at == std::string::npos) {
+            problem = "the request has no " + key;
+            return {};
+        }
+        const std::size_t end = text.find('"', at + prefix.size());
+        text.replace(at + prefix.size(), end - at - prefix.size(), value);
+    }
+    // A bill named relative to the request's folder, from the request's new folder.
+    const std::string bill = "名称=\"工程量清单文件\" 值=\"..\\";
+    if (const std::size_t at = text.find(bill); at != std::string::npos)
+        text.replace(at, bill.size(), "名称=\"工程量清单文件\" 值=\"" +
+                                          tessel::text::ToUtf8(tessel::path::FromPosix(qxtest::SourceDir() + "/examples/")));
+    const std::string request = folder + "/请求-" + file;
+    qxtest::WriteFile(request, text);
+    return request;
 }
 
 // The project of the case, as the creation made it: "" or the reason it is not there.
 std::string Create(const PricedCase& c, const std::string& folder, const std::string& target)
 {
-    const std::string requests = qxtest::SourceDir() + "/examples/requests/";
-    std::string request = requests + c.request;
+    std::string problem;
+    std::string request;
     if (c.source == Source::LineBill) {
         // The product's own bill of quantities, with the items, unpriced, as the tenderer
         // hands it on, and the bid request that names it.
         const std::string bill = folder + "/清单.xmd";
         const qxtest::ProcessResult made = qxtest::RunHost(
-            folder + "/user", {"create", requests + c.request + "-工程量清单.xml", "--target", bill});
+            folder + "/user", {"create", qxtest::SourceDir() + "/examples/requests/" + c.request + "-工程量清单.xml",
+                               "--target", bill});
         if (made.exitCode != 0)
             return made.err;
         {
@@ -132,29 +353,345 @@ std::string Create(const PricedCase& c, const std::string& folder, const std::st
             if (!boq.project->SaveAs(L""))
                 return "the bill is not saved";
         }
-        std::string text = qxtest::ReadFile(requests + c.request + "-投标报价.xml");
-        for (const auto& [from, to] :
-             {std::pair<std::string, std::string>{"值=\"投标报价\"", "值=\"工程量清单导投标\""},
-              {"名称=\"工程量清单文件\" 值=\"\"",
-               "名称=\"工程量清单文件\" 值=\"" + tessel::text::ToUtf8(tessel::path::FromPosix(bill)) + "\""}}) {
-            const std::size_t at = text.find(from);
-            if (at == std::string::npos)
-                return "the request has no " + from;
-            text.replace(at, from.size(), to);
-        }
-        request = folder + "/导投标.xml";
+        request = RequestOf(c, folder, std::string(c.request) + "-投标报价.xml", problem);
+        std::string text = qxtest::ReadFile(request);
+        text = Replace(text, "值=\"投标报价\"", "值=\"工程量清单导投标\"", problem);
+        text = Replace(text, "名称=\"工程量清单文件\" 值=\"\"",
+                       "名称=\"工程量清单文件\" 值=\"" + tessel::text::ToUtf8(tessel::path::FromPosix(bill)) + "\"", problem);
         qxtest::WriteFile(request, text);
+    } else {
+        request = RequestOf(c, folder, c.request, problem);
     }
+    if (!problem.empty())
+        return problem;
     const qxtest::ProcessResult result = qxtest::RunHost(folder + "/user", {"create", request, "--target", target});
     return result.exitCode == 0 ? std::string() : result.err;
 }
+
+void SetTerrain(IBillProject* project, const std::vector<std::pair<const wchar_t*, double>>& shares)
+{
+    if (shares.empty())
+        return;
+    IDataEntry* entry = project->GetDataEntries()->Find(L"XMLDATA_线路特征设置");
+    ASSERT_NE(entry, nullptr) << "a line keeps its features";
+    tessel::access::CXmlDocument document;
+    tessel::access::CXmlElement root = document.CreateRoot(L"Entry");
+    ASSERT_TRUE(entry->WriteToElement(root));
+    for (const auto& [name, share] : shares) {
+        bool found = false;
+        for (tessel::access::CXmlElement item : root.GetChildElements(L"Item"))
+            if (item.GetAttribute(L"名称") == name) {
+                item.SetAttribute(L"值", D(share).ToWString());
+                found = true;
+            }
+        EXPECT_TRUE(found) << tessel::text::ToUtf8(name);
+    }
+    ASSERT_TRUE(entry->ReadFromElement(root));
+}
+
+// ---------------------------------------------------------------------------------------
+// The reckoning.
+
+struct LayerSums {
+    Decimal works, labour, material, machinery, ownerMaterial, ownerEquipment, adjustment;
+    Decimal Direct() const { return Sum({labour, material, machinery}); }
+};
+
+struct Reckoning {
+    std::map<unsigned, LayerSums> layers;
+    std::map<std::wstring, Decimal> parameters;
+    std::map<std::pair<std::wstring, std::wstring>, Decimal> rows; // (table, code)
+
+    void Row(const std::wstring& table, const std::wstring& code, const Decimal& amount) { rows[{table, code}] = amount; }
+    Decimal Of(const std::wstring& table, const std::wstring& code) const
+    {
+        const auto found = rows.find({table, code});
+        EXPECT_NE(found, rows.end()) << tessel::text::ToUtf8(table + L" " + code);
+        return found == rows.end() ? Decimal() : found->second;
+    }
+};
+
+// An item's part and what its coefficient adds to it.
+Decimal Part(double quantity, double price) { return Cent(Mul(D(quantity), D(price))); }
+Decimal Extra(const Decimal& part, const Decimal& coefficient) { return Cent(Mul(part, Sub(coefficient, D(1)))); }
+
+void ReckonItem(const PricedItem& item, const Coefficients& k, double nodeLabour, double nodeMachinery,
+                const Decimal& terrainLabour, const Decimal& terrainMachinery, bool ownerCounted, LayerSums& sums)
+{
+    const Decimal labour = Part(item.quantity, item.labour);
+    const Decimal material = Part(item.quantity, item.material);
+    const Decimal machinery = Part(item.quantity, item.machinery);
+    const Decimal ownerMaterial = Part(item.quantity, item.ownerMaterial);
+    // 合价: the unit price to its two decimals, times the quantity, to the cent.
+    sums.works = Add(sums.works, Cent(Mul(D(item.quantity), D(item.unit).Rounded(2))));
+    sums.labour = Add(sums.labour, labour);
+    sums.material = Add(sums.material, ownerCounted ? Add(material, ownerMaterial) : material);
+    sums.machinery = Add(sums.machinery, machinery);
+    sums.ownerMaterial = Add(sums.ownerMaterial, ownerMaterial);
+    sums.ownerEquipment = Add(sums.ownerEquipment, Part(item.quantity, item.ownerEquipment));
+    const double labourLocation = item.layer == 0x40 ? k.buildingLabour : k.labour;
+    const Decimal kLabour = Mul(Mul(Mul(D(labourLocation), D(k.altitudeLabour)), D(nodeLabour)), terrainLabour);
+    const Decimal kMachinery = Mul(Mul(Mul(D(k.machinery), D(k.altitudeMachinery)), D(nodeMachinery)), terrainMachinery);
+    sums.adjustment = Sum({sums.adjustment, Extra(labour, kLabour), Extra(material, D(k.material)),
+                           Extra(machinery, kMachinery)});
+}
+
+// Social insurance and the housing fund on a labour base.
+void StatutoryFees(Reckoning& r, const std::wstring& table, const Decimal& labour)
+{
+    const Decimal rows[] = {Pct(labour, 16), Pct(labour, 0.5), Pct(labour, 8), Pct(labour, 1)};
+    r.Row(table, L"GF1.1", rows[0]);
+    r.Row(table, L"GF1.2", rows[1]);
+    r.Row(table, L"GF1.3", rows[2]);
+    r.Row(table, L"GF1.4", rows[3]);
+    r.Row(table, L"GF1", Sum({rows[0], rows[1], rows[2], rows[3]}));
+    r.Row(table, L"GF2", Pct(labour, 12));
+}
+
+// The measure rows and their unit-measure heading; the total of the table.
+Decimal Measures(Reckoning& r, const std::wstring& table, const std::vector<std::pair<const wchar_t*, Decimal>>& rows,
+                 const std::vector<const wchar_t*>& unitMeasures, bool bid)
+{
+    Decimal total;
+    for (const auto& [code, amount] : rows) {
+        r.Row(table, code, amount);
+        total = Add(total, amount);
+    }
+    for (const wchar_t* code : unitMeasures)
+        r.Row(table, code, Decimal());
+    r.Row(table, L"DJCS", Decimal());
+    if (bid)
+        r.Row(table, L"ZLXM", Decimal());
+    return total;
+}
+
+Reckoning Reckon(const PricedCase& c, IBillProject* project)
+{
+    Reckoning r;
+    const bool bid = c.stage == Made::Bid || c.stage == Made::BidImport;
+    const bool import = c.stage == Made::TenderImport || c.stage == Made::BidImport;
+    const bool fullCost = std::find(c.set.begin(), c.set.end(), kFullCost) != c.set.end();
+    const bool ownerCounted = std::find(c.set.begin(), c.set.end(), kOwnerCounted) != c.set.end();
+    const bool line = c.profession == Works::Line;
+    const double tax = line ? c.lineRates.tax : c.rates.tax;
+
+    // Terrain: 1 + Σ share × (coefficient − 1), the product's sample coefficients.
+    const std::map<std::wstring, std::pair<double, double>> terrainCoefficients = {
+        {L"丘陵比例", {1.10, 1.05}}, {L"山地比例", {1.30, 1.15}}, {L"高山大岭比例", {1.60, 1.30}}, {L"河网泥沼比例", {1.20, 1.10}}};
+    Decimal terrainLabour = D(1), terrainMachinery = D(1);
+    for (const auto& [name, share] : c.terrain) {
+        const auto& [kl, km] = terrainCoefficients.at(name);
+        terrainLabour = Add(terrainLabour, Mul(D(share / 100), D(kl - 1)));
+        terrainMachinery = Add(terrainMachinery, Mul(D(share / 100), D(km - 1)));
+    }
+
+    for (unsigned kind : line ? std::vector<unsigned>{0x1, 0x200, 0x8} : std::vector<unsigned>{0x40, 0x100, 0x200, 0x8})
+        r.layers[kind] = LayerSums();
+    for (const PricedItem& item : c.items) {
+        // The node's labour and machine coefficients (a generation unit's capacity
+        // coefficient) as the project holds them.
+        IItemLayerNode* node = nullptr;
+        if (item.path.empty())
+            ItemOfCode(project, item.code, &node);
+        else
+            node = NodeAt(project, item);
+        const double nodeLabour = node ? node->GetNumField(3) : 1;
+        const double nodeMachinery = node ? node->GetNumField(4) : 1;
+        ReckonItem(item, c.k, nodeLabour, nodeMachinery, terrainLabour, terrainMachinery, ownerCounted, r.layers[item.layer]);
+    }
+
+    const auto layer = [&](unsigned kind) -> const LayerSums& { return r.layers[kind]; };
+    const Decimal demolitionLabour = Add(layer(0x200).labour, layer(0x8).labour);
+    const Decimal demolitionMachinery = Add(layer(0x200).machinery, layer(0x8).machinery);
+    Decimal ownerMaterials, ownerEquipment, works, adjustment;
+    for (const auto& [kind, sums] : r.layers) {
+        ownerMaterials = Add(ownerMaterials, sums.ownerMaterial);
+        ownerEquipment = Add(ownerEquipment, sums.ownerEquipment);
+        works = Add(works, sums.works);
+        adjustment = Add(adjustment, sums.adjustment);
+    }
+
+    // Measures and statutory fees of each table.
+    Decimal measures, safety, fees;
+    if (line) {
+        const LineRates& q = c.lineRates;
+        const LayerSums& l = layer(0x1);
+        r.parameters = {{L"XLFBFX", l.works}, {L"CCFBFX", layer(0x200).works}, {L"YWFBFX", layer(0x8).works},
+                        {L"XLRGF", l.labour}, {L"XLJXF", l.machinery}, {L"CCRGF", demolitionLabour},
+                        {L"CCJXF", demolitionMachinery}, {L"JGCL", ownerMaterials}, {L"JGSB", ownerEquipment}};
+        const auto lineMeasures = [&](const std::wstring& table, const Decimal& labour, const Decimal& machinery,
+                                      std::vector<const wchar_t*> unit) {
+            const Decimal cs01 = Pct(labour, q.cs01);
+            safety = Add(safety, cs01);
+            return Measures(r, table,
+                            {{L"CS01", cs01}, {L"CS02", Pct(labour, q.cs02)}, {L"CS03", Pct(labour, 0.5)},
+                             {L"CS04", Pct(labour, 3)}, {L"CS05", Pct(Add(labour, machinery), q.cs05)},
+                             {L"CS06", Pct(labour, q.cs06)}, {L"CS07", Pct(labour, 4)}},
+                            unit, bid);
+        };
+        r.Row(L"工程费用", L"CSXL", lineMeasures(L"措施线路", l.labour, l.machinery, {L"CS12", L"CS14", L"CS16"}));
+        r.Row(L"工程费用", L"CSCC", lineMeasures(L"措施拆除", demolitionLabour, demolitionMachinery, {L"CS12", L"CS16"}));
+        measures = Add(r.Of(L"工程费用", L"CSXL"), r.Of(L"工程费用", L"CSCC"));
+        StatutoryFees(r, L"规费线路", l.labour);
+        StatutoryFees(r, L"规费拆除", demolitionLabour);
+        r.Row(L"工程费用", L"GFXL", Add(r.Of(L"规费线路", L"GF1"), r.Of(L"规费线路", L"GF2")));
+        r.Row(L"工程费用", L"GFCC", Add(r.Of(L"规费拆除", L"GF1"), r.Of(L"规费拆除", L"GF2")));
+        fees = Add(r.Of(L"工程费用", L"GFXL"), r.Of(L"工程费用", L"GFCC"));
+        r.Row(L"工程费用", L"FBXL", l.works);
+        r.Row(L"工程费用", L"JCXL", l.adjustment);
+    } else {
+        const Rates& q = c.rates;
+        const LayerSums& b = layer(0x40);
+        const LayerSums& a = layer(0x100);
+        r.parameters = {{L"JZFBFX", b.works}, {L"AZFBFX", a.works}, {L"CCFBFX", layer(0x200).works},
+                        {L"YWFBFX", layer(0x8).works}, {L"JZZJF", b.Direct()}, {L"JZRGF", b.labour},
+                        {L"JZJXF", b.machinery}, {L"AZRGF", a.labour}, {L"AZJXF", a.machinery},
+                        {L"CCRGF", demolitionLabour}, {L"CCJXF", demolitionMachinery}, {L"JGCL", ownerMaterials},
+                        {L"JGSB", ownerEquipment}};
+        const Decimal direct = b.Direct();
+        const Decimal building = Measures(
+            r, L"措施建筑",
+            {{L"CS01", Pct(direct, q.cs01b)}, {L"CS02", Pct(direct, q.cs02b)}, {L"CS03", Pct(direct, 0.2)},
+             {L"CS04", Pct(direct, 0.6)}, {L"CS05", Pct(Add(b.labour, b.machinery), q.cs05b)},
+             {L"CS06", Pct(direct, q.cs06b)}, {L"CS07", Pct(direct, 0.4)}, {L"CS08", Pct(b.labour, 0.1)},
+             {L"CS09", Pct(b.labour, 0.3)}},
+            {L"CS10", L"CS11", L"CS12", L"CS13", L"CS16"}, bid);
+        const auto installMeasures = [&](const std::wstring& table, const Decimal& labour, const Decimal& machinery,
+                                         bool protection) {
+            std::vector<std::pair<const wchar_t*, Decimal>> rows = {
+                {L"CS01", Pct(labour, q.cs01a)}, {L"CS02", Pct(labour, q.cs02a)}, {L"CS03", Pct(labour, 2)},
+                {L"CS04", Pct(labour, 4)}, {L"CS05", Pct(Add(labour, machinery), q.cs05a)},
+                {L"CS06", Pct(labour, q.cs06a)}, {L"CS07", Pct(labour, 3)}};
+            if (protection)
+                rows.insert(rows.end(), {{L"CS08", Pct(labour, 0.5)}, {L"CS09", Pct(labour, 0.5)}});
+            return Measures(r, table, rows, {L"CS12", L"CS16"}, bid);
+        };
+        const Decimal install = installMeasures(L"措施安装", a.labour, a.machinery, true);
+        const Decimal demolition = installMeasures(L"措施拆除", demolitionLabour, demolitionMachinery, false);
+        r.Row(L"工程费用", L"CSJZ", building);
+        r.Row(L"工程费用", L"CSAZ", install);
+        r.Row(L"工程费用", L"CSCC", demolition);
+        measures = Sum({building, install, demolition});
+        safety = Sum({r.Of(L"措施建筑", L"CS01"), r.Of(L"措施安装", L"CS01"), r.Of(L"措施拆除", L"CS01")});
+        StatutoryFees(r, L"规费建筑", b.labour);
+        StatutoryFees(r, L"规费安装", a.labour);
+        StatutoryFees(r, L"规费拆除", demolitionLabour);
+        for (const auto& [table, code] : {std::pair{L"规费建筑", L"GFJZ"}, {L"规费安装", L"GFAZ"}, {L"规费拆除", L"GFCC"}}) {
+            r.Row(L"工程费用", code, Add(r.Of(table, L"GF1"), r.Of(table, L"GF2")));
+            fees = Add(fees, r.Of(L"工程费用", code));
+        }
+        r.Row(L"工程费用", L"FBJZ", b.works);
+        r.Row(L"工程费用", L"FBAZ", a.works);
+        r.Row(L"工程费用", L"JCJZ", b.adjustment);
+        r.Row(L"工程费用", L"JCAZ", a.adjustment);
+    }
+    r.Row(L"工程费用", L"FBCC", layer(0x200).works);
+    r.Row(L"工程费用", L"FBYW", layer(0x8).works);
+    r.Row(L"工程费用", L"JCCC", layer(0x200).adjustment);
+    r.Row(L"工程费用", L"JCYW", layer(0x8).adjustment);
+
+    // The other items: the table in use (a bid made without a bill: the bidder's own).
+    const std::wstring other = c.stage == Made::Bid ? L"其他投标" : L"其他招标";
+    Decimal provisional, primeCost, daywork;
+    if (import && c.bill) {
+        const BillOtherItems& bill = *c.bill;
+        r.Row(other, L"ZL1", D(bill.provisional[0]));
+        r.Row(other, L"ZL2", D(bill.provisional[1]));
+        provisional = Add(D(bill.provisional[0]), D(bill.provisional[1]));
+        r.Row(other, L"ZLJE", provisional);
+        r.Row(other, L"ZG1", D(bill.primeCost[0]));
+        r.Row(other, L"ZG2", D(bill.primeCost[1]));
+        primeCost = Add(D(bill.primeCost[0]), D(bill.primeCost[1]));
+        r.Row(other, L"ZGJ", primeCost);
+        const Decimal labour1 = Mul(D(bill.labourDays[0]), D(120)), labour2 = Mul(D(bill.labourDays[1]), D(180));
+        r.Row(other, L"QT3.1.1", labour1);
+        r.Row(other, L"QT3.1.2", labour2);
+        r.Row(other, L"QT3.1", Add(labour1, labour2));
+        const Decimal concrete = Mul(D(bill.concrete), D(bill.concretePrice)), crane = Mul(D(bill.crane), D(1350));
+        r.Row(other, L"QT3.2.1", concrete);
+        r.Row(other, L"QT3.2", concrete);
+        r.Row(other, L"QT3.3.1", crane);
+        r.Row(other, L"QT3.3", crane);
+        daywork = Sum({labour1, labour2, concrete, crane});
+    } else {
+        // The control price's provisional sum is 10 % of the works; a bid's is the
+        // tenderer's amount, which a bid made without a bill has yet to fill (0).
+        provisional = c.stage == Made::ControlPrice ? Pct(works, 10) : Decimal();
+        for (const wchar_t* code : {L"QT3.1.1", L"QT3.1.2", L"QT3.1", L"QT3.2", L"QT3.3"})
+            r.Row(other, code, Decimal());
+    }
+    r.Row(other, L"QT1", provisional);
+    r.Row(other, L"QT2.1", Decimal());
+    r.Row(other, L"QT2.2", primeCost);
+    r.Row(other, L"QT2", primeCost);
+    r.Row(other, L"QT3", daywork);
+    // Attendance: 1.5 % + 1.5 % of the specialist works, 1 % of the owner's materials
+    // (no equipment); handling: 0.5 % of the owner's equipment and materials.
+    const Decimal attendance[] = {Pct(primeCost, 1.5), Pct(ownerMaterials, 1), Pct(primeCost, 1.5)};
+    r.Row(other, L"QT4.1", attendance[0]);
+    r.Row(other, L"QT4.2", attendance[1]);
+    r.Row(other, L"QT4.3", attendance[2]);
+    const Decimal attendanceTotal = Sum({attendance[0], attendance[1], attendance[2]});
+    r.Row(other, L"QT4", attendanceTotal);
+    const Decimal handling = Pct(Add(ownerMaterials, ownerEquipment), 0.5);
+    r.Row(other, L"QT5", handling);
+    r.Row(other, L"QT6", Decimal());
+    if (import && bid)
+        r.Row(other, L"ZLXM", Decimal());
+    const Decimal otherItems = Sum({provisional, primeCost, daywork, attendanceTotal, handling});
+
+    // The summary.
+    const Decimal fb = works;
+    r.Row(L"工程费用", L"FBFX", fb);
+    r.Row(L"工程费用", L"FBZG", Decimal());
+    r.Row(L"工程费用", L"CSAQ", safety);
+    r.Row(L"工程费用", L"QTXMF", otherItems);
+    r.Row(L"工程费用", L"ZLJE", provisional);
+    r.Row(L"工程费用", L"ZYGC", primeCost);
+    r.Row(L"工程费用", L"JRG", daywork);
+    r.Row(L"工程费用", L"ZCBF", attendanceTotal);
+    r.Row(L"工程费用", L"BGF", handling);
+    r.Row(L"工程费用", L"QTQT", Decimal());
+    r.Row(L"工程费用", L"JC", adjustment);
+    // Owner-supplied materials the unit prices count are no sale of the contractor's: out
+    // of the tax base.
+    const Decimal deduction = ownerCounted ? ownerMaterials : Decimal();
+    Decimal taxBase, total;
+    if (fullCost) {
+        // Measures, statutory fees and the items' tax (and so its deduction) are in the
+        // full-cost unit prices; the other items and the adjustment are taxed here.
+        for (const wchar_t* code : {L"CSJZ", L"CSAZ", L"CSCC", L"CSXL", L"GFJZ", L"GFAZ", L"GFCC", L"GFXL"})
+            r.rows.erase({L"工程费用", code});
+        taxBase = Add(otherItems, adjustment);
+        const Decimal sj = Pct(taxBase, tax);
+        r.Row(L"工程费用", L"SJ", sj);
+        total = Sum({fb, otherItems, adjustment, sj});
+    } else {
+        r.Row(L"工程费用", L"JGKC", deduction);
+        r.Row(L"工程费用", L"CSXMF", measures);
+        r.Row(L"工程费用", L"GF", fees);
+        taxBase = Sub(Sum({fb, measures, otherItems, fees, adjustment}), deduction);
+        const Decimal sj = Pct(taxBase, tax);
+        r.Row(L"工程费用", L"SJ", sj);
+        total = Sum({fb, measures, otherItems, fees, adjustment, sj});
+    }
+    r.Row(L"工程费用", L"HJ", total);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// The test.
 
 class PricedProject : public testing::TestWithParam<PricedCase> {};
 
 TEST_P(PricedProject, EveryBaseRowAndTotalFollowsThePricedItems)
 {
     const PricedCase& c = GetParam();
-    const std::string folder = qxtest::IsolatedUserFolder() + "/priced-" + c.name;
+    std::string folderName = c.name;
+    for (char& ch : folderName)
+        if (ch == ' ')
+            ch = '-';
+    const std::string folder = qxtest::IsolatedUserFolder() + "/priced-" + folderName;
     std::filesystem::create_directories(folder);
     const std::string target = folder + "/工程.xmd";
     const std::string problem = Create(c, folder, target);
@@ -165,38 +702,42 @@ TEST_P(PricedProject, EveryBaseRowAndTotalFollowsThePricedItems)
     IBillProject* project = created.project;
     const bool inserted = c.source == Source::Request && !c.items.front().path.empty();
     for (const PricedItem& wanted : c.items) {
-        IBillItem* item = inserted ? AddItem(project, wanted) : ItemOfCode(project, wanted);
+        IBillItem* item = inserted ? AddItem(project, wanted) : ItemOfCode(project, wanted.code, nullptr);
         ASSERT_NE(item, nullptr);
         item->SetPrice(BillPrice::Unit, wanted.unit);
         item->SetPrice(BillPrice::Labour, wanted.labour);
         item->SetPrice(BillPrice::Material, wanted.material);
         item->SetPrice(BillPrice::Machinery, wanted.machinery);
-        item->SetPrice(BillPrice::OwnerSupplied, wanted.owner);
+        item->SetPrice(BillPrice::OwnerSupplied, wanted.ownerMaterial);
+        item->SetPrice(BillPrice::OwnerEquipment, wanted.ownerEquipment);
     }
+    SetTerrain(project, c.terrain);
     std::wstring error;
     ASSERT_TRUE(qxservices::RecalculateProject(project, error)) << tessel::text::ToUtf8(error);
+    const Reckoning expected = Reckon(c, project);
 
     qxservices::CalculationReport report;
     ASSERT_TRUE(qxservices::CalculateProject(project, report, error));
-    std::map<std::wstring, double> bases(report.parameters.begin(), report.parameters.end());
-    for (const auto& [code, value] : c.bases)
-        EXPECT_DOUBLE_EQ(bases[code], value) << tessel::text::ToUtf8(code);
-    EXPECT_EQ(bases.size(), c.bases.size()) << "every parameter is a base some row uses";
+    std::map<std::wstring, std::string> parameters;
+    for (const auto& [code, value] : report.parameters)
+        parameters[code] = value.ToString(2);
+    for (const auto& [code, value] : expected.parameters)
+        EXPECT_EQ(parameters[code], value.ToString(2)) << tessel::text::ToUtf8(code);
+    EXPECT_EQ(parameters.size(), expected.parameters.size()) << "every parameter is a base some row uses";
 
-    // Every row of every table has its hand-reckoned amount, and each one is checked.
-    std::map<std::pair<std::wstring, std::wstring>, double> expected;
-    for (const TableAmounts& table : c.amounts)
-        for (const auto& [code, amount] : table.rows)
-            expected[{table.table, code}] = amount;
+    // Every row of every cost table has its reckoned amount, and each one is checked.
     std::size_t checked = 0;
     const auto walk = [&](const std::wstring& table, ICostTableRecord* root, auto&& self) -> void {
         for (int i = 0; root && i < root->GetChildCount(); ++i) {
             ICostTableRecord* row = root->GetChild(i);
-            const auto found = expected.find({table, row->GetCode()});
-            if (found == expected.end()) {
+            const auto found = expected.rows.find({table, row->GetCode()});
+            if (found == expected.rows.end()) {
                 ADD_FAILURE() << "no amount reckoned for " << tessel::text::ToUtf8(table + L" " + row->GetCode());
             } else {
-                EXPECT_NEAR(row->GetAmount(), found->second, 0.001) << tessel::text::ToUtf8(table + L" " + row->GetCode());
+                Decimal amount;
+                const std::wstring text = row->GetAmountText();
+                EXPECT_TRUE(text.empty() || Decimal::Parse(std::wstring_view(text), amount)) << tessel::text::ToUtf8(text);
+                EXPECT_EQ(amount.ToString(2), found->second.ToString(2)) << tessel::text::ToUtf8(table + L" " + row->GetCode());
                 ++checked;
             }
             self(table, row, self);
@@ -205,253 +746,19 @@ TEST_P(PricedProject, EveryBaseRowAndTotalFollowsThePricedItems)
     ITableContainer* tables = project->GetTableContainer();
     for (unsigned kind : tables->GetCostTableKinds())
         walk(bpBillItemCostTypeEnumToText(kind), tables->GetCostTable(kind)->GetRootRecord(), walk);
-    IReckonTableCollection* fees = project->GetFeeTableContainer()->GetFeeTables();
-    for (int i = 0; i < fees->GetChildCount(); ++i)
-        if (auto* fee = dynamic_cast<IReckonTable*>(fees->GetChild(i)))
-            walk(fee->GetTableName(), fee->GetRootRecord(), walk);
-    EXPECT_EQ(checked, expected.size()) << "a reckoned row the project does not have";
-}
+    EXPECT_EQ(checked, expected.rows.size()) << "a reckoned row the project does not have";
 
-const PricedCase kPricedCases[] = {
-        // 江苏: 建筑人工 1.16, 人工 1.14, 材料 1.03, 机械 1.04; 220 kV, class Ⅰ
-        {"substation created", Source::Request, "某220kV变电站新建工程-招标控制价.xml",
-            {{0x40, {L"主要生产工程", L"主控通信楼"}, L"T1", L"现浇混凝土设备基础", 100, 700, 120, 430, 40, 0},
-             {0x100, {L"主变压器系统", L"主变压器"}, L"T2", L"主变压器安装", 2, 150000, 50000, 30000, 40000, 8000000},
-             {0x200, {L"设备拆除"}, L"T3", L"原有设备拆除", 1, 9000, 5000, 0, 3000, 0}},
-            {{L"JZFBFX", 73370}, {L"AZFBFX", 319000}, {L"CCFBFX", 9820}, {L"YWFBFX", 0}, {L"JZZJF", 62370},
-             {L"JZRGF", 13920}, {L"JZJXF", 4160}, {L"AZRGF", 114000}, {L"AZJXF", 83200}, {L"CCRGF", 5700},
-             {L"CCJXF", 3120}, {L"JGCL", 16000000}},
-            {{L"措施建筑", {{L"CS01", 1621.62}, {L"CS02", 498.96}, {L"CS03", 124.74}, {L"CS04", 374.22}, {L"CS05", 0},
-                 {L"CS06", 1247.4}, {L"CS07", 249.48}, {L"CS08", 13.92}, {L"CS09", 41.76}, {L"CS10", 0},
-                 {L"CS11", 0}, {L"CS12", 0}, {L"CS13", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"措施安装", {{L"CS01", 20520}, {L"CS02", 3990}, {L"CS03", 2280}, {L"CS04", 4560}, {L"CS05", 0},
-                 {L"CS06", 11400}, {L"CS07", 3420}, {L"CS08", 570}, {L"CS09", 570}, {L"CS12", 0}, {L"CS16", 0},
-                 {L"DJCS", 0}}},
-             {L"措施拆除", {{L"CS01", 1026}, {L"CS02", 199.5}, {L"CS03", 114}, {L"CS04", 228}, {L"CS05", 0},
-                 {L"CS06", 570}, {L"CS07", 171}, {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"其他招标", {{L"QT1", 40219}, {L"QT2.1", 0}, {L"QT2.2", 0}, {L"QT2", 0}, {L"QT3.1.1", 0},
-                 {L"QT3.1.2", 0}, {L"QT3.1", 0}, {L"QT3.2", 0}, {L"QT3.3", 0}, {L"QT3", 0}, {L"QT4.1", 0},
-                 {L"QT4.2", 160000}, {L"QT4.3", 0}, {L"QT4", 160000}, {L"QT5", 80000}, {L"QT6", 0}}},
-             {L"规费建筑", {{L"GF1.1", 2227.2}, {L"GF1.2", 69.6}, {L"GF1.3", 1113.6}, {L"GF1.4", 139.2},
-                 {L"GF1", 3549.6}, {L"GF2", 1670.4}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费安装", {{L"GF1.1", 18240}, {L"GF1.2", 570}, {L"GF1.3", 9120}, {L"GF1.4", 1140}, {L"GF1", 29070},
-                 {L"GF2", 13680}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费拆除", {{L"GF1.1", 912}, {L"GF1.2", 28.5}, {L"GF1.3", 456}, {L"GF1.4", 57}, {L"GF1", 1453.5},
-                 {L"GF2", 684}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"工程费用", {{L"FBJZ", 73370}, {L"FBAZ", 319000}, {L"FBCC", 9820}, {L"FBYW", 0}, {L"FBFX", 402190},
-                 {L"CSJZ", 4172.1}, {L"CSAZ", 47310}, {L"CSCC", 2308.5}, {L"CSAQ", 23167.62}, {L"CSXMF", 53790.6},
-                 {L"ZLJE", 40219}, {L"ZYGC", 0}, {L"JRG", 0}, {L"ZCBF", 160000}, {L"BGF", 80000},
-                 {L"QTXMF", 280219}, {L"GFJZ", 5220}, {L"GFAZ", 42750}, {L"GFCC", 2137.5}, {L"GF", 50107.5},
-                 {L"SJ", 70767.64}, {L"HJ", 857074.74}}},
-             {L"建筑取费表", {{L"A", 13920}, {L"B", 44290}, {L"C", 4160}, {L"D", 62370}, {L"G", 4989.6}, {L"H", 0},
-                 {L"J", 3367.98}, {L"ZHDJ", 70727.58}}},
-             {L"安装取费表", {{L"A", 114000}, {L"B", 61800}, {L"C", 83200}, {L"D", 259000}, {L"G", 68400}, {L"H", 2072},
-                 {L"J", 16473.6}, {L"ZHDJ", 345945.6}}},
-             {L"拆除取费表", {{L"A", 5700}, {L"B", 0}, {L"C", 3120}, {L"D", 8820}, {L"G", 3420}, {L"H", 70.56},
-                 {L"J", 615.53}, {L"ZHDJ", 12926.09}}},
-             {L"余物清理取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0},
-                 {L"ZHDJ", 0}}}}},
-        // the shipped bill into a bid; its provisional sum, prime cost and daywork
-        {"substation imported", Source::Request, "某220kV变电站新建工程-工程量清单导投标.xml",
-            {{0x40, {}, L"BJ1101A14001", L"", 186.5, 685, 120, 430, 35, 0},
-             {0x100, {}, L"BA1101A11001", L"", 2, 186000, 52000, 38000, 56000, 7800000},
-             {0x200, {}, L"BC1101A11001", L"", 1, 8600, 4800, 300, 2600, 0}},
-            {{L"JZFBFX", 134000.25}, {L"AZFBFX", 393320}, {L"CCFBFX", 9385}, {L"YWFBFX", 0}, {L"JZZJF", 115350.25},
-             {L"JZRGF", 25960.8}, {L"JZJXF", 6788.6}, {L"AZRGF", 118560}, {L"AZJXF", 116480}, {L"CCRGF", 5472},
-             {L"CCJXF", 2704}, {L"JGCL", 15600000}},
-            {{L"措施建筑", {{L"CS01", 2999.11}, {L"CS02", 922.8}, {L"CS03", 230.7}, {L"CS04", 692.1}, {L"CS05", 0},
-                 {L"CS06", 2307.01}, {L"CS07", 461.4}, {L"CS08", 25.96}, {L"CS09", 77.88}, {L"CS10", 0},
-                 {L"CS11", 0}, {L"CS12", 0}, {L"CS13", 0}, {L"CS16", 0}, {L"DJCS", 0}, {L"ZLXM", 0}}},
-             {L"措施安装", {{L"CS01", 21340.8}, {L"CS02", 4149.6}, {L"CS03", 2371.2}, {L"CS04", 4742.4}, {L"CS05", 0},
-                 {L"CS06", 11856}, {L"CS07", 3556.8}, {L"CS08", 592.8}, {L"CS09", 592.8}, {L"CS12", 0},
-                 {L"CS16", 0}, {L"DJCS", 0}, {L"ZLXM", 0}}},
-             {L"措施拆除", {{L"CS01", 984.96}, {L"CS02", 191.52}, {L"CS03", 109.44}, {L"CS04", 218.88}, {L"CS05", 0},
-                 {L"CS06", 547.2}, {L"CS07", 164.16}, {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}, {L"ZLXM", 0}}},
-             {L"其他招标", {{L"ZL1", 800000}, {L"ZL2", 500000}, {L"ZLJE", 1300000}, {L"QT1", 1300000}, {L"QT2.1", 0},
-                 {L"ZG1", 600000}, {L"ZG2", 150000}, {L"ZGJ", 750000}, {L"QT2.2", 750000}, {L"QT2", 750000},
-                 {L"QT3.1.1", 6000}, {L"QT3.1.2", 5400}, {L"QT3.1", 11400}, {L"QT3.2.1", 9600}, {L"QT3.2", 9600},
-                 {L"QT3.3.1", 13500}, {L"QT3.3", 13500}, {L"QT3", 34500}, {L"QT4.1", 11250}, {L"QT4.2", 156000},
-                 {L"QT4.3", 11250}, {L"QT4", 178500}, {L"QT5", 78000}, {L"QT6", 0}, {L"ZLXM", 0}}},
-             {L"规费建筑", {{L"GF1.1", 4153.73}, {L"GF1.2", 129.8}, {L"GF1.3", 2076.86}, {L"GF1.4", 259.61},
-                 {L"GF1", 6620}, {L"GF2", 3115.3}, {L"GF3", 0}, {L"GF4", 0}, {L"ZLXM", 0}}},
-             {L"规费安装", {{L"GF1.1", 18969.6}, {L"GF1.2", 592.8}, {L"GF1.3", 9484.8}, {L"GF1.4", 1185.6},
-                 {L"GF1", 30232.8}, {L"GF2", 14227.2}, {L"GF3", 0}, {L"GF4", 0}, {L"ZLXM", 0}}},
-             {L"规费拆除", {{L"GF1.1", 875.52}, {L"GF1.2", 27.36}, {L"GF1.3", 437.76}, {L"GF1.4", 54.72},
-                 {L"GF1", 1395.36}, {L"GF2", 656.64}, {L"GF3", 0}, {L"GF4", 0}, {L"ZLXM", 0}}},
-             {L"工程费用", {{L"FBJZ", 134000.25}, {L"FBAZ", 393320}, {L"FBCC", 9385}, {L"FBYW", 0},
-                 {L"FBFX", 536705.25}, {L"CSJZ", 7716.96}, {L"CSAZ", 49202.4}, {L"CSCC", 2216.16},
-                 {L"CSAQ", 25324.87}, {L"CSXMF", 59135.52}, {L"ZLJE", 1300000}, {L"ZYGC", 750000}, {L"JRG", 34500},
-                 {L"ZCBF", 178500}, {L"BGF", 78000}, {L"QTXMF", 2341000}, {L"GFJZ", 9735.3}, {L"GFAZ", 44460},
-                 {L"GFCC", 2052}, {L"GF", 56247.3}, {L"SJ", 269377.93}, {L"HJ", 3262466}}},
-             {L"建筑取费表", {{L"A", 25960.8}, {L"B", 82600.85}, {L"C", 6788.6}, {L"D", 115350.25}, {L"G", 9228.02},
-                 {L"H", 0}, {L"J", 6228.91}, {L"ZHDJ", 130807.18}}},
-             {L"安装取费表", {{L"A", 118560}, {L"B", 78280}, {L"C", 116480}, {L"D", 313320}, {L"G", 71136},
-                 {L"H", 2506.56}, {L"J", 19348.13}, {L"ZHDJ", 406310.69}}},
-             {L"拆除取费表", {{L"A", 5472}, {L"B", 309}, {L"C", 2704}, {L"D", 8485}, {L"G", 3283.2}, {L"H", 67.88},
-                 {L"J", 591.8}, {L"ZHDJ", 12427.88}}},
-             {L"余物清理取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0},
-                 {L"ZHDJ", 0}}}}},
-        // 江苏: 人工 1.18, 材料 1.04, 机械 1.05; 220 kV, class Ⅰ
-        {"line created", Source::Request, "某220kV架空输电线路新建工程-招标控制价.xml",
-            {{0x1, {L"基础工程", L"基础砌筑（现浇、预制基础）"}, L"X1", L"现浇基础", 500, 820, 150, 520, 60, 0},
-             {0x1, {L"架线工程", L"导线架设"}, L"X2", L"导线架设 2×JL/G1A-400/35", 32.6, 85000, 26000, 9000, 30000, 120000},
-             {0x200, {L"杆塔拆除"}, L"X3", L"原有杆塔拆除", 10, 6000, 3500, 0, 1800, 0}},
-            {{L"XLFBFX", 3419604}, {L"CCFBFX", 67200}, {L"YWFBFX", 0}, {L"XLRGF", 1088668},
-             {L"XLJXF", 1058400}, {L"CCRGF", 41300}, {L"CCJXF", 18900}, {L"JGCL", 3912000}},
-            {{L"措施线路", {{L"CS01", 163300.2}, {L"CS02", 32660.04}, {L"CS03", 5443.34}, {L"CS04", 32660.04},
-                 {L"CS05", 0}, {L"CS06", 76206.76}, {L"CS07", 43546.72}, {L"CS12", 0}, {L"CS14", 0}, {L"CS16", 0},
-                 {L"DJCS", 0}}},
-             {L"措施拆除", {{L"CS01", 6195}, {L"CS02", 1239}, {L"CS03", 206.5}, {L"CS04", 1239}, {L"CS05", 0},
-                 {L"CS06", 2891}, {L"CS07", 1652}, {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"其他招标", {{L"QT1", 348680.4}, {L"QT2.1", 0}, {L"QT2.2", 0}, {L"QT2", 0}, {L"QT3.1.1", 0},
-                 {L"QT3.1.2", 0}, {L"QT3.1", 0}, {L"QT3.2", 0}, {L"QT3.3", 0}, {L"QT3", 0}, {L"QT4.1", 0},
-                 {L"QT4.2", 39120}, {L"QT4.3", 0}, {L"QT4", 39120}, {L"QT5", 19560}, {L"QT6", 0}}},
-             {L"规费线路", {{L"GF1.1", 174186.88}, {L"GF1.2", 5443.34}, {L"GF1.3", 87093.44}, {L"GF1.4", 10886.68},
-                 {L"GF1", 277610.34}, {L"GF2", 130640.16}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费拆除", {{L"GF1.1", 6608}, {L"GF1.2", 206.5}, {L"GF1.3", 3304}, {L"GF1.4", 413}, {L"GF1", 10531.5},
-                 {L"GF2", 4956}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"工程费用", {{L"FBXL", 3419604}, {L"FBCC", 67200}, {L"FBYW", 0}, {L"FBFX", 3486804},
-                 {L"CSXL", 353817.1}, {L"CSCC", 13422.5}, {L"CSAQ", 169495.2}, {L"CSXMF", 367239.6},
-                 {L"ZLJE", 348680.4}, {L"ZYGC", 0}, {L"JRG", 0}, {L"ZCBF", 39120}, {L"BGF", 19560},
-                 {L"QTXMF", 407360.4}, {L"GFXL", 408250.5}, {L"GFCC", 15487.5}, {L"GF", 423738},
-                 {L"SJ", 421662.78}, {L"HJ", 5106804.78}}},
-             {L"线路取费表", {{L"A", 1088668}, {L"B", 575536}, {L"C", 1058400}, {L"D", 2722604}, {L"G", 489900.6},
-                 {L"H", 0}, {L"J", 160625.23}, {L"ZHDJ", 3373129.83}}},
-             {L"拆除取费表", {{L"A", 41300}, {L"B", 0}, {L"C", 18900}, {L"D", 60200}, {L"G", 18585}, {L"H", 0},
-                 {L"J", 3939.25}, {L"ZHDJ", 82724.25}}},
-             {L"余物清理取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0},
-                 {L"ZHDJ", 0}}}}},
-        // 西藏 at 4000–4500 m: 人工 1.35 × 1.30, 机械 1.10 × 1.60, 材料 1.12; 500 kV, no class
-        {"high-altitude line created", Source::Request, "某500kV高海拔架空输电线路新建工程-招标控制价.xml",
-            {{0x1, {L"基础工程", L"基础砌筑（现浇、预制基础）"}, L"X1", L"现浇基础", 800, 900, 180, 560, 70, 0},
-             {0x1, {L"杆塔工程", L"角钢塔组立"}, L"X2", L"角钢塔组立", 1200, 1900, 700, 200, 600, 8200}},
-            {{L"XLFBFX", 4415240}, {L"CCFBFX", 0}, {L"YWFBFX", 0}, {L"XLRGF", 1726920},
-             {L"XLJXF", 1365760}, {L"CCRGF", 0}, {L"CCJXF", 0}, {L"JGCL", 9840000}},
-            {{L"措施线路", {{L"CS01", 241768.8}, {L"CS02", 112249.8}, {L"CS03", 8634.6}, {L"CS04", 51807.6},
-                 {L"CS05", 0}, {L"CS06", 155422.8}, {L"CS07", 69076.8}, {L"CS12", 0}, {L"CS14", 0}, {L"CS16", 0},
-                 {L"DJCS", 0}}},
-             {L"措施拆除", {{L"CS01", 0}, {L"CS02", 0}, {L"CS03", 0}, {L"CS04", 0}, {L"CS05", 0}, {L"CS06", 0},
-                 {L"CS07", 0}, {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"其他招标", {{L"QT1", 441524}, {L"QT2.1", 0}, {L"QT2.2", 0}, {L"QT2", 0}, {L"QT3.1.1", 0},
-                 {L"QT3.1.2", 0}, {L"QT3.1", 0}, {L"QT3.2", 0}, {L"QT3.3", 0}, {L"QT3", 0}, {L"QT4.1", 0},
-                 {L"QT4.2", 98400}, {L"QT4.3", 0}, {L"QT4", 98400}, {L"QT5", 49200}, {L"QT6", 0}}},
-             {L"规费线路", {{L"GF1.1", 276307.2}, {L"GF1.2", 8634.6}, {L"GF1.3", 138153.6}, {L"GF1.4", 17269.2},
-                 {L"GF1", 440364.6}, {L"GF2", 207230.4}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费拆除", {{L"GF1.1", 0}, {L"GF1.2", 0}, {L"GF1.3", 0}, {L"GF1.4", 0}, {L"GF1", 0}, {L"GF2", 0},
-                 {L"GF3", 0}, {L"GF4", 0}}},
-             {L"工程费用", {{L"FBXL", 4415240}, {L"FBCC", 0}, {L"FBYW", 0}, {L"FBFX", 4415240}, {L"CSXL", 638960.4},
-                 {L"CSCC", 0}, {L"CSAQ", 241768.8}, {L"CSXMF", 638960.4}, {L"ZLJE", 441524}, {L"ZYGC", 0},
-                 {L"JRG", 0}, {L"ZCBF", 98400}, {L"BGF", 49200}, {L"QTXMF", 589124}, {L"GFXL", 647595},
-                 {L"GFCC", 0}, {L"GF", 647595}, {L"SJ", 566182.75}, {L"HJ", 6857102.15}}},
-             {L"线路取费表", {{L"A", 1726920}, {L"B", 770560}, {L"C", 1365760}, {L"D", 3863240}, {L"G", 777114},
-                 {L"H", 0}, {L"J", 232017.7}, {L"ZHDJ", 4872371.7}}},
-             {L"拆除取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0}, {L"ZHDJ", 0}}},
-             {L"余物清理取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0},
-                 {L"ZHDJ", 0}}}}},
-        // 江苏: 建筑人工 1.16, 人工 1.14; 锅炉本体 of a 350 MW unit 1.08
-        {"generation created", Source::Request, "某2×350MW燃煤发电新建工程-招标控制价.xml",
-            {{0x100, {L"热力系统", L"锅炉机组", L"锅炉本体"}, L"E1", L"锅炉本体安装 350MW", 2, 3200000, 1100000, 600000, 900000, 0},
-             {0x40, {L"主厂房", L"主厂房本体"}, L"E2", L"筏板基础", 6800, 720, 130, 450, 40, 0},
-             {0x100, {L"电气系统", L"主变压器系统", L"主变压器"}, L"E3", L"主变压器安装", 2, 160000, 52000, 30000, 45000, 9000000}},
-            {{L"JZFBFX", 5037440}, {L"AZFBFX", 7387200}, {L"CCFBFX", 0}, {L"YWFBFX", 0}, {L"JZZJF", 4357440},
-             {L"JZRGF", 1025440}, {L"JZJXF", 272000}, {L"AZRGF", 2827200}, {L"AZJXF", 2034000}, {L"CCRGF", 0},
-             {L"CCJXF", 0}, {L"JGCL", 18000000}},
-            {{L"措施建筑", {{L"CS01", 113293.44}, {L"CS02", 34859.52}, {L"CS03", 8714.88}, {L"CS04", 26144.64},
-                 {L"CS05", 0}, {L"CS06", 87148.8}, {L"CS07", 17429.76}, {L"CS08", 1025.44}, {L"CS09", 3076.32},
-                 {L"CS10", 0}, {L"CS11", 0}, {L"CS12", 0}, {L"CS13", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"措施安装", {{L"CS01", 508896}, {L"CS02", 98952}, {L"CS03", 56544}, {L"CS04", 113088}, {L"CS05", 0},
-                 {L"CS06", 282720}, {L"CS07", 84816}, {L"CS08", 14136}, {L"CS09", 14136}, {L"CS12", 0},
-                 {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"措施拆除", {{L"CS01", 0}, {L"CS02", 0}, {L"CS03", 0}, {L"CS04", 0}, {L"CS05", 0}, {L"CS06", 0},
-                 {L"CS07", 0}, {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"其他招标", {{L"QT1", 1242464}, {L"QT2.1", 0}, {L"QT2.2", 0}, {L"QT2", 0}, {L"QT3.1.1", 0},
-                 {L"QT3.1.2", 0}, {L"QT3.1", 0}, {L"QT3.2", 0}, {L"QT3.3", 0}, {L"QT3", 0}, {L"QT4.1", 0},
-                 {L"QT4.2", 180000}, {L"QT4.3", 0}, {L"QT4", 180000}, {L"QT5", 90000}, {L"QT6", 0}}},
-             {L"规费建筑", {{L"GF1.1", 164070.4}, {L"GF1.2", 5127.2}, {L"GF1.3", 82035.2}, {L"GF1.4", 10254.4},
-                 {L"GF1", 261487.2}, {L"GF2", 123052.8}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费安装", {{L"GF1.1", 452352}, {L"GF1.2", 14136}, {L"GF1.3", 226176}, {L"GF1.4", 28272},
-                 {L"GF1", 720936}, {L"GF2", 339264}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费拆除", {{L"GF1.1", 0}, {L"GF1.2", 0}, {L"GF1.3", 0}, {L"GF1.4", 0}, {L"GF1", 0}, {L"GF2", 0},
-                 {L"GF3", 0}, {L"GF4", 0}}},
-             {L"工程费用", {{L"FBJZ", 5037440}, {L"FBAZ", 7387200}, {L"FBCC", 0}, {L"FBYW", 0}, {L"FBFX", 12424640},
-                 {L"CSJZ", 291692.8}, {L"CSAZ", 1173288}, {L"CSCC", 0}, {L"CSAQ", 622189.44},
-                 {L"CSXMF", 1464980.8}, {L"ZLJE", 1242464}, {L"ZYGC", 0}, {L"JRG", 0}, {L"ZCBF", 180000},
-                 {L"BGF", 90000}, {L"QTXMF", 1512464}, {L"GFJZ", 384540}, {L"GFAZ", 1060200}, {L"GFCC", 0},
-                 {L"GF", 1444740}, {L"SJ", 1516214.23}, {L"HJ", 18363039.03}}},
-             {L"建筑取费表", {{L"A", 1025440}, {L"B", 3060000}, {L"C", 272000}, {L"D", 4357440}, {L"G", 348595.2},
-                 {L"H", 0}, {L"J", 235301.76}, {L"ZHDJ", 4941336.96}}},
-             {L"安装取费表", {{L"A", 2827200}, {L"B", 1260000}, {L"C", 2034000}, {L"D", 6121200}, {L"G", 1696320},
-                 {L"H", 48969.6}, {L"J", 393324.48}, {L"ZHDJ", 8259814.08}}},
-             {L"拆除取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0}, {L"ZHDJ", 0}}},
-             {L"余物清理取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0},
-                 {L"ZHDJ", 0}}}}},
-        // the shipped generation bill; 锅炉本体 1.08, 空冷凝汽器 (直接空冷) 1.10
-        {"generation imported", Source::Request, "某2×350MW燃煤发电新建工程-工程量清单导招标.xml",
-            {{0x100, {}, L"FA1101A11001", L"", 2, 3200000, 1100000, 600000, 900000, 0},
-             {0x40, {}, L"FJ1101A14001", L"", 6800, 720, 130, 450, 40, 0},
-             {0x100, {}, L"FA5101A11001", L"", 2, 2600000, 800000, 900000, 600000, 0}},
-            {{L"JZFBFX", 5037440}, {L"AZFBFX", 12779040}, {L"CCFBFX", 0}, {L"YWFBFX", 0}, {L"JZZJF", 4357440},
-             {L"JZRGF", 1025440}, {L"JZJXF", 272000}, {L"AZRGF", 4715040}, {L"AZJXF", 3264000}, {L"CCRGF", 0},
-             {L"CCJXF", 0}, {L"JGCL", 0}},
-            {{L"措施建筑", {{L"CS01", 113293.44}, {L"CS02", 34859.52}, {L"CS03", 8714.88}, {L"CS04", 26144.64},
-                 {L"CS05", 0}, {L"CS06", 87148.8}, {L"CS07", 17429.76}, {L"CS08", 1025.44}, {L"CS09", 3076.32},
-                 {L"CS10", 0}, {L"CS11", 0}, {L"CS12", 0}, {L"CS13", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"措施安装", {{L"CS01", 848707.2}, {L"CS02", 165026.4}, {L"CS03", 94300.8}, {L"CS04", 188601.6},
-                 {L"CS05", 0}, {L"CS06", 471504}, {L"CS07", 141451.2}, {L"CS08", 23575.2}, {L"CS09", 23575.2},
-                 {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"措施拆除", {{L"CS01", 0}, {L"CS02", 0}, {L"CS03", 0}, {L"CS04", 0}, {L"CS05", 0}, {L"CS06", 0},
-                 {L"CS07", 0}, {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}}},
-             {L"其他招标", {{L"ZL1", 2800000}, {L"ZL2", 1700000}, {L"ZLJE", 4500000}, {L"QT1", 4500000}, {L"QT2.1", 0},
-                 {L"ZG1", 2400000}, {L"ZG2", 900000}, {L"ZGJ", 3300000}, {L"QT2.2", 3300000}, {L"QT2", 3300000},
-                 {L"QT3.1.1", 9600}, {L"QT3.1.2", 7200}, {L"QT3.1", 16800}, {L"QT3.2.1", 28800}, {L"QT3.2", 28800},
-                 {L"QT3.3.1", 27000}, {L"QT3.3", 27000}, {L"QT3", 72600}, {L"QT4.1", 49500}, {L"QT4.2", 0},
-                 {L"QT4.3", 49500}, {L"QT4", 99000}, {L"QT5", 0}, {L"QT6", 0}}},
-             {L"规费建筑", {{L"GF1.1", 164070.4}, {L"GF1.2", 5127.2}, {L"GF1.3", 82035.2}, {L"GF1.4", 10254.4},
-                 {L"GF1", 261487.2}, {L"GF2", 123052.8}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费安装", {{L"GF1.1", 754406.4}, {L"GF1.2", 23575.2}, {L"GF1.3", 377203.2}, {L"GF1.4", 47150.4},
-                 {L"GF1", 1202335.2}, {L"GF2", 565804.8}, {L"GF3", 0}, {L"GF4", 0}}},
-             {L"规费拆除", {{L"GF1.1", 0}, {L"GF1.2", 0}, {L"GF1.3", 0}, {L"GF1.4", 0}, {L"GF1", 0}, {L"GF2", 0},
-                 {L"GF3", 0}, {L"GF4", 0}}},
-             {L"工程费用", {{L"FBJZ", 5037440}, {L"FBAZ", 12779040}, {L"FBCC", 0}, {L"FBYW", 0}, {L"FBFX", 17816480},
-                 {L"CSJZ", 291692.8}, {L"CSAZ", 1956741.6}, {L"CSCC", 0}, {L"CSAQ", 962000.64},
-                 {L"CSXMF", 2248434.4}, {L"ZLJE", 4500000}, {L"ZYGC", 3300000}, {L"JRG", 72600}, {L"ZCBF", 99000},
-                 {L"BGF", 0}, {L"QTXMF", 7971600}, {L"GFJZ", 384540}, {L"GFAZ", 1768140}, {L"GFCC", 0},
-                 {L"GF", 2152680}, {L"SJ", 2717027.5}, {L"HJ", 32906221.9}}},
-             {L"建筑取费表", {{L"A", 1025440}, {L"B", 3060000}, {L"C", 272000}, {L"D", 4357440}, {L"G", 348595.2},
-                 {L"H", 0}, {L"J", 235301.76}, {L"ZHDJ", 4941336.96}}},
-             {L"安装取费表", {{L"A", 4715040}, {L"B", 3000000}, {L"C", 3264000}, {L"D", 10979040}, {L"G", 2829024},
-                 {L"H", 87832.32}, {L"J", 694794.82}, {L"ZHDJ", 14590691.14}}},
-             {L"拆除取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0}, {L"ZHDJ", 0}}},
-             {L"余物清理取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0},
-                 {L"ZHDJ", 0}}}}},
-        // a line bill of quantities the product made, with two items, into a bid
-        {"line imported", Source::LineBill, "某220kV架空输电线路新建工程",
-            {{0x1, {L"基础工程", L"基础砌筑（现浇、预制基础）"}, L"X1", L"现浇基础", 500, 820, 150, 520, 60, 0},
-             {0x1, {L"架线工程", L"导线架设"}, L"X2", L"导线架设 2×JL/G1A-400/35", 32.6, 85000, 26000, 9000, 30000, 120000}},
-            {{L"XLFBFX", 3419604}, {L"CCFBFX", 0}, {L"YWFBFX", 0}, {L"XLRGF", 1088668},
-             {L"XLJXF", 1058400}, {L"CCRGF", 0}, {L"CCJXF", 0}, {L"JGCL", 3912000}},
-            {{L"措施线路", {{L"CS01", 163300.2}, {L"CS02", 32660.04}, {L"CS03", 5443.34}, {L"CS04", 32660.04},
-                 {L"CS05", 0}, {L"CS06", 76206.76}, {L"CS07", 43546.72}, {L"CS12", 0}, {L"CS14", 0}, {L"CS16", 0},
-                 {L"DJCS", 0}, {L"ZLXM", 0}}},
-             {L"措施拆除", {{L"CS01", 0}, {L"CS02", 0}, {L"CS03", 0}, {L"CS04", 0}, {L"CS05", 0}, {L"CS06", 0},
-                 {L"CS07", 0}, {L"CS12", 0}, {L"CS16", 0}, {L"DJCS", 0}, {L"ZLXM", 0}}},
-             {L"其他招标", {{L"QT1", 0}, {L"QT2.1", 0}, {L"QT2.2", 0}, {L"QT2", 0}, {L"QT3.1.1", 0}, {L"QT3.1.2", 0},
-                 {L"QT3.1", 0}, {L"QT3.2", 0}, {L"QT3.3", 0}, {L"QT3", 0}, {L"QT4.1", 0}, {L"QT4.2", 0},
-                 {L"QT4.3", 0}, {L"QT4", 0}, {L"QT5", 19560}, {L"QT6", 0}, {L"ZLXM", 0}}},
-             {L"规费线路", {{L"GF1.1", 174186.88}, {L"GF1.2", 5443.34}, {L"GF1.3", 87093.44}, {L"GF1.4", 10886.68},
-                 {L"GF1", 277610.34}, {L"GF2", 130640.16}, {L"GF3", 0}, {L"GF4", 0}, {L"ZLXM", 0}}},
-             {L"规费拆除", {{L"GF1.1", 0}, {L"GF1.2", 0}, {L"GF1.3", 0}, {L"GF1.4", 0}, {L"GF1", 0}, {L"GF2", 0},
-                 {L"GF3", 0}, {L"GF4", 0}, {L"ZLXM", 0}}},
-             {L"工程费用", {{L"FBXL", 3419604}, {L"FBCC", 0}, {L"FBYW", 0}, {L"FBFX", 3419604}, {L"CSXL", 353817.1},
-                 {L"CSCC", 0}, {L"CSAQ", 163300.2}, {L"CSXMF", 353817.1}, {L"ZLJE", 0}, {L"ZYGC", 0}, {L"JRG", 0},
-                 {L"ZCBF", 0}, {L"BGF", 19560}, {L"QTXMF", 19560}, {L"GFXL", 408250.5}, {L"GFCC", 0},
-                 {L"GF", 408250.5}, {L"SJ", 378110.84}, {L"HJ", 4579342.44}}},
-             {L"线路取费表", {{L"A", 1088668}, {L"B", 575536}, {L"C", 1058400}, {L"D", 2722604}, {L"G", 489900.6},
-                 {L"H", 0}, {L"J", 160625.23}, {L"ZHDJ", 3373129.83}}},
-             {L"拆除取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0}, {L"ZHDJ", 0}}},
-             {L"余物清理取费表", {{L"A", 0}, {L"B", 0}, {L"C", 0}, {L"D", 0}, {L"G", 0}, {L"H", 0}, {L"J", 0},
-                 {L"ZHDJ", 0}}}}},
-};
+    // The fee tables list the composition of a unit price: no amount beside the items'.
+    IReckonTableCollection* fees = project->GetFeeTableContainer()->GetFeeTables();
+    EXPECT_GT(fees->GetChildCount(), 0);
+    for (int i = 0; i < fees->GetChildCount(); ++i) {
+        auto* fee = dynamic_cast<IReckonTable*>(fees->GetChild(i));
+        for (int j = 0; fee && j < fee->GetRootRecord()->GetChildCount(); ++j) {
+            ICostTableRecord* row = fee->GetRootRecord()->GetChild(j);
+            EXPECT_EQ(row->GetAmount(), 0.0) << tessel::text::ToUtf8(fee->GetTableName() + L" " + row->GetCode());
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Professions, PricedProject, testing::ValuesIn(kPricedCases), [](const testing::TestParamInfo<PricedCase>& info) {

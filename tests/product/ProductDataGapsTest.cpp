@@ -72,7 +72,7 @@ const GapCase kGaps[] = {
          EXPECT_EQ(BaseAndRate(p, 0x40, "GF1.1"), "JZRGF 16.00");
          EXPECT_EQ(BaseAndRate(p, 0x80, "GF2"), "AZRGF 12.00");
          EXPECT_EQ(BaseAndRate(p, 0x200, "GF1.3"), "CCRGF 8.00");
-         EXPECT_EQ(BaseAndRate(p, 0x400, "SJ"), "FBFX+CSXMF+QTXMF+GF 9.00");
+         EXPECT_EQ(BaseAndRate(p, 0x400, "SJ"), "FBFX+CSXMF+QTXMF+GF+JC-JGKC 9.00");
          EXPECT_EQ(BaseAndRate(p, 0x1, "CS01"), "JZZJF 2.60");
      }},
     {"a control price from the bill keeps its statutory fees and priced measures",

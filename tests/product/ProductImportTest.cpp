@@ -250,12 +250,12 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
     // give it amounts of its own.
     const auto summaryText = [](const QJsonArray& rows) {
         const QJsonArray lines = WithoutKeys(rows, {QStringLiteral("bidImport"), QStringLiteral("tenderImport"), QStringLiteral("amount")});
-        return QString::fromUtf8(QJsonDocument(lines).toJson()).replace(QStringLiteral("其他投标."), QStringLiteral("其他招标.")).toStdString();
+        return QString::fromUtf8(QJsonDocument(lines).toJson()).replace(QStringLiteral("其他投标"), QStringLiteral("其他招标")).toStdString();
     };
     EXPECT_EQ(summaryText(ByKind(project, "costTables", 0x400)["rows"].toArray()),
               summaryText(ByKind(plain, "costTables", 0x400)["rows"].toArray()));
     EXPECT_EQ(CostRow(project, 0x400, "ZLJE")["formula"].toString(), QStringLiteral("其他招标.QT1"));
-    EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+SJ"));
+    EXPECT_EQ(CostRow(project, 0x400, "HJ")["formula"].toString(), QStringLiteral("FBFX+CSXMF+QTXMF+GF+JC+SJ"));
     for (const char* code : {"ZL1", "ZL2", "ZG1", "ZG2"}) {
         const QJsonObject row = CostRow(project, 0x10, code);
         EXPECT_EQ(row["formula"].toString(), QStringLiteral("100")) << code << " below a total";
@@ -318,10 +318,12 @@ TEST_P(ProductImportStage, TheRequestConvertsTheShippedSample)
         EXPECT_NE(entry["name"].toString(), QStringLiteral("XMLDATA_组件库数据"));
 }
 
-// A bill of quantities that leaves the pricing method empty: the request's method stays,
-// so the project gets the fee tables and the summary of that method. A creation whose
+// The pricing method of a project made from a bill of quantities is the request's (the
+// key information page shows the bill's, or lets the user choose where the bill has none
+// or one it does not offer): a bill that leaves it empty, or names one without templates,
+// gets the fee tables and the summary of the request's method. A creation whose
 // settings name template files that do not exist says which, and still succeeds.
-TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreReported)
+TEST(ProductImport, ThePricingMethodIsTheRequestsAndMissingTemplatesAreReported)
 {
     qxtest::TempDir folder;
     std::filesystem::create_directories(folder.file("requests"));
@@ -330,30 +332,71 @@ TEST(ProductImport, AnEmptyImportedValueKeepsTheRequestsAndMissingTemplatesAreRe
     qxtest::WriteFile(folder.file("requests/") + request, text);
     std::filesystem::copy_file(Sample(), folder.file(SampleName));
     const std::string boq = folder.file(SampleName);
-    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式="}).exitCode, 0);
+    for (const char* billsMethod : {"组价方式=", "组价方式=定额计价"}) {
+        SCOPED_TRACE(billsMethod);
+        ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, billsMethod}).exitCode, 0);
+        const std::string target = folder.file("新工程.xmd");
+        const qxtest::ProcessResult result =
+            qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + request, "--target", target});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "") << "every template file was found";
+        const QJsonObject project = Inspect(target);
+        std::map<QString, QString> info = producttest::InfoItems(project);
+        EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
+        EXPECT_GE(project["feeTables"].toArray().size(), 3);
+        EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
+    }
 
-    const std::string target = folder.file("新工程.xmd");
-    const qxtest::ProcessResult result =
-        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/") + request, "--target", target});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "") << "every template file was found";
-    const QJsonObject project = Inspect(target);
-    std::map<QString, QString> info = producttest::InfoItems(project);
-    EXPECT_EQ(info[QStringLiteral("组价方式")], QStringLiteral("综合单价")) << "the request's";
-    EXPECT_GE(project["feeTables"].toArray().size(), 3);
-    EXPECT_FALSE(ByKind(project, "costTables", 0x400)["rows"].toArray().isEmpty()) << "the summary";
-
-    // A pricing method the bill names and the product has no templates for: the import
-    // takes it over the request's, and the project is created with one warning naming
-    // the fee-table and summary templates it lacks.
-    ASSERT_EQ(qxtest::RunHost(folder.file("user"), {"project", "set", boq, "组价方式=定额计价"}).exitCode, 0);
-    const qxtest::ProcessResult warned = qxtest::RunHost(
-        folder.file("user"), {"create", folder.file("requests/") + request, "--target", folder.file("未知.xmd")});
+    // A pricing method the product has no templates for: the project is created with one
+    // warning naming the fee-table and summary templates it lacks.
+    std::string unknown = text;
+    const std::string method = "名称=\"组价方式\" 值=\"综合单价\"";
+    ASSERT_NE(unknown.find(method), std::string::npos);
+    unknown.replace(unknown.find(method), method.size(), "名称=\"组价方式\" 值=\"定额计价\"");
+    qxtest::WriteFile(folder.file("requests/未知.xml"), unknown);
+    const qxtest::ProcessResult warned =
+        qxtest::RunHost(folder.file("user"), {"create", folder.file("requests/未知.xml"), "--target", folder.file("未知.xmd")});
     ASSERT_EQ(warned.exitCode, 0) << warned.err;
     EXPECT_EQ(warned.err.rfind("新建工程: 工程已新建，但以下模板文件不存在，工程中缺少它们的内容：\n", 0), 0u) << warned.err;
     for (const char* name : {"[定额计价]取费表模板.xml", "[定额计价]工程费用费用模板.xml"})
         EXPECT_NE(warned.err.find(name), std::string::npos) << name << "\n" << warned.err;
     EXPECT_TRUE(qxtest::Exists(folder.file("未知.xmd")));
+}
+
+// Numbers in projects, templates and formulas do not follow the process locale: under a
+// decimal-comma locale (where strtod reads "1.5" as 1) both import stages give the same
+// project, amounts included, as under the "C" locale. Through the wizard, whose
+// application takes the locale from the environment as a desktop program does.
+TEST(ProductImportLocale, BothStagesComputeTheSameUnderADecimalCommaLocale)
+{
+    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE"))
+        GTEST_SKIP() << "the locale sources (Debian package locales, installed by scripts/setup) are missing";
+    qxtest::TempDir folder;
+    const std::string locales = folder.file("locales");
+    std::filesystem::create_directories(locales);
+    const qxtest::ProcessResult made =
+        qxtest::RunProgram("localedef", {"-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"});
+    ASSERT_TRUE(std::filesystem::exists(locales + "/de_DE.UTF-8")) << made.err;
+    for (const char* stage : {"工程量清单导招标", "工程量清单导投标"}) {
+        SCOPED_TRACE(stage);
+        std::map<std::string, QJsonObject> projects;
+        for (const std::string locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+            const std::string dir = folder.file(std::string(stage) + "-" + locale);
+            const qxtest::ProcessResult result = qxtest::RunHost(
+                folder.file("user-" + locale),
+                {"new", "--wizard", "qd.newwizard.tb", "--name", "导入", "--dir", dir, "--stage", stage, "--import", Sample()},
+                {"LOCPATH=" + locales, "LC_ALL=" + locale, "LANG=" + locale});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            projects[locale] = Inspect(dir + "/导入.xmd");
+        }
+        const auto text = [&](const std::string& locale, const char* part) {
+            return QJsonDocument(projects[locale][part].toArray()).toJson().toStdString();
+        };
+        for (const char* part : {"costTables", "parameters"})
+            EXPECT_EQ(text("de_DE.UTF-8", part), text("C.UTF-8", part)) << part;
+        // The attendance rates of the other-tender template are 1.5 %, not 1 %.
+        EXPECT_DOUBLE_EQ(CostRow(projects["de_DE.UTF-8"], 0x10, "QT4.1")["amount"].toDouble(), 11250.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, ProductImportStage,

@@ -110,21 +110,24 @@ const Product kSubstation{
      L"组价方式", L"2014版清单规范计税方式", L"计税方式", L"海拔高度", L"变电站工程性质", L"工程性质", L"清单规范",
      L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
     {{L"工程类别", L"2014版清单规范工程类别"}, {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"},
-     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"工程改造性质", L"变电站工程性质"}},
+     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"工程改造性质", L"变电站工程性质"},
+     {L"计税方式", L"2014版清单规范计税方式"}, {L"海拔高度", L"海拔高度"}},
     {L"建筑项目划分模板", L"安装项目划分模板", L"拆除项目划分模板", L"余物清理项目划分模板", L"措施建筑项目划分模板",
      L"措施安装项目划分模板", L"措施拆除项目划分模板", L"规费建筑费用模板", L"规费安装费用模板", L"规费拆除费用模板",
      L"其他招标项目划分模板", L"工程费用费用模板"}};
 
-// The generation product: the same page as the substation's, so a profession other than
-// 变电 takes the item division from "工程类别"; the units of the phase come with the
-// request, their cooling methods listed for it.
+// The generation product: its own page (template 224) takes the plant type from
+// "工程类别", the unit capacity from the plant type's list of unit classes and the cooling
+// method from the coal-fired plant's; no voltage.
 const Product kGeneration{
     L"发电",
     L"发电",
-    {L"工程类别", L"电压等级", L"地区类型", L"2014版清单规范组价方式", L"组价方式", L"2014版清单规范计税方式",
-     L"计税方式", L"冷却方式", L"清单规范", L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
-    {{L"工程类别", L"工程类别"}, {L"电压等级", L"电压等级"}, {L"地区类型", L"地区类型"}, {L"组价方式", L"组价方式"},
-     {L"清单规范", L"清单规范"}, {L"冷却方式", L"冷却方式"}},
+    {L"工程类别", L"地区类型", L"2014版清单规范组价方式", L"组价方式", L"2014版清单规范计税方式", L"计税方式",
+     L"燃煤发电工程本期单台容量", L"风力发电工程本期单台容量", L"本期台数", L"光伏发电工程本期容量",
+     L"燃煤发电工程冷却方式", L"工程性质", L"海拔高度", L"清单规范", L"甲供材料是否计取税金", L"甲供材料计入综合单价"},
+    {{L"工程类别", L"工程类别"}, {L"地区类型", L"地区类型"}, {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"},
+     {L"本期单台容量", L"燃煤发电工程本期单台容量"}, {L"冷却方式", L"燃煤发电工程冷却方式"},
+     {L"工程改造性质", L"工程性质"}, {L"计税方式", L"2014版清单规范计税方式"}, {L"海拔高度", L"海拔高度"}},
     kSubstation.everyBuilder};
 
 // The line products: a profession other than 变电 takes the item division from "工程类别";
@@ -137,7 +140,7 @@ const Product kLine{
      L"2014版清单规范计税方式", L"计税方式", L"工程性质", L"清单规范", L"甲供材料是否计取税金",
      L"甲供材料计入综合单价"},
     {{L"工程类别", L"工程类别"}, {L"电压等级", L"架空输电线路工程电压等级"}, {L"地区类型", L"地区类型"},
-     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}},
+     {L"组价方式", L"组价方式"}, {L"清单规范", L"清单规范"}, {L"计税方式", L"2014版清单规范计税方式"}},
     {L"线路项目划分模板", L"拆除项目划分模板", L"余物清理项目划分模板", L"措施线路项目划分模板", L"措施拆除项目划分模板",
      L"规费线路费用模板", L"规费拆除费用模板", L"其他招标项目划分模板", L"工程费用费用模板"}};
 
@@ -149,7 +152,7 @@ const Product kHighAltitudeLine{
      L"2014版清单规范计税方式", L"计税方式", L"海拔高度", L"工程性质", L"清单规范", L"甲供材料是否计取税金",
      L"甲供材料计入综合单价"},
     {{L"工程类别", L"工程类别"}, {L"电压等级", L"架空输电线路工程电压等级"}, {L"组价方式", L"组价方式"},
-     {L"清单规范", L"清单规范"}, {L"海拔高度", L"海拔高度"}},
+     {L"清单规范", L"清单规范"}, {L"海拔高度", L"海拔高度"}, {L"计税方式", L"2014版清单规范计税方式"}},
     kLine.everyBuilder};
 
 struct Stage {
@@ -399,11 +402,15 @@ TEST_P(ProductWalk, EveryFileTheStageNamesResolvesAndReads)
     EXPECT_GE(files, 8) << "layers, measures and other items at least";
     // A bill of quantities lists the measures, the statutory fees and the summary with
     // their bases and rates too; only the fee tables are the priced stages' own.
+    const bool bid = std::wstring(stage.stage) == L"投标报价";
     for (const std::wstring& key : product.everyBuilder)
-        EXPECT_EQ(named.count(key), 1u) << "every stage names " << Narrow(key);
+        if (!(bid && key == L"其他招标项目划分模板")) {
+            EXPECT_EQ(named.count(key), 1u) << "every stage names " << Narrow(key);
+        }
     EXPECT_EQ(named.count(L"取费表模板"), std::wstring(stage.stage) == L"工程量清单" ? 0u : 1u);
     if (std::wstring(stage.stage) == L"投标报价") {
         EXPECT_EQ(named.count(L"其他投标项目划分模板"), 1u);
+        EXPECT_EQ(named.count(L"其他招标项目划分模板"), 0u) << "a bid has one other-items table, the bidder's";
     }
 
     // The property file, after its placeholders; every element the creation reads is there.
@@ -456,9 +463,6 @@ TEST(ProductWalk, TheAdjustmentConfigurationNamesRateFilesThatExist)
         if (code != VemoProjectLib::ProjectInfoEnumToText(160) && code != VemoProjectLib::ProjectInfoEnumToText(172))
             continue;
         const std::vector<CXmlElement> files = group.GetChildElements();
-        if (code == VemoProjectLib::ProjectInfoEnumToText(172)) {
-            EXPECT_EQ(files.size(), 1u) << "the price difference file is read only when it is the one child";
-        }
         for (const CXmlElement& file : files) {
             const std::wstring value = file.GetAttribute(L"Value");
             const std::wstring name = value.substr(value.rfind(L',') + 1);
@@ -469,7 +473,8 @@ TEST(ProductWalk, TheAdjustmentConfigurationNamesRateFilesThatExist)
             EXPECT_FALSE(rules->empty()) << "a rate file with rules";
         }
     }
-    EXPECT_EQ(rateFiles.size(), 2u) << "items 160 and 172";
+    EXPECT_EQ(rateFiles.size(), 1u) << "item 160 only: the price level is adjusted once, by the location's coefficients";
+    EXPECT_EQ(rateFiles.count(VemoProjectLib::ProjectInfoEnumToText(172)), 0u) << "no price difference file";
 }
 
 // Every rule file of the installation reads whole: no group without a code, no rule

@@ -2,9 +2,11 @@
 
 #include "ServiceTestUtil.h"
 
+#include "tessel/Decimal.h"
 #include "tessel/Utf8.h"
 #include "vemo/model/CommonPart.h"
 #include "vemo/model/ItemLayer.h"
+#include "vemo/model/ProjectInfo.h"
 #include "vemo/model/TableContainer.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,8 @@ TEST(ProjectCalc, ComputesRowsInDependencyOrderAndKeepsThemThroughSaveAndReopen)
     {
         servicetest::ProjectPtr project = servicetest::NewProject();
         FillSummary(project.get());
-        // A fee table row set refers to its own table only.
+        // A fee table's rows refer to its own table; it lists the composition of a unit
+        // price and gets no amounts.
         IReckonTable* fees = project->GetFeeTableContainer()->GetFeeTables()->AddTable();
         fees->SetTableName(L"安装取费表");
         AddRow(fees->GetRootRecord(), {L"A", L"", L"", 100.0});
@@ -71,7 +74,7 @@ TEST(ProjectCalc, ComputesRowsInDependencyOrderAndKeepsThemThroughSaveAndReopen)
     ICostTableRecord* fee = dynamic_cast<IReckonTable*>(p->GetFeeTableContainer()->GetFeeTables()->GetChild(0))
                                 ->GetRootRecord()
                                 ->GetChild(1);
-    EXPECT_DOUBLE_EQ(fee->GetAmount(), 60.0);
+    EXPECT_DOUBLE_EQ(fee->GetAmount(), 0.0) << "not 60: no second result beside the items' amounts";
 }
 
 // A person adding the printed amounts gets the printed total.
@@ -163,7 +166,11 @@ TEST(ProjectCalc, ParametersAreFormulasOverOtherParametersAndRatesAreNotRounded)
     std::wstring error;
     qxservices::CalculationReport report;
     ASSERT_TRUE(qxservices::CalculateProject(project.get(), report, error)) << std::string(error.begin(), error.end());
-    EXPECT_EQ(report.parameters, (std::vector<std::pair<std::wstring, double>>{{L"BASE", 125.0}, {L"RATE", 0.125}}));
+    ASSERT_EQ(report.parameters.size(), 2u);
+    EXPECT_EQ(report.parameters[0].first, L"BASE");
+    EXPECT_EQ(report.parameters[0].second.ToString(), "125");
+    EXPECT_EQ(report.parameters[1].first, L"RATE");
+    EXPECT_EQ(report.parameters[1].second.ToString(), "0.125");
     EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"A"), 0.0) << "CalculateProject changes nothing";
     ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error));
     EXPECT_DOUBLE_EQ(Amount(project.get(), kCostSummary, L"A"), 0.16) << "125 at 0.125 %";
@@ -241,11 +248,13 @@ const char* const kPricedProject = R"(<?xml version="1.0" encoding="UTF-8"?>
 </BillProject>
 )";
 
-// Each part of a priced item takes its coefficients (labour: the layer's adjustment, the
-// altitude and its node's F3; machinery: adjustment, altitude, F4; material: its
-// adjustment); the item's amount is its unit price plus those adjustments, and an item
-// without a unit price counts nothing.
-TEST(ProjectCalc, LayerBasesAreTheSumsOfThePricedItemsWithTheProjectsCoefficients)
+std::string Money(const tessel::number::Decimal& value) { return value.ToString(2); }
+
+// The bases are the priced items' amounts and parts at the items' own price level; what
+// the coefficients add (labour: the layer's adjustment, the altitude and its node's F3;
+// machinery: adjustment, altitude, F4; material: its adjustment) is the layer's
+// 人材机价差, apart; an item without a unit price counts nothing.
+TEST(ProjectCalc, LayerBasesAreThePricedItemsAndTheCoefficientsGiveTheAdjustmentApart)
 {
     qxtest::TempDir dir;
     qxtest::WriteFile(dir.file("priced.xmd"), kPricedProject);
@@ -258,25 +267,31 @@ TEST(ProjectCalc, LayerBasesAreTheSumsOfThePricedItemsWithTheProjectsCoefficient
     EXPECT_EQ(building.category, L"建筑");
     EXPECT_EQ(building.items, 3);
     EXPECT_EQ(building.priced, 2);
-    // B1: labour 10*20*1.2*1.3 = 312, material 10*50*1.05 = 525, machinery 10*10*1.04*1.6 = 166.4,
-    // owner 300; amount 10*(100 + 20*0.56 + 50*0.05 + 10*0.664) = 1203.4.
-    // B2: labour 3*10*1.2*1.3*0.5 = 23.4; amount 3*(40 + 10*(0.78-1)) = 113.4.
-    EXPECT_DOUBLE_EQ(building.labour, 312 + 23.4);
-    EXPECT_DOUBLE_EQ(building.material, 525);
-    EXPECT_DOUBLE_EQ(building.machinery, 166.4);
-    EXPECT_DOUBLE_EQ(building.ownerSupplied, 300);
-    EXPECT_DOUBLE_EQ(building.direct, 312 + 525 + 166.4 + 300 + 23.4) << "owner-supplied counted in the unit price";
-    EXPECT_DOUBLE_EQ(building.works, 1203.4 + 113.4);
+    // B1 (10): 合价 1000, labour 200, material 500, machinery 100, owner-supplied 300;
+    // B2 (3): 合价 120, labour 30. B3 has no unit price.
+    EXPECT_EQ(Money(building.works), "1120.00") << "Σ 工程量 × 综合单价";
+    EXPECT_EQ(Money(building.labour), "230.00");
+    EXPECT_EQ(Money(building.material), "800.00") << "the owner's materials are counted in the unit price here";
+    EXPECT_EQ(Money(building.machinery), "100.00");
+    EXPECT_EQ(Money(building.direct), "1130.00") << "人工费 + 材料费 + 机械费";
+    EXPECT_EQ(Money(building.ownerMaterial), "300.00");
+    // Labour: B1 200 × (1.2 × 1.3 − 1) = 112, B2 30 × (1.2 × 1.3 × 0.5 − 1) = −6.6;
+    // material 500 × 0.05 = 25; machinery 100 × (1.04 × 1.6 − 1) = 66.4.
+    EXPECT_EQ(Money(building.labourAdjustment), "105.40");
+    EXPECT_EQ(Money(building.materialAdjustment), "25.00");
+    EXPECT_EQ(Money(building.machineryAdjustment), "66.40");
+    EXPECT_EQ(Money(building.adjustment), "196.80");
     const qxservices::LayerBases& install = report.layers[1];
-    // A1: labour 2.5*200*1.1*1.3 = 715, machinery 2.5*100*1.04*1.6 = 416; amount 2500 + 215 + 166.
-    EXPECT_DOUBLE_EQ(install.labour, 715);
-    EXPECT_DOUBLE_EQ(install.works, 2881);
+    // A1 (2.5): 合价 2500, labour 500 × (1.1 × 1.3 − 1) = 215, machinery 250 × 0.664 = 166.
+    EXPECT_EQ(Money(install.works), "2500.00");
+    EXPECT_EQ(Money(install.labour), "500.00");
+    EXPECT_EQ(Money(install.adjustment), "381.00");
     EXPECT_EQ(report.layers[2].priced, 0);
     EXPECT_TRUE(report.Priced());
 
     ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error));
-    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"R"), 335.4);
-    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"FB"), 1316.8 + 2881);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"R"), 230);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"FB"), 1120 + 2500);
     EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"CC"), 0) << "an empty layer and one the project lacks count 0";
 }
 
@@ -343,6 +358,189 @@ TEST(ProjectCalc, TheServiceFindsOnlyOpenProjects)
     auto* ex = dynamic_cast<qxservices::ProjectCalculator*>(calculator.get());
     EXPECT_FALSE(ex->Recalculate());
     EXPECT_NE(ex->LastError().find(L"未打开"), std::wstring::npos);
+}
+
+// A project of one building item whose quantity and unit price are the given texts.
+std::string OneItem(const std::string& quantity, const std::string& unitPrice, const std::string& extra = "")
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<BillProject FormatVersion="1">
+	<CommonPart><ProjectInfo>)" + extra + R"(</ProjectInfo></CommonPart>
+	<Tables>
+		<ItemLayer Kind="64" Name="建筑">
+			<LayerNode Code="01" Name="土建">
+				<BillItem Code="B1" Name="挖一般土方" Quantity=")" + quantity + R"(" UnitPrice=")" + unitPrice + R"(" LabourPrice="6.2"/>
+			</LayerNode>
+		</ItemLayer>
+		<CostTable Kind="1024" Name="工程费用">
+			<Row Code="FB" Formula="建筑.分部分项工程费" Amount="5"/>
+			<Row Code="SJ" Formula="FB" Second="9"/>
+		</CostTable>
+	</Tables>
+</BillProject>
+)";
+}
+
+servicetest::ProjectPtr Open(qxtest::TempDir& dir, const std::string& text)
+{
+    qxtest::WriteFile(dir.file("p.xmd"), text);
+    return servicetest::OpenProject(dir.hostFile("p.xmd"));
+}
+
+// A quantity or price that is no finite decimal is an error naming the item: the layer is
+// not priced and no amount changes, instead of the item counting 0 (or 1).
+TEST(ProjectCalc, AnItemWhoseNumberIsNoDecimalStopsItsLayerAndNamesIt)
+{
+    struct Row {
+        const char* quantity;
+        const char* unit;
+        const wchar_t* reason; // empty: computes
+        const char* works;
+    };
+    const Row rows[] = {
+        {"1260", "28.60", L"", "36036.00"},
+        {"1260", "28.605", L"", "36048.60"}, // the unit price to its two decimals first: 28.61
+        {"5e+02", "28.6", L"", "14300.00"},  // as older files wrote it
+        {"0.001", "0.005", L"", "0.00"},     // 0.01 × 0.001
+        {"NaN", "28.6", L"工程量“NaN”不是数", nullptr},
+        {"1e400", "28.6", L"工程量“1e400”不是数", nullptr},
+        {"0x10", "28.6", L"工程量“0x10”不是数", nullptr},
+        {"1,5", "28.6", L"工程量“1,5”不是数", nullptr},
+        {"1260", "", L"综合单价“”不是数", nullptr},
+        {"1260", "inf", L"综合单价“inf”不是数", nullptr},
+        {"1260", "二十", L"综合单价“二十”不是数", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.quantity) + " × " + row.unit);
+        qxtest::TempDir dir;
+        servicetest::ProjectPtr project = Open(dir, OneItem(row.quantity, row.unit));
+        qxservices::CalculationReport report;
+        std::wstring error;
+        const bool computed = qxservices::CalculateProject(project.get(), report, error);
+        ASSERT_EQ(report.layers.size(), 1u);
+        if (!row.works) {
+            EXPECT_FALSE(computed);
+            EXPECT_NE(error.find(L"项目划分“建筑”中清单项目“B1 挖一般土方”的" + std::wstring(row.reason)), std::wstring::npos)
+                << tessel::text::ToUtf8(error);
+            EXPECT_NE(report.layers[0].problem.find(row.reason), std::wstring::npos);
+            EXPECT_EQ(report.layers[0].works, tessel::number::Decimal()) << "no partial sum passes for the layer's";
+            EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+            EXPECT_DOUBLE_EQ(Amount(project.get(), kCostProject, L"FB"), 5) << "no amount changes";
+        } else {
+            EXPECT_TRUE(computed) << tessel::text::ToUtf8(error);
+            EXPECT_EQ(report.layers[0].works.ToString(2), row.works);
+        }
+    }
+}
+
+// Amounts stay exact at any size a file can hold: each is written as the decimal it is.
+TEST(ProjectCalc, AmountsAreExactAndPlainAtEveryMagnitude)
+{
+    struct Row {
+        const char* quantity;
+        const char* unit;
+        const char* works;
+        const char* tax; // 9 % of the works, to the cent
+    };
+    const Row rows[] = {
+        {"1", "10000000000.004", "10000000000", "900000000"},
+        {"1", "1000000000.005", "1000000000.01", "90000000"},
+        {"1", "123456789012345.675", "123456789012345.68", "11111111011111.11"},
+        {"3", "333333333333333.335", "1000000000000000.01", "90000000000000"},
+        {"1", "100000000000000000", "100000000000000000", "9000000000000000"},
+        {"0.5", "0.01", "0.01", "0"}, // 0.005 rounds half away from zero
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.quantity) + " × " + row.unit);
+        qxtest::TempDir dir;
+        // Unit prices to three decimals, so the half cents reach the 合价.
+        servicetest::ProjectPtr project = Open(dir, OneItem(row.quantity, row.unit));
+        ICalcComponent* precision = project->GetCommonPart()->GetProjectInfo()->GetCalcComponents()[1];
+        precision->SetValue(L"单价", L"3 位小数");
+        std::wstring error;
+        ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error)) << tessel::text::ToUtf8(error);
+        ICostTableRecord* root = Root(project.get(), kCostProject);
+        EXPECT_EQ(tessel::text::ToUtf8(root->GetChild(0)->GetAmountText()), row.works);
+        EXPECT_EQ(tessel::text::ToUtf8(root->GetChild(1)->GetAmountText()), row.tax);
+    }
+
+    // Beyond the range of amounts (10^26) a result is an error, never 0.
+    qxtest::TempDir dir;
+    servicetest::ProjectPtr project = Open(dir, OneItem("1", "1"));
+    AddRow(Root(project.get(), kCostProject), {L"X", L"FB*100000000000000*100000000000000"});
+    std::wstring error;
+    EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+    EXPECT_NE(error.find(L"结果超出数值范围"), std::wstring::npos) << tessel::text::ToUtf8(error);
+}
+
+// The terrain shares of a line's features weight the labour and machinery coefficients;
+// shares that are no percentages, or more than 100 % in all, stop the calculation.
+TEST(ProjectCalc, TerrainSharesAdjustLabourAndMachineryOfTheLine)
+{
+    const std::string coefficients = R"(<Item Key="丘陵人工调整系数" Value="1.10"/><Item Key="丘陵机械调整系数" Value="1.05"/>)"
+                                     R"(<Item Key="山地人工调整系数" Value="1.30"/><Item Key="山地机械调整系数" Value="1.15"/>)";
+    const auto project = [&](qxtest::TempDir& dir, const std::string& hills, const std::string& mountains,
+                             const std::string& info) {
+        std::string text = OneItem("100", "50", info);
+        const std::string machine = R"(LabourPrice="6.2")";
+        text.replace(text.find(machine), machine.size(), R"(LabourPrice="10" MachinePrice="20")");
+        text.replace(text.find("</Tables>"), 9,
+                     R"(</Tables><DataEntries><Entry Name="XMLDATA_线路特征设置">)"
+                     R"(<Item 名称="丘陵比例" 类别="地形" 值=")" + hills + R"("/>)"
+                     R"(<Item 名称="山地比例" 类别="地形" 值=")" + mountains + R"("/>)"
+                     R"(</Entry></DataEntries>)");
+        return Open(dir, text);
+    };
+    {
+        // Labour 1000 × (1 + 30 % × 0.10 + 20 % × 0.30 − 1) = 90; machinery 2000 × 0.045 = 90.
+        qxtest::TempDir dir;
+        servicetest::ProjectPtr p = project(dir, "30", "20", coefficients);
+        qxservices::CalculationReport report;
+        std::wstring error;
+        ASSERT_TRUE(qxservices::CalculateProject(p.get(), report, error)) << tessel::text::ToUtf8(error);
+        EXPECT_EQ(report.layers[0].labourAdjustment.ToString(2), "90.00");
+        EXPECT_EQ(report.layers[0].machineryAdjustment.ToString(2), "90.00");
+        EXPECT_EQ(report.layers[0].labour.ToString(2), "1000.00") << "the base stays at the items' own level";
+    }
+    const struct {
+        const char* hills;
+        const char* mountains;
+        bool withCoefficients;
+        const wchar_t* reason;
+    } refused[] = {
+        {"abc", "0", true, L"线路特征“丘陵比例”的值“abc”不是 0 到 100 之间的百分数"},
+        {"-5", "0", true, L"线路特征“丘陵比例”的值“-5”不是 0 到 100 之间的百分数"},
+        {"70", "40", true, L"比例之和为 110%，超过 100%"},
+        {"30", "0", false, L"工程信息没有“丘陵人工调整系数”"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(tessel::text::ToUtf8(c.reason));
+        qxtest::TempDir dir;
+        servicetest::ProjectPtr p = project(dir, c.hills, c.mountains, c.withCoefficients ? coefficients : "");
+        std::wstring error;
+        EXPECT_FALSE(qxservices::RecalculateProject(p.get(), error));
+        EXPECT_NE(error.find(c.reason), std::wstring::npos) << tessel::text::ToUtf8(error);
+    }
+    // No shares (a station, or a line on flat land): no terrain and no coefficient asked.
+    qxtest::TempDir dir;
+    servicetest::ProjectPtr flat = project(dir, "0", "", "");
+    std::wstring error;
+    EXPECT_TRUE(qxservices::RecalculateProject(flat.get(), error)) << tessel::text::ToUtf8(error);
+}
+
+// Each reason of a failed calculation is one line of the log and of the error.
+TEST(ProjectCalc, EachReasonIsALineOfItsOwn)
+{
+    servicetest::ProjectPtr project = servicetest::NewProject();
+    AddRow(Root(project.get(), kCostSummary), {L"A", L"X1"});
+    AddRow(Root(project.get(), kCostSummary), {L"B", L"X2"});
+    std::wstring error;
+    EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+    const std::size_t newline = error.find(L'\n');
+    ASSERT_NE(newline, std::wstring::npos);
+    EXPECT_NE(error.substr(0, newline).find(L"X1"), std::wstring::npos);
+    EXPECT_NE(error.substr(newline + 1).find(L"X2"), std::wstring::npos);
+    EXPECT_EQ(error.substr(newline + 1).find(L'\n'), std::wstring::npos);
 }
 
 } // namespace

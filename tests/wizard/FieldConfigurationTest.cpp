@@ -52,7 +52,8 @@ const Reader Readers[] = {
 // Keys the creation computes itself before it reads them.
 const std::set<std::wstring> CreationsOwn = {L"工程类型", L"项目类型", L"专业类型", L"模板路径", L"模板名称",
                                              L"设置工程属性文件名称", L"人工海拔调整系数", L"机械海拔调整系数",
-                                             L"工程属性文件", L"应用程序根目录", L"新建工程路径"};
+                                             L"工程属性文件", L"应用程序根目录", L"新建工程路径",
+                                             L"工程量清单名称"};
 
 void LoadFields(const std::string& folder, CXmlDocument& fields)
 {

@@ -11,6 +11,7 @@
 #include "services/IMainModuleService.h"
 #include "services/ITemplateConfigService.h"
 #include "wizard/CCreateFinishPage.h"
+#include "wizard/CSetFDKeyInfoPage.h"
 #include "wizard/CSetGWKeyInfoPage.h"
 #include "wizard/CSetXZKeyInfoPage.h"
 #include "wizard/KeyInfoSupport.h"
@@ -31,18 +32,25 @@ using tessel::access::CXmlDocument;
 using tessel::access::CXmlElement;
 using Strings = std::vector<std::wstring>;
 
-// Answers the location lookup with a fixed text and records its conditions.
+// Answers the location lookup with a fixed text and records its conditions, and the
+// plateau provinces with its own.
 class FakeTemplateConfig : public Bill_Rcp::Service_Rcp::ITemplateConfigService {
 public:
     std::wstring answer = L"北京,天津,河北";
+    std::wstring plateau = L"河北";
+    // The conditions of the location lookups.
     std::vector<Bill_Rcp::Service_Rcp::ConditionMap> asked;
 
     bool FindFormula(const std::wstring& code, const std::wstring&, Bill_Rcp::Service_Rcp::ConditionMap& conditions,
                      std::wstring& value, std::wstring&) override
     {
-        asked.push_back(conditions);
+        if (code == L"高原地区") {
+            value = plateau;
+            return true;
+        }
         if (code != L"工程所在地")
             return false;
+        asked.push_back(conditions);
         value = answer;
         if (conditions.count(L"地区类型") && conditions[L"地区类型"] == L"II类")
             value = L"上海,江苏";
@@ -161,6 +169,9 @@ struct KeyRun {
         s.put(L"甲供材料是否计取税金", Strings{L"招标方", L"投标方"});
         s.put(L"海拔高度", Strings{L"2000m以下", L"2000m~3000m"});
         s.put(L"清单规范", Strings{L"2014版"});
+        // The tax list has one item: remembered, it is chosen; so is the altitude of page 220.
+        Remember(L"计税方式", L"增值税");
+        Remember(L"海拔高度", L"2000m以下");
     }
     ~KeyRun() { dialog.reset(); }
 
@@ -225,9 +236,10 @@ TEST_F(KeyInfoPages, FillsTheListsSelectsRememberedValuesAndWritesAndRemembersTh
     EXPECT_EQ(run.Combo(1044)->toolTip().toStdWString(), L"综合单价：由人材机费用及其价差、管理费、利润组成；全费用综合单价：由直接费、间接费、利润、税金组成。");
 
     std::wstring title;
-    EXPECT_EQ(run.Next(&title), L"新建工程的必要信息不完整，请补充完整！");
+    EXPECT_EQ(run.Next(&title), L"新建工程的必要信息不完整，请补充完整！请选择“甲供材料计入综合单价”。");
     EXPECT_EQ(title, L"新建工程");
     EXPECT_EQ(run.dialog->currentPage(), run.page.get()) << "the owner-supplied material is required";
+    EXPECT_EQ(run.Combo(1041)->window()->focusWidget(), run.Combo(1041)) << "the list named has the keyboard";
     EXPECT_EQ(run.Remembered(L"工程类别"), L"变电站工程") << "nothing remembered on a refused Next";
     EXPECT_EQ(run.host.config->Get(L"变电新建工程阶段"), L"");
 
@@ -416,6 +428,245 @@ TEST_F(KeyInfoPages, BackWithEmptyCombosWritesEmptyValuesWithoutAMessage)
     EXPECT_EQ(run.settings().get(L"清单规范"), L"2014版");
 }
 
+// No dead end: a list the page hides or cannot offer is not required, and a value an
+// import brings that is empty or not one of the items opens the list for the user.
+
+// The owner-supplied row is hidden for a repair project of another profession than 变电;
+// with every shown list chosen the page goes on, and the hidden row hands over nothing.
+TEST_F(KeyInfoPages, AHiddenOwnerSuppliedRowHoldsNothingBack)
+{
+    for (const wchar_t* profession : {L"线路", L"通信"}) {
+        SCOPED_TRACE(tessel::path::ToPosix(profession));
+        GWRun run(profession);
+        run.settings().put(L"工程性质", L"检修工程");
+        for (const auto& [key, value] : {std::pair{L"工程类别", L"架空输电线路工程"}, {L"电压等级", L"220kV"},
+                                         {L"地区类型", L"I类"}, {L"工程所在地", L"北京"}, {L"组价方式", L"综合单价"},
+                                         {L"甲供材料计入综合单价", L""}})
+            run.Remember(key, value);
+        run.Open();
+        ASSERT_TRUE(run.Combo(1041)->isHidden());
+        EXPECT_EQ(run.Next(), L"");
+        EXPECT_EQ(run.dialog->currentPage(), run.finish.get()) << "the hidden row is not required";
+        EXPECT_EQ(run.settings().get(L"甲供材料计入综合单价"), L"");
+        EXPECT_EQ(run.settings().get(L"甲供材料是否计取税金"), L"");
+    }
+}
+
+// The bill of quantities leaves the pricing method empty and names a tax method the
+// template does not offer: both lists open, the page says so, Next names each in turn
+// with what the bill said, and the user's choices are what the page hands over. The
+// values the lists offer stay fixed.
+TEST_F(KeyInfoPages, ImportedValuesTheListsDoNotOfferAreTheUsersToChoose)
+{
+    GWRun run(L"变电", L"工程量清单导招标");
+    run.settings().put(L"2014版清单规范计税方式", Strings{L"增值税—一般计税法", L"增值税—简易计税法"});
+    run.settings().put(L"工程量清单文件", L"D:\\清单\\a.xmd");
+    for (const auto& [key, value] : {std::pair{L"工程类别", L"变电站工程"}, {L"电压等级", L"500kV"}, {L"地区类型", L"I类"},
+                                     {L"组价方式", L""}, {L"计税方式", L"增值税"}, {L"工程改造性质", L"新建"},
+                                     {L"工程所在地", L"北京"}})
+        run.settings().put(key, value);
+    run.Remember(L"甲供材料计入综合单价", L"否");
+    run.Open();
+    for (int id : {1037, 1038, 1039})
+        EXPECT_FALSE(run.Combo(id)->isEnabled()) << id << ": the bill's value is offered";
+    for (int id : {1044, 1046}) {
+        EXPECT_TRUE(run.Combo(id)->isEnabled()) << id;
+        EXPECT_EQ(Shown(run.Combo(id)), L"") << id;
+    }
+    EXPECT_EQ(run.page->getMessageType(), rcp::Interface::IMessageProvider::WARNING);
+    EXPECT_EQ(run.page->getMessage(), L"导入的工程量清单没有“组价方式”；导入的工程量清单的“计税方式”为“增值税”，不在可选项中，请选择。");
+
+    EXPECT_EQ(run.Next(), L"新建工程的必要信息不完整，请补充完整！请选择“组价方式”（导入的工程量清单没有“组价方式”）。");
+    EXPECT_EQ(run.Combo(1044)->window()->focusWidget(), run.Combo(1044));
+    Pick(run.Combo(1044), L"综合单价");
+    EXPECT_EQ(run.Next(), L"新建工程的必要信息不完整，请补充完整！请选择“计税方式”"
+                          L"（导入的工程量清单的“计税方式”为“增值税”，不在可选项中）。");
+    Pick(run.Combo(1046), L"增值税—简易计税法");
+    Pick(run.Combo(1065), L"2000m以下");
+
+    // Back and Next again: the choices stay, and the page still names what the bill said.
+    ASSERT_TRUE(run.dialog->pressBack());
+    ASSERT_TRUE(run.dialog->pressNext());
+    EXPECT_EQ(Shown(run.Combo(1044)), L"综合单价");
+    EXPECT_EQ(Shown(run.Combo(1046)), L"增值税—简易计税法");
+    EXPECT_NE(run.page->getMessage().find(L"“增值税”"), std::wstring::npos);
+    EXPECT_EQ(run.Next(), L"");
+    ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
+    EXPECT_EQ(run.settings().get(L"组价方式"), L"综合单价");
+    EXPECT_EQ(run.settings().get(L"计税方式"), L"增值税—简易计税法");
+    EXPECT_EQ(run.settings().get(L"电压等级"), L"500kV");
+}
+
+// A script that drives the page fills only the lists the user may leave to it: not the
+// altitude of a plateau, not a list an import left to the user.
+TEST_F(KeyInfoPages, AListOnlyTheUserChoosesIsLeftEmptyByTheDriver)
+{
+    GWRun run;
+    run.Remember(L"海拔高度", L"");
+    run.Remember(L"地区类型", L"I类");
+    run.Open();
+    corvid::WizardDriver driver(*run.dialog, run.settings());
+    Pick(run.Combo(1045), L"天津");
+    driver.chooseFirstWhereEmpty();
+    EXPECT_EQ(Shown(run.Combo(1065)), L"2000m以下") << "天津 is no plateau: the first band";
+    Pick(run.Combo(1045), L"河北");
+    EXPECT_EQ(Shown(run.Combo(1065)), L"") << "the plain's band taken back on a plateau";
+    EXPECT_TRUE(corvid::WizardDriver::isExplicitChoice(run.Combo(1065)));
+    driver.chooseFirstWhereEmpty();
+    EXPECT_EQ(Shown(run.Combo(1065)), L"");
+    EXPECT_EQ(run.Next(), L"新建工程的必要信息不完整，请补充完整！请选择“海拔高度”。");
+    Pick(run.Combo(1065), L"2000m~3000m");
+    Pick(run.Combo(1045), L"北京");
+    Pick(run.Combo(1045), L"河北");
+    EXPECT_EQ(Shown(run.Combo(1065)), L"2000m~3000m") << "a band the user chose for a plateau stays";
+}
+
+// The line page has no altitude: a priced line on a plateau is priced at ≤2000m, and the
+// finish page says so and points to the high-altitude entry. Its bill of quantities, and a
+// line elsewhere, have nothing to say.
+TEST_F(KeyInfoPages, TheFinishPageSaysAPlateauLineWithoutAltitudeIsPricedOnThePlain)
+{
+    const std::wstring warning = L"注意：工程所在地河北是高原地区，本工程没有选择海拔高度，按海拔≤2000m计价；"
+                                 L"要按实际海拔计价，请用“新建高海拔线路清单计价工程”新建。";
+    for (const auto& [stage, location, said] : {std::tuple{L"招标控制价", L"河北", true}, {L"工程量清单", L"河北", false},
+                                                {L"投标报价", L"北京", false}}) {
+        SCOPED_TRACE(tessel::path::ToPosix(std::wstring(stage) + location));
+        GWRun run(L"线路", stage);
+        run.install.WriteTemplate("新建工程字段配置.xml",
+                                  "<Fields><Field name=\"工程所在地\" inFinishPage=\"true\"/></Fields>");
+        for (const auto& [key, value] : {std::pair{L"工程类别", L"架空输电线路工程"}, {L"电压等级", L"220kV"},
+                                         {L"地区类型", L"I类"}, {L"组价方式", L"综合单价"}, {L"甲供材料计入综合单价", L"否"}})
+            run.Remember(key, value);
+        run.Remember(L"工程所在地", location);
+        run.Open();
+        ASSERT_EQ(run.Next(), L"");
+        ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
+        EXPECT_EQ(run.finish->GetSummary(),
+                  L"工程所在地：" + std::wstring(location) + (said ? L"\r\n\r\n" + warning : std::wstring()));
+    }
+}
+
+// The generation page, on a crafted template: the unit classes of the plant type, the
+// number typed and the capacity their product; a plant without unit classes types its
+// capacity; a number that cannot be right is named where it stands.
+struct FDRun : KeyRun<CSetFDKeyInfoPage> {
+    FDRun(const std::wstring& stage = L"招标控制价") : KeyRun<CSetFDKeyInfoPage>(L"发电", stage)
+    {
+        auto& s = settings();
+        s.put(L"工程类别", Strings{L"燃煤发电工程", L"风力发电工程", L"光伏发电工程"});
+        s.put(L"燃煤发电工程本期单台容量", Strings{L"350", L"660"});
+        s.put(L"风力发电工程本期单台容量", Strings{L"2.5", L"6.25"});
+        s.put(L"本期台数", Strings{L"1", L"2"});
+        s.put(L"光伏发电工程本期容量", Strings{L"50", L"100"});
+        s.put(L"燃煤发电工程冷却方式", Strings{L"湿冷", L"直接空冷"});
+        s.put(L"工程性质", Strings{L"新建", L"扩建"});
+        for (const auto& [key, value] : {std::pair{L"地区类型", L"I类"}, {L"工程所在地", L"北京"}, {L"组价方式", L"综合单价"},
+                                         {L"工程改造性质", L"新建"}, {L"甲供材料计入综合单价", L"否"}})
+            Remember(key, value);
+    }
+};
+
+TEST_F(KeyInfoPages, TheGenerationPageTakesThePlantsTypeAndUnits)
+{
+    FDRun run;
+    run.Open();
+    Pick(run.Combo(1037), L"燃煤发电工程");
+    EXPECT_EQ(Items(run.Combo(1050)), (Strings{L"350", L"660"}));
+    EXPECT_FALSE(run.Combo(1052)->isEnabled()) << "the capacity is the units'";
+    Pick(run.Combo(1050), L"660");
+    ASSERT_TRUE(corvid::WizardDriver::type(run.Combo(1051), L"3"));
+    EXPECT_EQ(Shown(run.Combo(1052)), L"1980") << "shown as the number is typed";
+    Pick(run.Combo(1053), L"直接空冷");
+    EXPECT_EQ(run.Next(), L"");
+    ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
+    for (const auto& [key, value] : {std::pair{L"工程类别", L"燃煤发电工程"}, {L"本期单台容量", L"660"}, {L"本期台数", L"3"},
+                                     {L"本期容量", L"1980"}, {L"冷却方式", L"直接空冷"}, {L"工程改造性质", L"新建"},
+                                     {L"计税方式", L"增值税"}, {L"海拔高度", L"2000m以下"}}) {
+        EXPECT_EQ(run.settings().get(key), value) << tessel::path::ToPosix(key);
+        EXPECT_EQ(run.Remembered(key), value) << tessel::path::ToPosix(key);
+    }
+    EXPECT_EQ(run.settings().get(L"电压等级"), L"") << "a plant has no voltage on this page";
+
+    ASSERT_TRUE(run.dialog->pressBack());
+    Pick(run.Combo(1037), L"风力发电工程");
+    EXPECT_EQ(Items(run.Combo(1050)), (Strings{L"2.5", L"6.25"}));
+    EXPECT_EQ(Shown(run.Combo(1050)), L"") << "660 is no wind turbine's class";
+    EXPECT_FALSE(run.Combo(1053)->isEnabled()) << "no cooling for a wind farm";
+    Pick(run.Combo(1050), L"6.25");
+    EXPECT_EQ(Shown(run.Combo(1052)), L"18.75");
+    ASSERT_TRUE(corvid::WizardDriver::type(run.Combo(1051), L" ３3 "));
+    EXPECT_EQ(Shown(run.Combo(1052)), L"206.25") << "full-width digits and blanks are a number too";
+    EXPECT_EQ(run.Next(), L"");
+    EXPECT_EQ(run.settings().get(L"本期台数"), L"33");
+    EXPECT_EQ(run.settings().get(L"冷却方式"), L"");
+
+    ASSERT_TRUE(run.dialog->pressBack());
+    Pick(run.Combo(1037), L"光伏发电工程");
+    for (int id : {1050, 1051})
+        EXPECT_FALSE(run.Combo(id)->isEnabled()) << id << ": a solar plant has no units";
+    EXPECT_TRUE(run.Combo(1052)->isEnabled());
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* message;
+    } capacities[] = {{L"", L"新建工程的必要信息不完整，请补充完整！请选择“本期容量”。"},
+                      {L"0", L"本期容量应为大于 0、不超过 100000 的兆瓦数，最多三位小数（现为“0”），请重新填写。"},
+                      {L"12.3456", L"本期容量应为大于 0、不超过 100000 的兆瓦数，最多三位小数（现为“12.3456”），请重新填写。"},
+                      {L"1e3", L"本期容量应为大于 0、不超过 100000 的兆瓦数，最多三位小数（现为“1e3”），请重新填写。"},
+                      {L"100000.5", L"本期容量应为大于 0、不超过 100000 的兆瓦数，最多三位小数（现为“100000.5”），请重新填写。"}};
+    for (const auto& c : capacities) {
+        corvid::WizardDriver::type(run.Combo(1052), c.typed);
+        EXPECT_EQ(run.Next(), c.message) << tessel::path::ToPosix(c.typed);
+        EXPECT_EQ(run.dialog->currentPage(), run.page.get());
+    }
+    corvid::WizardDriver::type(run.Combo(1052), L"20.5");
+    EXPECT_EQ(run.Next(), L"");
+    EXPECT_EQ(run.settings().get(L"本期容量"), L"20.5");
+    EXPECT_EQ(run.settings().get(L"本期台数"), L"");
+    EXPECT_EQ(run.settings().get(L"本期单台容量"), L"");
+}
+
+TEST_F(KeyInfoPages, AWrongNumberOfUnitsIsNamedWhereItStands)
+{
+    FDRun run;
+    run.Remember(L"工程类别", L"燃煤发电工程");
+    run.Remember(L"本期单台容量", L"350");
+    run.Remember(L"冷却方式", L"湿冷");
+    run.Open();
+    for (const wchar_t* typed : {L"0", L"1000", L"2.5", L"-1", L"两"}) {
+        corvid::WizardDriver::type(run.Combo(1051), typed);
+        EXPECT_EQ(Shown(run.Combo(1052)), L"");
+        EXPECT_EQ(run.Next(), L"本期台数应为 1 至 999 的整数（现为“" + std::wstring(typed) + L"”），请重新填写。");
+        EXPECT_EQ(run.Combo(1051)->window()->focusWidget(), run.Combo(1051));
+    }
+}
+
+// An imported bill whose unit class is not one of the plant type's: that list opens for
+// the user's choice; the others are the bill's.
+TEST_F(KeyInfoPages, TheGenerationPageOpensAnImportedUnitClassItDoesNotOffer)
+{
+    FDRun run(L"工程量清单导投标");
+    run.settings().put(L"工程量清单文件", L"D:\\清单\\b.xmd");
+    for (const auto& [key, value] : {std::pair{L"工程类别", L"燃煤发电工程"}, {L"本期单台容量", L"330"}, {L"本期台数", L"2"},
+                                     {L"本期容量", L"660"}, {L"冷却方式", L"直接空冷"}, {L"组价方式", L"综合单价"},
+                                     {L"计税方式", L"增值税"}, {L"地区类型", L"I类"}, {L"工程改造性质", L"新建"},
+                                     {L"工程所在地", L"北京"}})
+        run.settings().put(key, value);
+    run.Open();
+    for (int id : {1037, 1051, 1053, 1044, 1039})
+        EXPECT_FALSE(run.Combo(id)->isEnabled()) << id;
+    EXPECT_FALSE(run.Combo(1046)->isEnabled()) << "the fixture's tax list offers 增值税";
+    EXPECT_TRUE(run.Combo(1050)->isEnabled());
+    EXPECT_EQ(Shown(run.Combo(1052)), L"") << "no product without a unit class";
+    EXPECT_EQ(run.Next(), L"新建工程的必要信息不完整，请补充完整！请选择“本期单台容量”"
+                          L"（导入的工程量清单的“本期单台容量”为“330”，不在可选项中）。");
+    Pick(run.Combo(1050), L"350");
+    EXPECT_EQ(Shown(run.Combo(1052)), L"700");
+    Pick(run.Combo(1065), L"2000m以下");
+    EXPECT_EQ(run.Next(), L"");
+    EXPECT_EQ(run.settings().get(L"本期单台容量"), L"350");
+    EXPECT_EQ(run.settings().get(L"本期容量"), L"700");
+}
+
 // The page with altitude and tax choices.
 
 void RememberXZ(XZRun& run)
@@ -441,7 +692,7 @@ TEST_F(KeyInfoPages, AltitudePageFillsWritesAndRemembersWithoutTheNature)
     auto* warning = qobject_cast<QLabel*>(ControlOf(*run.page, 1049));
     ASSERT_NE(warning, nullptr);
     EXPECT_TRUE(ControlOf(*run.page, 1071)->isHidden());
-    EXPECT_TRUE(ControlOf(*run.page, 1046)->isHidden());
+    EXPECT_FALSE(ControlOf(*run.page, 1046)->isHidden()) << "the tax method is a choice";
     EXPECT_TRUE(ControlOf(*run.page, 1066)->isHidden());
 
     Pick(run.Combo(1063), L"电缆输电线路工程");
@@ -479,7 +730,7 @@ TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndStandardList)
         {"bill stage hides the rows, no altitude needed", L"变电", L"工程量清单", L"", L"", {L"220kV", L"750kV"}, false, true},
         {"repair with 变电 keeps the rows, altitude required", L"变电", L"招标控制价", L"检修工程", L"", {L"220kV", L"750kV"}, true, false},
         {"repair with 线路 hides them", L"线路", L"招标控制价", L"检修工程", L"", {L"220kV", L"750kV"}, false, true},
-        {"an empty voltage list blocks", L"变电", L"招标控制价", L"", L"2000m以下", {}, true, false},
+        {"an empty voltage list offers nothing and holds nothing back", L"变电", L"招标控制价", L"", L"2000m以下", {}, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -491,9 +742,13 @@ TEST_F(KeyInfoPages, AltitudePageRowsRequirementsAndStandardList)
         run.Open();
         for (int id : {1012, 1065, 1070, 1067})
             EXPECT_EQ(!ControlOf(*run.page, id)->isHidden(), row.rowsShown) << id;
+        EXPECT_EQ(run.Combo(1064)->isEnabled(), !row.voltages.empty());
         const std::wstring message = run.Next();
-        EXPECT_EQ(message.empty(), row.goesOn);
+        EXPECT_EQ(message.empty(), row.goesOn) << tessel::path::ToPosix(message);
         EXPECT_EQ(run.dialog->currentPage() == run.finish.get(), row.goesOn);
+        if (row.voltages.empty()) {
+            EXPECT_EQ(run.settings().get(L"电压等级"), L"");
+        }
         if (!row.rowsShown) {
             for (const wchar_t* key : {L"海拔高度", L"甲供材料是否计取税金", L"甲供材料计入综合单价"}) {
                 EXPECT_TRUE(run.settings().hasKey(key));
@@ -711,15 +966,33 @@ void RunShippedEntry(const ShippedEntry& entry, const std::wstring& stage, const
             if (id != entry.altitude && !ComboOf(*page, id)->isHidden())
                 Pick(ComboOf(*page, id), item);
         if (entry.altitude && !billOfQuantities) {
-            EXPECT_EQ(next(), L"新建工程的必要信息不完整，请补充完整！") << "the altitude is required";
+            EXPECT_EQ(next(), L"新建工程的必要信息不完整，请补充完整！请选择“海拔高度”。") << "the altitude is required";
             ASSERT_EQ(dialog.currentPage(), page.get());
         }
         for (const auto& [id, item] : entry.picks)
             if (id == entry.altitude && !billOfQuantities)
                 Pick(ComboOf(*page, id), item);
+        // One name per attribute: what a list shows, the finish page lists under the list's
+        // label (with the unit that goes with it).
+        std::vector<std::pair<std::wstring, std::wstring>> shown;
+        for (const corvid::LabelledList& list : corvid::WizardDriver(dialog, s).lists())
+            if (!list.list->currentText().isEmpty())
+                shown.emplace_back(list.label, list.list->currentText().toStdWString());
         ASSERT_EQ(next(), L"");
         ASSERT_EQ(dialog.currentPage(), finish.get());
-        EXPECT_NE(finish->GetSummary().find(L"工程类别：" + entry.picks.front().second), std::wstring::npos);
+        const std::wstring summary = L"\r\n" + finish->GetSummary() + L"\r\n";
+        for (const auto& [label, value] : shown) {
+            const std::wstring line = L"\r\n" + label + L"：" + value;
+            const std::size_t at = summary.find(line);
+            EXPECT_NE(at, std::wstring::npos) << tessel::path::ToPosix(line) << "\n" << tessel::path::ToPosix(summary);
+            if (at != std::wstring::npos) {
+                const std::wstring rest = summary.substr(at + line.size(), summary.find(L"\r\n", at + line.size()) - at - line.size());
+                EXPECT_TRUE(rest.empty() || rest == L" MW" || rest == L" 台") << tessel::path::ToPosix(line + rest);
+            }
+        }
+        EXPECT_EQ(finish->getMessage(),
+                  L"      新建完成后，“" + shown[1].first + L"”、“组价方式”选项不可再次编辑。")
+            << "the item division, second on every page, as the page names it";
         ASSERT_TRUE(dialog.pressFinish());
         ASSERT_EQ(host.creation->requests.size(), 1u);
 
@@ -750,7 +1023,7 @@ TEST_F(KeyInfoPages, TheShippedLineProductRunsTemplate334WithoutANatureAndHandsO
     const ShippedEntry line{L"线路",
                             L"标准工程\\输电工程\\",
                             {{1037, L"架空输电线路工程"}, {1038, L"220kV"}, {1044, L"综合单价"}, {1039, L"Ⅰ类地区"},
-                             {1045, L"江苏"}, {1041, L"否"}},
+                             {1045, L"江苏"}, {1041, L"否"}, {1046, L"增值税—一般计税法"}},
                             {1062, 1041},
                             0,
                             "某220kV架空输电线路新建工程"};
@@ -772,9 +1045,10 @@ TEST_F(KeyInfoPages, TheShippedSubstationProductRunsTemplate220AndHandsOverItsEx
     const ShippedEntry substation{L"变电",
                                   L"标准工程\\变电工程\\",
                                   {{1037, L"变电站工程"}, {1042, L"新建"}, {1038, L"220kV"}, {1044, L"综合单价"},
-                                   {1039, L"Ⅰ类地区"}, {1045, L"江苏"}, {1041, L"否"}},
-                                  {1062, 1041},
-                                  0,
+                                   {1039, L"Ⅰ类地区"}, {1045, L"江苏"}, {1041, L"否"}, {1046, L"增值税—一般计税法"},
+                                   {1065, L"≤2000m"}},
+                                  {1062, 1041, 1012, 1065},
+                                  1065,
                                   "某220kV变电站新建工程",
                                   L"新建"};
     for (const wchar_t* stage : kStages)
@@ -789,7 +1063,7 @@ TEST_F(KeyInfoPages, TheShippedHighAltitudeProductRunsTemplate219WithItsAltitude
     const ShippedEntry altitude{L"线路",
                                 L"标准工程\\高海拔输电工程\\",
                                 {{1063, L"架空输电线路工程"}, {1064, L"500kV"}, {1072, L"综合单价"}, {1045, L"西藏"},
-                                 {1065, L"4000–4500m"}, {1067, L"否"}},
+                                 {1065, L"4000–4500m"}, {1067, L"否"}, {1046, L"增值税—一般计税法"}},
                                 {1012, 1065, 1070, 1067},
                                 1065,
                                 "某500kV高海拔架空输电线路新建工程"};
@@ -806,6 +1080,24 @@ TEST_F(KeyInfoPages, TheShippedHighAltitudeProductRunsTemplate219WithItsAltitude
             EXPECT_EQ(Shown(ComboOf(page, 1065)), L"") << "nothing remembered yet";
             const Strings locations = Items(ComboOf(page, 1045));
             EXPECT_NE(std::find(locations.begin(), locations.end(), L"西藏"), locations.end());
+        });
+}
+
+TEST_F(KeyInfoPages, TheShippedGenerationProductRunsTemplate224AndHandsOverItsExampleRequests)
+{
+    const ShippedEntry generation{L"发电",
+                                  L"标准工程\\发电工程\\",
+                                  {{1044, L"综合单价"}, {1037, L"燃煤发电工程"}, {1050, L"350"}, {1051, L"2"},
+                                   {1053, L"直接空冷"}, {1042, L"新建"}, {1039, L"Ⅰ类地区"}, {1045, L"江苏"},
+                                   {1041, L"否"}, {1046, L"增值税—一般计税法"}, {1065, L"≤2000m"}},
+                                  {1062, 1041, 1012, 1065},
+                                  1065,
+                                  "某2×350MW燃煤发电新建工程",
+                                  L"新建"};
+    for (const wchar_t* stage : kStages)
+        RunShippedEntry<CSetFDKeyInfoPage>(generation, stage, [](CSetFDKeyInfoPage& page) {
+            EXPECT_EQ(Items(ComboOf(page, 1037)), (Strings{L"燃煤发电工程", L"风力发电工程", L"光伏发电工程"}));
+            EXPECT_EQ(ComboOf(page, 1038), nullptr) << "no voltage for a plant";
         });
 }
 

@@ -40,6 +40,8 @@ SAMPLE_CHOICES = [
     ("电压等级", "220kV"),
     ("工程所在地", "江苏"),
     ("甲供材料计入综合单价", "否"),
+    ("计税方式", "增值税—一般计税法"),
+    ("海拔高度", "≤2000m"),
 ]
 
 
@@ -142,6 +144,13 @@ class Run:
                 pass
         stop(self.process)
         self.server.__exit__(None, None, None)
+
+    def told(self):
+        """The lines of the message after Finish, as the log keeps them."""
+        log = os.path.join(self.user, "log", "qxhost.log")
+        mark = "新建工程的消息："
+        lines = open(log, encoding="utf-8").read().splitlines() if os.path.exists(log) else []
+        return [line[line.index(mark) + len(mark):] for line in lines if mark in line]
 
     def temp_left(self):
         temp = os.path.join(self.user, "temp")
@@ -345,18 +354,122 @@ def import_stage(run):
     d.key("alt+n")
     run.at("the key information page with the imported values")
     d.wait_window(KEY_PAGE)
-    # Only the lists the import leaves open take the keyboard: 工程性质, 工程所在地 and
-    # 甲供材料计入综合单价; the nature and the location came from the bill.
+    # Only the lists the import leaves open take the keyboard: 工程性质, 工程所在地,
+    # 甲供材料计入综合单价 and 海拔高度; the nature and the location came from the bill.
     d.key("Tab", "Tab")
     d.pick("否")
+    d.key("Tab")
+    d.pick("≤2000m")
     run.picture("wizard-import-key-info.png", wizard)
     d.key("Return")
     created = finish_and_confirm(run, besides=(dialog,))
     expect(run.temp_left() == [], "left in the temp folder: %s" % run.temp_left())
     expect(open(bill, "rb").read() == open(os.path.join(run.args.source, "examples", SAMPLE_BILL), "rb").read(),
            "the imported bill was changed")
-    same_as_headless(run, created, "qd.newwizard.tb", name, "工程量清单导招标", [("甲供材料计入综合单价", "否")],
-                     ["--import", bill])
+    same_as_headless(run, created, "qd.newwizard.tb", name, "工程量清单导招标",
+                     [("甲供材料计入综合单价", "否"), ("海拔高度", "≤2000m")], ["--import", bill])
+
+
+def import_back_next(run):
+    """During an import the person changes the location on the key information page
+    (江苏, the bill's, to 浙江), goes back to the type page and on again: the page keeps
+    浙江, and so does the project."""
+    d = run.desktop
+    bill = os.path.join(run.folder("bills"), SAMPLE_BILL)
+    shutil.copyfile(os.path.join(run.args.source, "examples", SAMPLE_BILL), bill)
+    name = "改了所在地的招标控制价"
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    fill_dialog(run, SUBSTATION, name, run.projects)
+    d.key("Return")
+    run.at("the type page")
+    wizard = d.wait_window(TYPE_PAGE)
+    import_on_type_page(run, wizard, bill)
+    d.key("alt+n")
+    run.at("the key information page with the imported values")
+    d.wait_window(KEY_PAGE)
+    # The open lists in Tab order: 工程性质, 工程所在地 (the bill's 江苏), 甲供材料计入综合单价,
+    # 海拔高度.
+    d.key("Tab")
+    d.pick("浙江")
+    d.key("Tab")
+    d.pick("否")
+    d.key("Tab")
+    d.pick("≤2000m")
+    run.at("Back to the type page and Next again")
+    d.key("alt+b")
+    d.wait("the type page again", lambda: d.title(wizard) == TYPE_PAGE, 10)
+    d.key("alt+n")
+    d.wait("the key information page again", lambda: d.title(wizard) == KEY_PAGE, 10)
+    d.key("Return")
+    created = finish_and_confirm(run, besides=(dialog,))
+    info = {item["key"]: item["value"] for item in run.inspect(created)["info"]["items"]}
+    expect(info.get("工程所在地") == "浙江", "Back and Next undid the person's location: %s" % info.get("工程所在地"))
+    expect(info.get("工程量清单转换") == "是", "the project is not the imported bill's")
+    # The message after Finish: every choice by the page's name, and the bill it came from.
+    told = run.told()
+    for line in ["项目划分：变电站工程", "工程性质：新建", "工程所在地：浙江", "计税方式：增值税—一般计税法",
+                 "海拔高度：≤2000m", "甲供材料计入综合单价：否",
+                 "由工程量清单新建：“某220kV变电站新建工程（工程量清单）”（清单项目 27 项）"]:
+        expect(line in told, "the message after Finish did not say %s: %s" % (line, told))
+
+
+def named_missing_list(run):
+    """A list left empty: Next says which one, and the keyboard is in it when the
+    message is closed, so that the person picks the item there and goes on."""
+    d = run.desktop
+    name = "漏选一项的招标控制价"
+    dialog, wizard = control_price_to_key_page(run, SUBSTATION, name)
+    # Every list but the last (海拔高度), the keyboard left in 计税方式.
+    pick_lists(run, SAMPLE_CHOICES[:-1])
+    run.at("Next with the altitude left empty")
+    d.key("Return")
+    refusal = d.wait_window(DIALOG, besides=(dialog,))
+    d.key("Return")
+    d.closed(refusal, wizard)
+    run.at("the item picked where the keyboard is")
+    d.pick(SAMPLE_CHOICES[-1][1])
+    d.key("Return")
+    run.at("the finish page")
+    time.sleep(0.5)
+    expect(d.windows(DIALOG) == [dialog], "the page refused again: the keyboard was not in the list it named")
+    created = finish_and_confirm(run, besides=(dialog,))
+    same_as_headless(run, created, "qd.newwizard.tb", name, "招标控制价", SAMPLE_CHOICES)
+
+
+# The generation entry's key information page (template 224) in Tab order; the capacity
+# is the units' and takes no keyboard.
+PLANT_CHOICES = [
+    ("组价方式", "综合单价"),
+    ("电厂类型", "燃煤发电工程"),
+    ("本期单台容量", "350"),
+    ("本期台数", "2"),
+    ("冷却方式", "直接空冷"),
+    ("工程性质", "新建"),
+    ("地区类型", "Ⅰ类地区"),
+    ("海拔高度", "≤2000m"),
+    ("工程所在地", "江苏"),
+    ("甲供材料计入综合单价", "否"),
+    ("计税方式", "增值税—一般计税法"),
+]
+
+
+def generation_plant(run):
+    """A coal-fired plant of two 350 MW units through the generation entry's own page: the
+    message after Finish says what was chosen by the page's names, with units, and the
+    project is the one qxhost new makes headless."""
+    d = run.desktop
+    name = "某2×350MW燃煤电厂"
+    dialog, wizard = control_price_to_key_page(run, "新建发电清单计价工程", name)
+    pick_lists(run, PLANT_CHOICES)
+    run.picture("wizard-key-info-224.png", wizard)
+    d.key("Return")
+    created = finish_and_confirm(run, besides=(dialog,))
+    told = run.told()
+    for line in ["电厂类型：燃煤发电工程", "本期单台容量：350 MW", "本期台数：2 台", "本期容量：700 MW",
+                 "冷却方式：直接空冷", "工程性质：新建", "海拔高度：≤2000m", "甲供材料计入综合单价：否"]:
+        expect(line in told, "the message after Finish did not say %s: %s" % (line, told))
+    same_as_headless(run, created, "qd.newwizard.fd", name, "招标控制价", PLANT_CHOICES)
 
 
 def password_bill(run):
@@ -410,6 +523,7 @@ LINE_CHOICES = [
     ("地区类型", "Ⅱ类地区"),
     ("甲供材料计入综合单价", "是"),
     ("工程所在地", "山东"),
+    ("计税方式", "增值税—简易计税法"),
 ]
 
 
@@ -443,6 +557,7 @@ ALTITUDE_CHOICES = [
     ("工程所在地", "青海"),
     ("海拔高度", "3000–3500m"),
     ("甲供材料计入综合单价", "否"),
+    ("计税方式", "增值税—一般计税法"),
 ]
 
 
@@ -648,6 +763,9 @@ JOURNEYS = {
     "sample-control-price": sample_control_price,
     "existing-name": existing_name,
     "import-stage": import_stage,
+    "import-back-next": import_back_next,
+    "named-missing-list": named_missing_list,
+    "generation-plant": generation_plant,
     "password-bill": password_bill,
     "new-user": new_user,
     "high-altitude-line": high_altitude_line,

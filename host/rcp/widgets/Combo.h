@@ -45,6 +45,11 @@ public:
     void setDroppedWidth(int width);
     int getDroppedWidth() const;
 
+    // A list whose choice only the user makes: whatever fills empty lists on a user's
+    // behalf (a script's driver) leaves it empty, for the user to name. Off by default.
+    void setExplicitChoice(bool explicitChoice);
+    bool getExplicitChoice() const;
+
     // Platform use: the handle of an existing window.
     explicit Combo(std::unique_ptr<ControlPeer> peer);
 

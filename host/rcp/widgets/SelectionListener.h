@@ -14,14 +14,17 @@ struct SelectionEvent {
     int detail = 0;
 };
 
-// Receives the user's clicks on buttons and choices in combos. A change made by the
-// program (setSelection, setText, select) reports nothing.
+// Receives the user's clicks on buttons, choices in combos and what the user types in
+// a combo's edit field. A change made by the program (setSelection, setText, select)
+// reports nothing.
 class CORVID_API SelectionListener : public virtual sof::framework::IObject {
 public:
     // A button was clicked, or another item was chosen in a combo's list.
     virtual void widgetSelected(SelectionEvent& event) = 0;
     // Enter was pressed in a combo's edit field.
     virtual void widgetDefaultSelected(SelectionEvent& event) = 0;
+    // The user changed the text of a combo's edit field (each change, as typed).
+    virtual void widgetModified(SelectionEvent&) {}
 };
 
 } // namespace rcp::widgets

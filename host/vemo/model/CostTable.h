@@ -36,6 +36,11 @@ public:
     virtual void SetValue(const std::wstring& value) = 0;
     virtual double GetAmount() const = 0;
     virtual void SetAmount(double amount) = 0;
+    // The amount as the file holds it ("" when never set), and set as decimal text: an
+    // amount computed exactly keeps every cent whatever its size, which a double does
+    // not above 9 × 10^13.
+    virtual std::wstring GetAmountText() const = 0;
+    virtual void SetAmountText(const std::wstring& amount) = 0;
     virtual int GetFlag() const = 0;
     virtual void SetFlag(int flag) = 0;
     // A row that closes a group: the search for an enclosing total stops at it.

@@ -73,14 +73,16 @@ public:
 
 // What a bill item's price is made of, per unit of its quantity: the composite unit
 // price (综合单价) and its parts at the quota's price level (定额基价). The owner-supplied
-// material is the value of the materials the owner supplies for the item; it is part of
-// the unit price only when the project counts it in (甲供材料计入综合单价 = 是).
+// parts are the value of the materials and of the equipment the owner supplies for the
+// item; they are part of the unit price only when the project counts them in
+// (甲供材料计入综合单价 = 是).
 enum class BillPrice {
-    Unit,          // 综合单价
-    Labour,        // 人工费
-    Material,      // 材料费 (the contractor's own materials)
-    Machinery,     // 机械费
-    OwnerSupplied, // 甲供材料费
+    Unit,           // 综合单价
+    Labour,         // 人工费
+    Material,       // 材料费 (the contractor's own materials)
+    Machinery,      // 机械费
+    OwnerSupplied,  // 甲供材料费 (materials the owner supplies)
+    OwnerEquipment, // 甲供设备费 (equipment the owner supplies)
 };
 
 // A bill item (清单项) of a layer node.
@@ -90,6 +92,9 @@ public:
     virtual void SetUnit(const std::wstring& unit) = 0;
     virtual double GetQuantity() const = 0;
     virtual void SetQuantity(double quantity) = 0;
+    // The quantity as the file holds it, "" when it was never set: a calculation reads
+    // it exactly and can tell a number from text that is none ("NaN", "1,5").
+    virtual std::wstring GetQuantityText() const = 0;
     // The fee analysis type name the item is priced with; "" when it has none.
     virtual std::wstring GetTypeText() const = 0;
     virtual void SetTypeText(const std::wstring& text) = 0;
@@ -100,6 +105,8 @@ public:
     // price is set (also to 0); ClearPrices makes it unpriced again.
     virtual double GetPrice(BillPrice part) const = 0;
     virtual void SetPrice(BillPrice part, double value) = 0;
+    // A price as the file holds it, "" when it was never set.
+    virtual std::wstring GetPriceText(BillPrice part) const = 0;
     virtual bool IsPriced() const = 0;
     virtual void ClearPrices() = 0;
 

@@ -148,4 +148,16 @@ int Combo::getDroppedWidth() const
     return m_droppedWidth;
 }
 
+void Combo::setExplicitChoice(bool explicitChoice)
+{
+    if (QComboBox* combo = ComboOf(this))
+        combo->setProperty(corvid::gui::kExplicitChoiceProperty, explicitChoice);
+}
+
+bool Combo::getExplicitChoice() const
+{
+    QComboBox* combo = ComboOf(this);
+    return combo && combo->property(corvid::gui::kExplicitChoiceProperty).toBool();
+}
+
 } // namespace rcp::widgets

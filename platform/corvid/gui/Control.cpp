@@ -228,17 +228,20 @@ std::wstring Control::getThemeClass() const
 
 namespace {
 
-void Notify(Control* control, bool defaultSelection)
+enum class Heard { Selected, DefaultSelected, Modified };
+
+void Notify(Control* control, Heard heard)
 {
     // A listener may add or remove listeners; work on a copy.
     std::vector<tessel::share_ptr<SelectionListener>> listeners = control->peer()->listeners;
     for (const auto& listener : listeners) {
         SelectionEvent event;
         event.widget = control;
-        if (defaultSelection)
-            listener->widgetDefaultSelected(event);
-        else
-            listener->widgetSelected(event);
+        switch (heard) {
+        case Heard::Selected: listener->widgetSelected(event); break;
+        case Heard::DefaultSelected: listener->widgetDefaultSelected(event); break;
+        case Heard::Modified: listener->widgetModified(event); break;
+        }
     }
 }
 
@@ -257,14 +260,21 @@ void Control::addSelectionListener(const tessel::share_ptr<SelectionListener>& l
     Control* self = this;
     auto& connections = m_peer->connections;
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
-        connections.push_back(QObject::connect(combo, &QComboBox::activated, [self](int) { Notify(self, false); }));
-        if (combo->lineEdit())
+        connections.push_back(
+            QObject::connect(combo, &QComboBox::activated, [self](int) { Notify(self, Heard::Selected); }));
+        if (combo->lineEdit()) {
             connections.push_back(QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed,
-                                                   [self] { Notify(self, true); }));
+                                                   [self] { Notify(self, Heard::DefaultSelected); }));
+            // textEdited: what the user types, not what the program sets.
+            connections.push_back(QObject::connect(combo->lineEdit(), &QLineEdit::textEdited,
+                                                   [self](const QString&) { Notify(self, Heard::Modified); }));
+        }
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        connections.push_back(QObject::connect(button, &QAbstractButton::clicked, [self] { Notify(self, false); }));
+        connections.push_back(
+            QObject::connect(button, &QAbstractButton::clicked, [self] { Notify(self, Heard::Selected); }));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        connections.push_back(QObject::connect(edit, &QLineEdit::returnPressed, [self] { Notify(self, true); }));
+        connections.push_back(
+            QObject::connect(edit, &QLineEdit::returnPressed, [self] { Notify(self, Heard::DefaultSelected); }));
     }
 }
 

@@ -26,6 +26,9 @@ inline std::wstring W(const QString& text)
     return text.toStdWString();
 }
 
+// The widget property of a combo whose choice only the user makes (Combo::setExplicitChoice).
+inline constexpr const char* kExplicitChoiceProperty = "qx.explicitChoice";
+
 // True on the thread of the QApplication (false when there is none).
 bool IsGuiThread();
 // Stops the program with a message when called off the user-interface thread.

@@ -136,13 +136,30 @@ void WizardDriver::pick(QComboBox* list, int index)
     emit list->activated(index);
 }
 
+bool WizardDriver::type(QComboBox* list, const std::wstring& text)
+{
+    if (!list || !list->isEditable() || !list->lineEdit())
+        return false;
+    list->lineEdit()->setText(Q(text));
+    emit list->lineEdit()->textEdited(Q(text));
+    return true;
+}
+
+bool WizardDriver::isExplicitChoice(QComboBox* list)
+{
+    return list && list->property(gui::kExplicitChoiceProperty).toBool();
+}
+
 void WizardDriver::chooseFirstWhereEmpty()
 {
     for (int guard = 0; guard < 64; ++guard) {
         QComboBox* empty = nullptr;
-        for (const LabelledList& entry : lists())
-            if (!empty && entry.list->isEnabled() && entry.list->count() > 0 && entry.list->currentIndex() < 0)
-                empty = entry.list;
+        for (const LabelledList& entry : lists()) {
+            QComboBox* list = entry.list;
+            const bool unchosen = list->isEditable() ? list->currentText().isEmpty() : list->currentIndex() < 0;
+            if (!empty && list->isEnabled() && list->count() > 0 && unchosen && !isExplicitChoice(list))
+                empty = list;
+        }
         if (!empty)
             return;
         pick(empty, 0);

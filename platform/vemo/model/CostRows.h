@@ -30,6 +30,8 @@ public:
     void SetValue(const std::wstring& value) override { SetWAttr(names::Value(), value); }
     double GetAmount() const override { return NumAttr(names::Amount(), 0.0); }
     void SetAmount(double amount) override { SetNumAttr(names::Amount(), amount); }
+    std::wstring GetAmountText() const override { return WAttr(names::Amount()); }
+    void SetAmountText(const std::wstring& amount) override { SetWAttr(names::Amount(), amount); }
     int GetFlag() const override { return IntAttr(names::Flag(), 0); }
     void SetFlag(int flag) override { SetIntAttr(names::Flag(), flag); }
     bool IsTotalStop() const override { return BoolAttr(names::TotalStop()); }

@@ -47,6 +47,7 @@ Name PriceName(VemoProjectLib::BillPrice part)
     case VemoProjectLib::BillPrice::Material: return names::MaterialPrice();
     case VemoProjectLib::BillPrice::Machinery: return names::MachinePrice();
     case VemoProjectLib::BillPrice::OwnerSupplied: return names::OwnerPrice();
+    case VemoProjectLib::BillPrice::OwnerEquipment: return names::OwnerEquipmentPrice();
     }
     return nullptr;
 }
@@ -112,10 +113,16 @@ void CBillItem::SetPrice(VemoProjectLib::BillPrice part, double value)
         SetNumAttr(name, value);
 }
 
+std::wstring CBillItem::GetPriceText(VemoProjectLib::BillPrice part) const
+{
+    Name name = PriceName(part);
+    return name ? WAttr(name) : std::wstring();
+}
+
 void CBillItem::ClearPrices()
 {
     for (Name name : {names::UnitPrice(), names::LabourPrice(), names::MaterialPrice(), names::MachinePrice(),
-                      names::OwnerPrice()})
+                      names::OwnerPrice(), names::OwnerEquipmentPrice()})
         RemoveAttr(name);
 }
 

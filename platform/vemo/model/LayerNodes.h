@@ -84,12 +84,14 @@ public:
     void SetUnit(const std::wstring& unit) override { SetWAttr(names::Unit(), unit); }
     double GetQuantity() const override { return NumAttr(names::Quantity(), 0.0); }
     void SetQuantity(double quantity) override { SetNumAttr(names::Quantity(), quantity); }
+    std::wstring GetQuantityText() const override { return WAttr(names::Quantity()); }
     std::wstring GetTypeText() const override { return WAttr(names::TypeText()); }
     void SetTypeText(const std::wstring& text) override { SetWAttr(names::TypeText(), text); }
     std::wstring GetReference() const override { return WAttr(names::Ref()); }
     void SetReference(const wchar_t* referenceId) override;
     double GetPrice(VemoProjectLib::BillPrice part) const override;
     void SetPrice(VemoProjectLib::BillPrice part, double value) override;
+    std::wstring GetPriceText(VemoProjectLib::BillPrice part) const override;
     bool IsPriced() const override { return FindAttr(names::UnitPrice()) != nullptr; }
     void ClearPrices() override;
     VemoProjectLib::IBillContRecord* AddContRecord() override;

@@ -321,8 +321,11 @@ std::string FormatNumber(double value)
         return "0";
     if (value == 0.0)
         return "0";
-    char buffer[64];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Fixed notation, never an exponent ("500000", not "5e+05"): a person and every
+    // reader of the file read it as the number it is. The shortest such text still
+    // reads back as the same double; 1e308 needs 309 digits.
+    char buffer[400];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (ec != std::errc())
         return "0";
     return std::string(buffer, ptr);

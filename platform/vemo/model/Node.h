@@ -121,7 +121,8 @@ std::unique_ptr<CNode> CreateNode(std::string_view name);
 using NodeMaker = std::unique_ptr<CNode> (*)(Name name);
 NodeMaker FindNodeMaker(Name name);
 
-// Number to text: the shortest text that reads back to the same double.
+// Number to text: the shortest plain decimal text (no exponent) that reads back to the
+// same double.
 std::string FormatNumber(double value);
 // Text to number, "" or unreadable gives defaultValue.
 double ParseNumber(const std::string& text, double defaultValue);

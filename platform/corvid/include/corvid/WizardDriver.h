@@ -62,9 +62,15 @@ public:
     static int findItem(QComboBox* list, const std::wstring& value);
     // Chooses the item as the user does, so that the page hears the pick.
     static void pick(QComboBox* list, int index);
+    // Types the text into an editable list's field as the user does, so that the page
+    // hears it; false for a drop-down list, which takes only its items.
+    static bool type(QComboBox* list, const std::wstring& text);
+    // True for a list whose choice only the user makes (Combo::setExplicitChoice).
+    static bool isExplicitChoice(QComboBox* list);
     // A list the current page left without a choice (nothing remembered yet) gets its
     // first item, picked as a user picks it, in the page's order, until none is left:
-    // a pick may refill the lists after it.
+    // a pick may refill the lists after it. An editable list with a text of its own
+    // keeps it, and a list whose choice only the user makes stays empty.
     void chooseFirstWhereEmpty();
     // The list among these whose choice the page writes under the settings key (a key
     // of the project rather than the label's text, "工程类别" for "项目划分"): each list
