@@ -284,8 +284,13 @@ protected:
                     bool persistent;
                 };
                 std::vector<Variant> variants = {{0, false}};
+                // The sanitizer tree, three times slower, takes two of the four.
                 if (!kill)
+#ifdef QX_SWEEP_SAMPLE
+                    variants = {{ENOSPC, true}, {EIO, false}};
+#else
                     variants = {{ENOSPC, false}, {ENOSPC, true}, {EIO, false}, {EIO, true}};
+#endif
                 for (const Variant& variant : variants) {
                     const std::string what = std::string(kMoveOperationNames[op]) + " #" + std::to_string(nth) +
                                              (kill ? " killed" : std::string(" ") + ::strerrorname_np(variant.error) +
