@@ -14,14 +14,6 @@ namespace tessel::xml {
 
 namespace {
 
-std::wstring Number(std::size_t n) { return std::to_wstring(n); }
-
-std::wstring AtOffset(std::size_t offset) { return L" at byte offset " + Number(offset); }
-
-} // namespace
-
-namespace {
-
 bool Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring& reason, bool* overBudget)
 {
     doc.reset();
@@ -36,12 +28,7 @@ bool Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::wstring
     detail::ThrowIfOutOfMemory(result);
     if (!result) {
         doc.reset();
-        if (result.status == pugi::status_no_document_element) {
-            reason = L"the document has no document element";
-        } else {
-            const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
-            reason = L"XML parse error" + AtOffset(offset) + L": " + text::FromUtf8(result.description());
-        }
+        reason = detail::ParseErrorReason(result, std::string_view(buffer, size), false);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "LoadBuffer.h"
 #include "Password.h"
 
+#include "vemo/ProjectFileForm.h"
 #include "vemo/ProjectRegistry.h"
 
 #include "vemo/common/FileVersionInfo.h"
@@ -13,6 +14,7 @@
 #include "tessel/AtomicFile.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/HostPath.h"
+#include "tessel/Reasons.h"
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
@@ -45,7 +47,7 @@ std::wstring Today()
 
 std::wstring ErrnoText(int error)
 {
-    return tessel::text::FromUtf8(std::strerror(error));
+    return tessel::text::ErrnoReason(error);
 }
 
 std::wstring NotRegularText(tessel::file::FileKind kind)
@@ -70,6 +72,14 @@ void ReasonFromStart(int fd, std::wstring& reason)
     std::wstring again;
     if (!tessel::xml::LoadChecked(document, std::string_view(buffer.data(), buffer.size()), again))
         reason = std::move(again);
+}
+
+// "3,221,225,472 字节，最多 268,435,456 字节": the size of a file too large to open.
+std::wstring TooLargeText(int fd)
+{
+    struct stat st {};
+    const std::wstring size = ::fstat(fd, &st) == 0 ? std::to_wstring(st.st_size) + L" 字节，" : std::wstring();
+    return size + L"最多 " + std::to_wstring(tessel::xml::kMaxXmlBytes) + L" 字节";
 }
 
 // A text from the file for a message: at most 32 characters.
@@ -240,16 +250,26 @@ bool CBillProject::Load(const std::wstring& path, const std::wstring& password, 
         // tree has taken them over, and the buffer's pages go back as it does.
         CLoadBuffer buffer;
         int error = 0;
-        if (!buffer.Read(lock.Descriptor(), error))
+        if (!buffer.Read(lock.Descriptor(), error)) {
+            if (error == EFBIG)
+                return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + TooLargeText(lock.Descriptor()) + L"）");
             return failEmpty(L"无法读取工程文件：" + path + L"（" + ErrnoText(error) + L"）");
+        }
+        // Before the in-place parse changes the bytes.
+        const std::string_view bytes(buffer.data(), buffer.size());
+        const bool project = StartsAsBillProject(bytes);
+        if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            return failEmpty(L"工程文件已损坏：" + path + L"（文件是空的，没有内容）");
         pugi::xml_document document;
         std::wstring reason;
         bool overBudget = false;
         if (!tessel::xml::ParseCheckedInplace(document, buffer.data(), buffer.size(), reason, &overBudget)) {
             if (overBudget)
-                return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + reason + L"）");
+                return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + tessel::text::ReasonForUser(reason) + L"）");
             ReasonFromStart(lock.Descriptor(), reason);
-            return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
+            // A file that does not even start as a project is no damaged project.
+            return failEmpty((project ? L"工程文件已损坏：" : L"不是工程文件：") + path + L"（" +
+                             tessel::text::ReasonForUser(reason) + L"）");
         }
         // The document element and the version decide whether the file may be opened;
         // the checks of the elements, made while the node tree is built, come first.
@@ -270,7 +290,7 @@ bool CBillProject::Load(const std::wstring& path, const std::wstring& password, 
         if (!tree) {
             reason = L"an element fails the checks";
             ReasonFromStart(lock.Descriptor(), reason);
-            return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
+            return failEmpty(L"工程文件已损坏：" + path + L"（" + tessel::text::ReasonForUser(reason) + L"）");
         }
         if (!refusal.empty())
             return failEmpty(refusal);
@@ -402,7 +422,7 @@ bool CBillProject::Write(const std::wstring& path)
         if (outcome == tessel::file::LockedWrite::TargetExists)
             continue;
         if (outcome == tessel::file::LockedWrite::Failed)
-            return Fail(L"保存工程失败：" + target + L"（" + reason + L"）");
+            return Fail(L"保存工程失败：" + target + L"（" + tessel::text::ReasonForUser(reason) + L"）");
         written = true;
     }
     if (!written)
