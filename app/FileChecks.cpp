@@ -1,6 +1,8 @@
 #include "FileChecks.h"
 
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
+#include "vemo/ProjectFileForm.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,13 +29,8 @@ std::wstring FolderReason(int error)
     case ENAMETOOLONG: return L"名称过长";
     case ENOENT: return L"上一级不存在，或不允许在其中创建文件夹";
     case ELOOP: return L"路径中的符号链接太多或成环";
-    default: return L"系统拒绝创建";
+    default: return L"系统拒绝创建（" + tessel::text::ErrnoReason(error) + L"）";
     }
-}
-
-std::wstring SystemText(int error)
-{
-    return tessel::text::FromUtf8(std::strerror(error)) + L" (errno " + std::to_wstring(error) + L")";
 }
 
 } // namespace
@@ -61,8 +58,7 @@ bool MakeFolders(const std::string& folder, std::wstring& problem, std::vector<s
                     made->push_back(part);
             } else if (errno != EEXIST) {
                 const int error = errno;
-                problem = L"无法创建文件夹 " + tessel::text::FromUtf8(folder) + L"：" + FolderReason(error) + L"（" +
-                          SystemText(error) + L"）";
+                problem = L"无法创建文件夹 " + tessel::text::FromUtf8(folder) + L"：" + FolderReason(error);
                 return false;
             }
         }
@@ -85,30 +81,12 @@ bool LooksLikeProjectFile(const std::string& path)
     struct stat st {};
     std::string head;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        head.resize(64 * 1024);
+        head.resize(vemo::kProjectHeadBytes);
         const ssize_t n = ::read(fd, head.data(), head.size());
         head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
     ::close(fd);
-    std::size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (true) {
-        at = head.find_first_not_of(" \t\r\n", at);
-        if (at == std::string::npos || head[at] != '<')
-            return false;
-        const char* end = head.compare(at, 2, "<?") == 0      ? "?>"
-                          : head.compare(at, 4, "<!--") == 0 ? "-->"
-                          : head.compare(at, 2, "<!") == 0   ? ">"
-                                                             : nullptr;
-        if (!end)
-            break;
-        const std::size_t close = head.find(end, at + 2);
-        if (close == std::string::npos)
-            return false;
-        at = close + std::strlen(end);
-    }
-    const std::string root = "<BillProject";
-    return head.compare(at, root.size(), root) == 0 && at + root.size() < head.size() &&
-           std::strchr(" \t\r\n/>", head[at + root.size()]) != nullptr;
+    return vemo::StartsAsBillProject(head);
 }
 
 } // namespace qxhost

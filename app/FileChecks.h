@@ -9,8 +9,8 @@
 namespace qxhost {
 
 // The folder and its missing parents (mode 0777 & ~umask). False with the sentence
-// that names the folder and the reason, in Chinese with the system's text after it:
-// "无法创建文件夹 /proc/nope：不允许在此处创建（No such file or directory (errno 2)）".
+// that names the folder and the reason, in Chinese:
+// "无法创建文件夹 /proc/nope：上一级不存在，或不允许在其中创建文件夹".
 // Each folder it made is added to *made when given.
 bool MakeFolders(const std::string& folder, std::wstring& problem, std::vector<std::string>* made = nullptr);
 

@@ -8,6 +8,7 @@
 #include "qxservices/UserTemplates.h"
 #include "services/ILoadNewWizardService.h"
 #include "tessel/Log.h"
+#include "tessel/Reasons.h"
 #include "tessel/ScratchFolders.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
@@ -84,13 +85,14 @@ bool HostSession::StartHostServices(std::wstring& error)
         if (const int removed = tessel::file::RemoveLeftovers(folder); removed > 0)
             tessel::commkit::CBLog::WriteLog(0, L"已删除此前中断的运行留下的 " + std::to_wstring(removed) + L" 个临时文件：" +
                                                     tessel::text::FromUtf8(folder));
-    std::wstring reason;
-    // A configuration that could not be read is never written back over.
-    m_servicesStarted = qxservices::RegisterHostServices(corvid::BundleContext::Host(), reason);
-    if (!m_servicesStarted) {
-        const std::string file = corvid::HostPaths::UserConfigFile();
-        error = L"无法读取用户配置 " + tessel::text::FromUtf8(file) + L"（" + NativePaths(reason, {file}) + L"）";
-    }
+    // Whatever the configuration is, the command goes on; the user hears once what was
+    // done with a file that could not be used as it is.
+    std::wstring note;
+    m_servicesStarted = qxservices::RegisterHostServices(corvid::BundleContext::Host(), note);
+    if (!note.empty())
+        Warn(NativePaths(note, {corvid::HostPaths::UserConfigFile()}));
+    if (!m_servicesStarted)
+        error = L"主机服务未能注册";
     // Without its templates the user still has the standard entries; the reason is logged.
     std::wstring seedError;
     if (!qxservices::SeedUserTemplates(seedError))
@@ -159,7 +161,7 @@ bool HostSession::Stop()
         std::wstring reason;
         if (!qxservices::SaveHostServices(corvid::BundleContext::Host(), reason)) {
             const std::string file = corvid::HostPaths::UserConfigFile();
-            Fail(L"无法保存用户配置 " + tessel::text::FromUtf8(file), NativePaths(reason, {file}));
+            Fail(L"无法保存用户配置 " + tessel::text::FromUtf8(file), NativePaths(tessel::text::ReasonForUser(reason), {file}));
             return false;
         }
     }

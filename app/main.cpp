@@ -11,12 +11,14 @@
 #include "corvid/HostPaths.h"
 #include "corvid/OldLayout.h"
 #include "tessel/LogSink.h"
+#include "tessel/PrivateFolder.h"
 #include "tessel/Utf8.h"
 
 #include <QApplication>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -209,13 +211,15 @@ void ReportMovedFiles(const corvid::MovedFiles& files)
 {
     if (files.moved.empty() && files.left.empty())
         return;
-    Warn(L"用户文件现在按 XDG 目录存放，旧版位置的文件已移到新位置（只移动这一次）：");
+    Warn(L"用户文件现在按 XDG 目录存放，旧版位置的文件移到新位置：");
     for (const auto& [from, to] : files.moved)
         Warn(L"  " + tessel::text::FromUtf8(from) + L" → " + tessel::text::FromUtf8(to));
     for (const auto& [path, reason] : files.left)
         Warn(L"  未移动：" + tessel::text::FromUtf8(path) + L"（" + reason + L"）");
     if (!files.note.empty())
         Warn(L"（这份清单也记在 " + tessel::text::FromUtf8(files.note) + L"）");
+    else if (!files.left.empty())
+        Warn(L"（没有移动的文件在下次启动时再移动）");
 }
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -302,9 +306,23 @@ int Main(int argc, char** argv)
     if (verbosity.verbose)
         tessel::log::SetDebug(true);
     corvid::HostPaths::Configure(home, user);
+    // The log's folder made private, or why nothing is logged.
+    if (const std::wstring note = tessel::log::LogFileNote(); !note.empty())
+        Warn(note);
     // A user of the single-folder layout of earlier versions finds their files where
     // they belong now, once.
     ReportMovedFiles(corvid::MoveOldLayout());
+    // The folders of working copies are the user's alone: nobody else can put a link or
+    // a file where a working copy of the user's project goes.
+    if (command->needsModule)
+        for (const auto& [folder, what] : {std::pair{corvid::HostPaths::TempFolder(), L"临时文件夹"},
+                                           std::pair{corvid::HostPaths::ShareDataFolder(), L"共享数据文件夹"}}) {
+            const tessel::file::FolderState state = tessel::file::PreparePrivateFolder(folder, what);
+            if (state.check == tessel::file::FolderState::Check::Refused)
+                return Fail(state.message);
+            if (state.check == tessel::file::FolderState::Check::MadePrivate)
+                Warn(state.message);
+        }
 
     int result = ExitOk;
     {
@@ -338,8 +356,16 @@ int Main(int argc, char** argv)
     // Services registered by plug-ins run plug-in code in their destructors: release
     // them while everything is still alive.
     corvid::BundleContext::Host().clear();
-    if (verbosity.verbose)
-        std::cerr << "qxhost: 日志文件：" << Printable(corvid::HostPaths::LogFile()) << "\n";
+    // Only a log that was written is named.
+    if (verbosity.verbose) {
+        if (tessel::log::LogWritable())
+            std::cerr << "qxhost: 日志文件：" << Printable(tessel::log::GetLogFile()) << "\n";
+        else
+            std::cerr << "qxhost: 没有写日志："
+                      << Printable(tessel::text::ToUtf8(tessel::log::LogFileNote().empty() ? L"日志文件无法打开"
+                                                                                            : tessel::log::LogFileNote()))
+                      << "\n";
+    }
     return result;
 }
 
@@ -347,6 +373,11 @@ int Main(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A reader that went away (qxhost … | head) and the file size limit (ulimit -f) end
+    // a write with an error the command reports (EPIPE, EFBIG: "文件太大"), never the
+    // process with a signal and no word.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     // Running out of memory anywhere is a failure with one line, never an abort.
     try {
         return qxhost::Main(argc, argv);

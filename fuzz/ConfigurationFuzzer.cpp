@@ -16,7 +16,8 @@
 //     name under item 110;
 //   - a refusal says why (a documented message), and no working copy is left;
 //   - a user configuration that is read writes back to a file that reads the same; one
-//     that is refused is left as it was, with a copy of it kept beside it.
+//     that is refused is left as it was by the reader, and a session that starts with it
+//     sets it aside whole as "userconfig.damaged.xml" and starts from the defaults.
 
 #include "FuzzSupport.h"
 
@@ -138,7 +139,8 @@ void CheckImportAttributes(Creation& creation)
     std::wstring error;
     const bool read = creation.creation.ImportBoqOptions(tessel::path::FromPosix(Install().bill), error);
     if (!read) {
-        if (error != L"加载工程量清单工程属性配置失败。" && error != L"打开清单工程失败。")
+        // The refusal names the file and why on a line of its own.
+        if (error.rfind(L"加载工程量清单工程属性配置失败。\n", 0) != 0 && error != L"打开清单工程失败。")
             qxfuzz::Finding("a refused import attribute file says why", qxfuzz::Around(tessel::text::ToUtf8(error), 0));
         return;
     }
@@ -217,14 +219,16 @@ void UserConfiguration(const std::string& bytes)
         std::string now;
         if (!qxfuzz::ReadFile(file, now) || now != bytes)
             qxfuzz::Finding("a refused user configuration is left as it was", "it changed");
-        bool copied = false;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            std::string copy;
-            copied = copied || (entry.path().filename().string().rfind("userconfig.unreadable-", 0) == 0 &&
-                                qxfuzz::ReadFile(entry.path().string(), copy) && copy == bytes);
-        }
-        if (!copied)
-            qxfuzz::Finding("a refused user configuration is kept as a copy", "no copy beside it");
+        // A session that starts with it sets it aside whole, under one name, and goes on.
+        qxservices::UserConfigData defaults;
+        const qxservices::UserConfigStart start = qxservices::OpenUserConfig(file, defaults);
+        std::string aside;
+        if (start.state != qxservices::UserConfigStart::State::SetAside || !start.writable ||
+            !qxfuzz::ReadFile(folder + "/userconfig.damaged.xml", aside) || aside != bytes || fs::exists(file))
+            qxfuzz::Finding("a damaged user configuration is set aside whole", tessel::text::ToUtf8(start.message));
+        if (!(defaults == qxservices::UserConfigData()) || start.message.empty())
+            qxfuzz::Finding("a session with a damaged configuration starts from the defaults and says so",
+                            tessel::text::ToUtf8(start.message));
         return;
     }
     if (!qxservices::WriteUserConfig(file, data, error))

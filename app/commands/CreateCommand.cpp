@@ -6,12 +6,15 @@
 #include "../FileChecks.h"
 #include "../GuiApplication.h"
 #include "../HostSession.h"
+#include "../ImportCheck.h"
 #include "../UserText.h"
 
 #include "corvid/BundleContext.h"
+#include "corvid/ProjectNames.h"
 #include "services/ICreateBillProjectService.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/HostPath.h"
+#include "tessel/Log.h"
 #include "tessel/Utf8.h"
 #include "tessel/Xml.h"
 
@@ -243,20 +246,31 @@ int RunCreate(CommandArgs& args)
     const std::wstring boqFile = ResolvedBoqFile(request.requestFile, written);
     if (boqFile != written)
         text = WithValue(text, L"工程量清单文件", boqFile);
-    // Only a path where nothing is gives the plain creation; the module refuses anything
-    // else that is not a regular file.
-    using tessel::commkit::CFileToolkit;
-    if ((stage == L"工程量清单导招标" || stage == L"工程量清单导投标") && !CFileToolkit::FileExist(boqFile) &&
-        CFileToolkit::GetNotFileKindText(boqFile).empty())
-        Warn(L"工程量清单文件不存在，按模板新建工程：" + W(Native(boqFile)));
+    // The bill an import stage names is checked as the new-project wizard checks it,
+    // before the module runs: the same refusals, each with its real reason.
+    if (stage == L"工程量清单导招标" || stage == L"工程量清单导投标") {
+        if (boqFile.empty())
+            return Fail(L"新建请求的阶段是" + stage + L"，但没有给出要导入的工程量清单文件（“工程量清单文件”）");
+        ImportExpectation expected;
+        expected.nature = RequestValue(text, L"工程性质");
+        expected.profession = RequestValue(text, L"专业类型");
+        if (expected.profession.empty())
+            expected.profession = RequestProfession(RequestValue(text, L"插件名称"), RequestValue(text, L"TemplatePath"));
+        if (const std::wstring problem = ImportBillProblem(Native(boqFile), expected); !problem.empty())
+            return Fail(problem);
+    }
 
     // The target's folder is made here, so that one that cannot be made says why; a
     // failed creation leaves none of the folders it made.
     MadeFolders made;
     const std::string target = request.target ? *request.target : Native(RequestValue(text, L"工程文件路径"));
-    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0)
+    if (const std::size_t slash = target.rfind('/'); slash != std::string::npos && slash > 0) {
         if (std::wstring folderProblem; !MakeFolders(target.substr(0, slash), folderProblem, made.list()))
             return Fail(folderProblem);
+        // A folder where nothing can be made is refused before the creation, with its reason.
+        if (const std::wstring unwritable = corvid::ProjectFolderProblem(target.substr(0, slash)); !unwritable.empty())
+            return Fail(unwritable);
+    }
 
     auto service = tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
         corvid::BundleContext::Host().getService(L"QD_新建清单工程服务"));
@@ -273,7 +287,9 @@ int RunCreate(CommandArgs& args)
             created = service->CreateProject(text);
         }
     } catch (const std::exception& exception) {
-        return Fail(L"新建工程时发生异常，未新建工程", W(exception.what()));
+        // The library's own words go to the log; the user reads what happened.
+        tessel::commkit::CBLog::WriteLog(1, L"新建工程时发生异常：" + W(exception.what()));
+        return Fail(L"新建工程时发生异常，未新建工程（原因已记入日志）");
     } catch (...) {
         return Fail(L"新建工程时发生异常，未新建工程");
     }

@@ -11,6 +11,7 @@
 #include "../FileChecks.h"
 #include "../GuiApplication.h"
 #include "../HostSession.h"
+#include "../ImportCheck.h"
 #include "../UserText.h"
 
 #include "corvid/GuiEnvironment.h"
@@ -61,6 +62,9 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
     std::string folder = StartingFolder(request.dir, store);
     if (folder.empty()) {
         // The user's project folder ("用户工程目录", docs/host-folders.md), made when missing.
+        if (corvid::HostPaths::User().empty())
+            if (const std::wstring problem = corvid::HostPaths::DocumentsFolderProblem(); !problem.empty())
+                Warn(problem);
         folder = corvid::HostPaths::ProjectFolder();
         if (std::wstring problem; !MakeFolders(folder, problem))
             return Fail(problem);
@@ -89,10 +93,10 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
             folder.pop_back();
         store->SetValue(RememberedFolderKey, tessel::path::FromPosix(folder + "/"));
     }
-    if (const int printed = PrintCreated(created); printed != ExitOk)
-        return printed;
+    // The message is shown whether or not the path could be printed (a closed pipe).
+    const int printed = PrintCreated(created);
     ShowCreated(created);
-    return ExitOk;
+    return printed;
 }
 
 int RunNew(CommandArgs& args)
@@ -129,6 +133,9 @@ int RunNew(CommandArgs& args)
     if (std::wstring problem = ProjectNameProblem(W(request.name)); !problem.empty())
         return Misuse(problem);
     // Without --dir the project goes into the user's project folder (docs/host-folders.md).
+    if (request.dir.empty() && corvid::HostPaths::User().empty())
+        if (const std::wstring problem = corvid::HostPaths::DocumentsFolderProblem(); !problem.empty())
+            Warn(problem);
     const std::string typedFolder = request.dir.empty() ? corvid::HostPaths::ProjectFolder() : request.dir;
     const std::string folder = Absolute(typedFolder);
     std::string typedTarget = typedFolder + (typedFolder.back() == '/' ? "" : "/") + request.name;
@@ -140,16 +147,23 @@ int RunNew(CommandArgs& args)
     struct stat st {};
     if (!request.force && ::lstat(typedTarget.c_str(), &st) == 0)
         return Fail(ExistsSentence(typedTarget));
-    if (request.import && (::stat(request.import->c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
-        return Fail(L"要导入的工程量清单文件不存在或不是文件：" + W(*request.import));
-    if (request.import && !LooksLikeProjectFile(*request.import))
-        return Fail(L"不是工程文件：" + W(*request.import) + L"（要导入的应是工程量清单工程）");
+    // The file itself (there, a file, not too large, a project that opens); the wizard's
+    // own check decides on its kind, version, profession and password.
+    if (request.import) {
+        ImportExpectation fileOnly;
+        fileOnly.fileOnly = true;
+        if (const std::wstring problem = ImportBillProblem(*request.import, fileOnly); !problem.empty())
+            return Fail(problem);
+    }
     // The folders are made as the user named them; those a failed run leaves empty go again.
     MadeFolders made;
     std::wstring problem;
     if (!MakeFolders(folder, problem, made.list()) ||
         (request.screenshots && !MakeFolders(*request.screenshots, problem, made.list())))
         return Fail(problem);
+    // A folder where nothing can be made is refused before the wizard, not at its end.
+    if (std::wstring unwritable = corvid::ProjectFolderProblem(folder); !unwritable.empty())
+        return Fail(unwritable);
 
     std::optional<std::wstring> password;
     if (request.password && *request.password == "-") {
@@ -212,13 +226,12 @@ int RunNew(CommandArgs& args)
         return Fail(L"向导已完成，但没有新建工程文件：" + W(tessel::path::ToPosix(created)));
     const bool asTyped = created == tessel::path::FromPosix(Absolute(typedTarget));
     made.keep();
-    if (const int printed = PrintCreated(asTyped ? typedTarget : tessel::path::ToPosix(created)); printed != ExitOk)
-        return printed;
+    const int printed = PrintCreated(asTyped ? typedTarget : tessel::path::ToPosix(created));
     if (request.gui)
         ShowCreated(tessel::path::ToPosix(created));
     else
         WarnOfCreated(tessel::path::ToPosix(created));
-    return ExitOk;
+    return printed;
 }
 
 } // namespace

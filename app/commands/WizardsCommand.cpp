@@ -4,6 +4,8 @@
 #include "../Command.h"
 #include "../HostSession.h"
 #include "../UserText.h"
+
+#include "corvid/HostPaths.h"
 #include "ProjectView.h"
 
 #include "corvid/NewProjectDialog.h"
@@ -34,6 +36,9 @@ int CheckWizards(const std::vector<std::string>& words)
 int RunWizards(CommandArgs& args)
 {
     const bool json = !args.words.empty();
+    // The user's templates the module cannot list, named so that the user can rename them.
+    for (const std::string& name : corvid::HostPaths::UnlistableUserTemplates())
+        Warn(L"用户工程模板的文件名含有反斜杠或不是 UTF-8 的字节，无法列出，请改名：" + W(name));
     const auto descriptors = rcp::WorkbenchPlugin::getDefault()->getWizardRegistry()->getWizards();
     if (json) {
         inspect::Value list = inspect::Value::Array();

@@ -51,11 +51,16 @@ public:
     // a copy that succeeded.
     static std::wstring GetLastErrorText();
     // The calling thread's first failure since the last call to open a file for reading
-    // that is there (for any reason but its absence) or to read it, by any file helper,
-    // XML document or project of the host: "<path>: <reason>" in English; "" when there
-    // was none. Reading it clears it. A caller that takes a missing file for "nothing to
-    // read" asks, so that a file it could not read is never taken for a missing one.
+    // that is there (for any reason but its absence), to read it, or to use what it holds
+    // (an XML or data file that does not parse, a rule file a lookup needed that could not
+    // be read), by any file helper, XML document, data stream, project or host service:
+    // "<path>：<reason>" in Chinese, for the user; "" when there was none. Reading it
+    // clears it. A caller that takes a missing file for "nothing to read" asks, so that a
+    // file it could not read or use is never taken for a missing one.
     static std::wstring TakeReadError();
+    // Why the calling thread's last failed CopyFile or MoveFile failed, as a Chinese phrase for the
+    // user ("磁盘空间已满", "目标文件正被另一程序使用"); "" after a copy that succeeded.
+    static std::wstring GetLastErrorReason();
     // Removes a file (not a folder); a symbolic link is removed itself.
     static bool DeleteFile(const std::wstring& path);
     // Creates the folder and its missing parents; true when it exists afterwards.

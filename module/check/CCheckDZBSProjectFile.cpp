@@ -92,7 +92,7 @@ bool CCheckDZBSProjectFile::CheckProjectFile(std::wstring path, std::wstring& er
     const std::wstring copyPath = shareFolder.empty() ? std::wstring() : common::MakeWorkingCopyPath(shareFolder);
     common::FileRemover removeCopy(copyPath);
     if (copyPath.empty() || !CFileToolkit::CopyFile(path, copyPath, true)) {
-        error = L"拷贝临时文件时发生错误。";
+        error = common::WithCopyReason(L"拷贝临时文件时发生错误。");
         return false;
     }
 

@@ -35,6 +35,12 @@ void ShowWarning(const std::wstring& title, const std::wstring& text, int style)
     box.open();
 }
 
+std::wstring WithCopyReason(const std::wstring& message)
+{
+    const std::wstring reason = tessel::commkit::CFileToolkit::GetLastErrorReason();
+    return reason.empty() ? message : message + L"（" + reason + L"）";
+}
+
 bool Recalculate(VemoProjectLib::IBillProject* project, const std::wstring& label)
 {
     CServiceLocator* locator = Locator();

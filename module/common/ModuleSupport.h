@@ -32,6 +32,10 @@ inline constexpr int WarningStyle = rcp::widgets::YES | rcp::widgets::OK | rcp::
 // no display); waits until it is closed. The answer is not used.
 void ShowWarning(const std::wstring& title, const std::wstring& text, int style = WarningStyle);
 
+// The message of a failed CopyFile with the reason the host gives after it
+// ("拷贝临时文件时发生错误。（磁盘空间已满）"); the message alone when it gives none.
+std::wstring WithCopyReason(const std::wstring& message);
+
 // Recalculates the open project through the host's calculation service
 // ("ProjectCalcServiceName"), when the host has one. False when the calculation did not
 // complete (the project's amounts are then as they were), which is logged under the

@@ -62,8 +62,13 @@ public:
     // Working copy, properties, template data, coefficients, recalculation, copy to the
     // target. False after showing the reason; the target is then untouched. A project
     // created without some of the template files its settings name (missing) is a
-    // success that says so, in one warning naming them.
+    // success that says so, in one warning naming them. One that is there but could not
+    // be read or used (damaged) fails the creation, naming it.
     bool BuildProjectFile();
+    // True, after showing the read failure and the file it names, when a file of the
+    // installation that is there could not be read or used since the creation began
+    // (CFileToolkit::TakeReadError).
+    bool ReadErrorStops() const;
     // Fills the opened working copy from the template data, updates its cost tables,
     // line features and coefficients, recalculates it and saves it. False with the
     // reason in error.

@@ -576,13 +576,21 @@ void CTBUpdateDZBSProject::LoadOtherTenderRates()
     common::ReplaceAll(name, L"组价方式", pricingWord);
     const std::wstring division = CPluginToolkit::GetPluginPath(system + name, plugin);
 
+    // A missing template is what a missing template file is everywhere: the creation
+    // goes on without it and says so.
+    if (!CFileToolkit::FileExist(division) && CFileToolkit::GetNotFileKindText(division).empty()) {
+        CBLog::WriteLog(0, division + L"文件不存在！");
+        m_missing.push_back(division);
+        return;
+    }
     KoCommonLib::CFileDataReadStream stream;
     KoCommonLib::CXmdxDocumentReader reader;
-    stream.Open(division);
+    const bool opened = stream.Open(division);
     reader.Read(stream);
     const tessel::access::CXmlElement root = reader.GetRoot();
     if (root.IsNull())
-        throw tessel::Exception(L"无法解析的文件");
+        throw tessel::Exception(L"无法解析的文件：" + division + L"（" +
+                                (opened ? reader.GetLastError() : stream.GetLastError()) + L"）");
     const std::function<void(const tessel::access::CXmlElement&)> walk = [&](const tessel::access::CXmlElement& e) {
         const std::wstring code = e.GetAttribute(L"代码");
         if (!code.empty())

@@ -88,8 +88,10 @@ public:
     // True for a row coded "ZLJE" or "ZGJ" and the rows below one, unless a row on the way
     // up (the row itself included) takes no values or stops the total.
     static bool IsUnderTotal(VemoProjectLib::ICostTableRecord* row);
-    // Reads the other-tender rates once per conversion; throws tessel::Exception
-    // ("无法解析的文件") for an item division template without a root element.
+    // Reads the other-tender rates once per conversion. A missing item division template
+    // leaves the rates as they are and is named in MissingFiles(), as every missing
+    // template file is; one that is there but has no root element throws
+    // tessel::Exception ("无法解析的文件：<path>（<reason>）").
     void LoadOtherTenderRates();
 
     // The imported project while it is open; null before and after.
@@ -100,6 +102,8 @@ public:
     // After a Convert that succeeded: false when the converted project's amounts could
     // not be computed (they are then the bill's and the template's).
     bool Calculated() const { return m_calculated; }
+    // The template files the conversion named that were not there (host paths).
+    const std::vector<std::wstring>& MissingFiles() const { return m_missing; }
 
 private:
     void ApplyPropertyCoefficients();
@@ -118,4 +122,5 @@ private:
     bool m_calculated = true;
     std::unordered_map<std::wstring, std::pair<std::wstring, double>> m_rates;
     bool m_ratesLoaded = false;
+    std::vector<std::wstring> m_missing;
 };

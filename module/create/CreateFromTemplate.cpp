@@ -166,6 +166,10 @@ void CCreateBillProject::PrepareFolders()
 bool CCreateBillProject::BuildProjectFile()
 {
     std::wstring error;
+    // A template configuration or template project that is there but could not be read
+    // leaves no template to resolve: said as what it is, not as a missing template.
+    if (ReadErrorStops())
+        return false;
     if (!CFileToolkit::FileExist(m_templateFile)) {
         CBLog::WriteLog(0, m_templateFile + L"：" + TemplateMissing);
         creation::ShowMessage(TemplateMissing);
@@ -186,8 +190,13 @@ bool CCreateBillProject::BuildProjectFile()
             creation::ShowMessage(error);
             return false;
         case ImportFile::Missing:
-            CBLog::WriteLog(0, L"工程量清单文件不存在，按模板新建工程：" + boqFile);
-            break;
+            // An import of a bill that is not there (gone since it was chosen) is no
+            // creation from the template: nothing is made.
+            error = boqFile.empty() ? std::wstring(L"没有给出要导入的工程量清单文件，未新建工程。")
+                                    : L"要导入的工程量清单文件不存在：" + boqFile + L"，未新建工程。";
+            CBLog::WriteLog(0, error);
+            creation::ShowMessage(error);
+            return false;
         case ImportFile::Usable:
             if (!ImportBoqOptions(boqFile, error)) {
                 creation::ShowMessage(error);
@@ -204,7 +213,7 @@ bool CCreateBillProject::BuildProjectFile()
     if (workingCopy.empty() || !CFileToolkit::CopyFile(m_templateFile, workingCopy, true)) {
         CBLog::WriteLog(0, m_templateFile + L" -> " + workingCopy + L"：" + WorkingCopyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        creation::ShowMessage(WorkingCopyFailed);
+        creation::ShowMessage(common::WithCopyReason(WorkingCopyFailed));
         return false;
     }
 
@@ -226,11 +235,8 @@ bool CCreateBillProject::BuildProjectFile()
 
     // The steps take a missing template or configuration file for "nothing to apply": one
     // that is there but could not be read would leave the project without what it holds.
-    if (const std::wstring readError = CFileToolkit::TakeReadError(); !readError.empty()) {
-        CBLog::WriteLog(0, readError + L"：" + ReadFailed);
-        creation::ShowMessage(ReadFailed);
+    if (ReadErrorStops())
         return false;
-    }
 
     const std::wstring target = m_settings->get(L"工程文件路径");
     const std::wstring targetFolder = CFileToolkit::GetFileDirectory(target);
@@ -238,8 +244,14 @@ bool CCreateBillProject::BuildProjectFile()
         CFileToolkit::CreateDirectory(targetFolder);
     // The copy replaces the target atomically and refuses one that an open project holds.
     if (target.empty() || !CFileToolkit::CopyFile(workingCopy, target, true)) {
-        CBLog::WriteLog(0, target + L"：" + TargetFailed + L"（" + CFileToolkit::GetLastErrorText() + L"）");
-        creation::ShowMessage(TargetFailed);
+        const std::wstring technical = CFileToolkit::GetLastErrorText();
+        CBLog::WriteLog(0, target + L"：" + TargetFailed + L"（" + technical + L"）");
+        // A target held by another program is what the fixed sentence says; any other
+        // reason (a full disk, no permission, a folder in the way) is said as it is.
+        const std::wstring reason = CFileToolkit::GetLastErrorReason();
+        const bool inUse = technical.find(L"in use") != std::wstring::npos;
+        creation::ShowMessage(inUse || reason.empty() ? TargetFailed
+                                                      : L"无法保存新建的工程：" + target + L"（" + reason + L"）");
         return false;
     }
     m_settings->put(L"新建工程路径", target);
@@ -247,6 +259,16 @@ bool CCreateBillProject::BuildProjectFile()
         creation::ShowMessage(MissingTemplatesMessage(m_missingTemplates));
     if (m_uncalculated)
         creation::ShowMessage(common::UncalculatedMessage);
+    return true;
+}
+
+bool CCreateBillProject::ReadErrorStops() const
+{
+    const std::wstring readError = CFileToolkit::TakeReadError();
+    if (readError.empty())
+        return false;
+    CBLog::WriteLog(0, readError + L"：" + ReadFailed);
+    creation::ShowMessage(ReadFailed + L"\n" + readError);
     return true;
 }
 
@@ -337,14 +359,16 @@ bool CCreateBillProject::ImportBoqOptions(const std::wstring& boqFile, std::wstr
     // editing, as the conversion opens it, and kept for the conversion.
     std::unique_ptr<ImportedCopy> copy = CopyImported(boqFile);
     if (!copy) {
-        error = L"拷贝工程量清单临时文件时发生错误！";
-        CBLog::WriteLog(0, boqFile + L"：" + error + L"（" + CFileToolkit::GetLastErrorText() + L"）");
+        CBLog::WriteLog(0, boqFile + L"：拷贝工程量清单临时文件时发生错误！（" + CFileToolkit::GetLastErrorText() + L"）");
+        error = common::WithCopyReason(L"拷贝工程量清单临时文件时发生错误！");
         return false;
     }
     CXmlDocument options;
-    if (!options.LoadFile(m_settings->get(L"模板路径") + L"导入工程量清单属性配置.xml", 0) ||
-        options.GetElementRoot().IsNull()) {
-        error = L"加载工程量清单工程属性配置失败。";
+    const std::wstring optionsFile = m_settings->get(L"模板路径") + L"导入工程量清单属性配置.xml";
+    if (!options.LoadFile(optionsFile, 0) || options.GetElementRoot().IsNull()) {
+        // Which file, and why: not there, or there and not readable.
+        const std::wstring readError = CFileToolkit::TakeReadError();
+        error = L"加载工程量清单工程属性配置失败。\n" + (readError.empty() ? optionsFile + L"：文件不存在" : readError);
         return false;
     }
     common::ProjectHandle& project = copy->project;
@@ -381,22 +405,24 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
     if (!copy || copy->boqFile != boqFile)
         copy = CopyImported(boqFile);
     if (!copy) {
-        error = L"拷贝工程量清单临时文件时发生错误！";
+        error = common::WithCopyReason(L"拷贝工程量清单临时文件时发生错误！");
         return false;
     }
     {
         CTBUpdateDZBSProject converter(m_settings, m_bid);
         if (copy->project)
             converter.HandImported(std::move(copy->project));
-        if (!converter.Convert(copy->path, workingCopy, error))
+        const bool converted = converter.Convert(copy->path, workingCopy, error);
+        m_missingTemplates.insert(m_missingTemplates.end(), converter.MissingFiles().begin(),
+                                  converter.MissingFiles().end());
+        if (!converted)
             return false;
         // The converted copy replaces the working copy, amounts and all.
         m_uncalculated = !converter.Calculated();
     }
     // The converted copy takes the working copy's place: its bytes are written once.
     if (!CFileToolkit::MoveFile(copy->path, workingCopy)) {
-        CBLog::WriteLog(0, copy->path + L" -> " + workingCopy + L"：" + CFileToolkit::GetLastErrorText());
-        error = L"拷贝投标报价临时工程时发生错误！";
+        error = common::WithCopyReason(L"拷贝投标报价临时工程时发生错误！");
         return false;
     }
     return true;

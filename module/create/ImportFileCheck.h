@@ -6,7 +6,7 @@
 #include <string>
 
 enum class ImportFile {
-    Missing, // nothing at the path (a link to nothing included): a plain creation follows
+    Missing, // nothing at the path (a link to nothing included): the creation stops, naming it
     Usable,  // a regular file that is not the target
     Refused, // see CheckImportFile
 };

@@ -94,7 +94,7 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     if (workingCopy.empty() || !CFileToolkit::CopyFile(templatePath, workingCopy, true)) {
         CBLog::WriteLog(0, templatePath + L" -> " + workingCopy + L"：" + copyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        common::ShowWarning(L"新建工程", copyFailed);
+        common::ShowWarning(L"新建工程", common::WithCopyReason(copyFailed));
         return false;
     }
     if (!StampNewProject(workingCopy, NameKey, CFileToolkit::GetFileBaseName(target)))
@@ -107,7 +107,7 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     if (!CFileToolkit::CopyFile(workingCopy, target, true)) {
         CBLog::WriteLog(0, workingCopy + L" -> " + target + L"：" + copyFailed + L"（" +
                                CFileToolkit::GetLastErrorText() + L"）");
-        common::ShowWarning(L"新建工程", copyFailed);
+        common::ShowWarning(L"新建工程", common::WithCopyReason(copyFailed));
         return false;
     }
     return true;

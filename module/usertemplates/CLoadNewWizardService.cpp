@@ -63,8 +63,13 @@ std::wstring CLoadNewWizardService::GetUserTemplateFolder()
 std::wstring CLoadNewWizardService::GetUserTemplateExtension()
 {
     tessel::access::CXmlDocument document;
-    if (!document.LoadFile(GetSystemFolder() + L"System.xmd", 1))
+    (void)CFileToolkit::TakeReadError();
+    if (!document.LoadFile(GetSystemFolder() + L"System.xmd", 1)) {
+        // One that is there but cannot be read is said, as what it is.
+        if (const std::wstring readError = CFileToolkit::TakeReadError(); !readError.empty())
+            common::ShowWarning(L"用户工程模板", L"系统配置文件无法读取，用户模板按所有文件列出：\n" + readError);
         return {};
+    }
     tessel::access::CXmlElement list = document.GetElementRoot().GetChildElement(L"TemplateExtendNameList");
     for (const auto& element : list.GetChildElements())
         if (element.GetElementName() == L"用户工程模板")

@@ -54,12 +54,12 @@ public:
         m_values = std::move(values);
     }
 
-    // The session of the context the store is registered in: whether the file could not
-    // be read (then it is never written back over), and what the services held when it
-    // was read and after each save (a save writes only what changed since). Each
-    // registration has its own.
+    // The session of the context the store is registered in: whether and where it may
+    // write the file (UserConfigStart), and what the services held when it was read and
+    // after each save (a save writes only what changed since). Each registration has its own.
     struct Session {
-        bool readFailed = false;
+        bool writable = true;  // false: the file is not the session's to write (UserConfigStart)
+        std::string writePath; // the file a save replaces
         UserConfigData saved;
     };
     Session session() const
@@ -81,11 +81,12 @@ private:
 
 } // namespace
 
-bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
+bool RegisterHostServices(corvid::BundleContext& context, std::wstring& note)
 {
     UserConfigData data;
-    const bool ok = ReadUserConfig(corvid::HostPaths::UserConfigFile(), data, error);
-    UserConfigStore::Session session{!ok, data};
+    const UserConfigStart start = OpenUserConfig(corvid::HostPaths::UserConfigFile(), data);
+    note = start.message;
+    UserConfigStore::Session session{start.writable, start.writePath, data};
 
     auto config = std::make_shared<Bill_Rcp::Service_Rcp::CUserConfigService>();
     config->SetEntries(std::move(data.entries));
@@ -106,7 +107,7 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& error)
                             sof::framework::Properties());
     context.registerService(L"QD_软件监听服务", std::make_shared<SoftwareListenerService>(),
                             sof::framework::Properties());
-    return ok;
+    return true;
 }
 
 bool SaveHostServices(corvid::BundleContext& context, std::wstring& error)
@@ -116,17 +117,16 @@ bool SaveHostServices(corvid::BundleContext& context, std::wstring& error)
     if (!store)
         return true;
     UserConfigStore::Session session = store->session();
-    if (session.readFailed) {
-        error = L"启动时没有读到用户配置，它保持原样";
-        return false;
-    }
+    // Not this session's to write; the user heard why when it started.
+    if (!session.writable)
+        return true;
     UserConfigData data;
     if (auto config = std::dynamic_pointer_cast<Bill_Rcp::Service_Rcp::CUserConfigService>(
             context.getService(UserConfigServiceName)))
         data.entries = config->Entries();
     data.store = store->Values();
     UserConfigData written;
-    if (!SaveUserConfigChanges(corvid::HostPaths::UserConfigFile(), session.saved, data, written, error))
+    if (!SaveUserConfigChanges(session.writePath, session.saved, data, written, error))
         return false;
     // The next save writes what changes after this one; values another process saved
     // meanwhile are not this session's to write again.

@@ -2,6 +2,7 @@
 
 #include "tessel/HostPath.h"
 #include "tessel/Log.h"
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
 
@@ -111,11 +112,14 @@ bool ParseConditions(const std::wstring& text, std::vector<Condition>& condition
 std::shared_ptr<const RuleList> ParseRuleFile(const std::string& posixPath)
 {
     auto list = std::make_shared<RuleList>();
+    list->path = posixPath;
     const std::wstring where = tessel::path::FromPosix(posixPath);
     pugi::xml_document document;
     std::wstring reason;
     if (!tessel::xml::LoadFileChecked(document, posixPath, reason)) {
-        Log(L"规则文件 " + where + L" 无法读取，其中的规则都不用：" + reason);
+        const std::wstring named = tessel::text::FromUtf8(posixPath) + L": ";
+        list->damaged = tessel::text::ReasonForUser(reason.compare(0, named.size(), named) == 0 ? reason.substr(named.size()) : reason);
+        Log(L"规则文件 " + where + L" 无法读取，其中的规则都不用：" + list->damaged);
         return list;
     }
     std::size_t groupIndex = 0;
@@ -159,6 +163,8 @@ RuleSet::RuleSet(std::vector<std::shared_ptr<const RuleList>> files)
     for (const auto& file : m_files) {
         if (!file)
             continue;
+        if (!file->damaged.empty())
+            m_damaged.push_back(file);
         for (const Rule& rule : *file) {
             Code& code = m_codes[rule.code];
             Entry entry{&rule, static_cast<std::uint32_t>(code.checks.size()),

@@ -29,8 +29,12 @@ struct Rule {
     std::wstring third;
 };
 
-// The rules of one file, in file order.
-using RuleList = std::vector<Rule>;
+// The rules of one file, in file order; for a file that could not be read, none, and
+// what a lookup that relies on it must report.
+struct RuleList : std::vector<Rule> {
+    std::string path;     // POSIX
+    std::wstring damaged; // why the file gave no rules (in Chinese); "" when it was read
+};
 
 // Reads a rule file (POSIX path). Never throws for bad content: a file that is not
 // well-formed gives no rules, an element without "Code" or a rule with a malformed
@@ -57,6 +61,8 @@ public:
     std::vector<const Rule*> MatchIgnoring(const std::wstring& code, const Bill_Rcp::Service_Rcp::ConditionMap& map,
                                            const std::wstring& ignoredKey) const;
     std::size_t RuleCount() const { return m_ruleCount; }
+    // The files of the set that could not be read; empty for most sets.
+    const std::vector<std::shared_ptr<const RuleList>>& Damaged() const { return m_damaged; }
     // Whether a condition of some rule names the key: the only keys of a map a match reads.
     bool AsksFor(const std::wstring& key) const { return m_keys.count(key) != 0; }
 
@@ -88,6 +94,7 @@ private:
     static bool Holds(const Code& code, const Entry& entry, KeyValues& values, std::uint32_t skipKey);
 
     std::vector<std::shared_ptr<const RuleList>> m_files;
+    std::vector<std::shared_ptr<const RuleList>> m_damaged;
     std::unordered_map<std::wstring, Code> m_codes;
     std::unordered_set<std::wstring> m_keys;
     std::size_t m_ruleCount = 0;

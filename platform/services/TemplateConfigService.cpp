@@ -2,6 +2,8 @@
 
 #include "RuleSet.h"
 
+#include "tessel/RegularFile.h"
+
 #include "tessel/HostPath.h"
 #include "tessel/Log.h"
 #include "tessel/Utf8.h"
@@ -240,6 +242,7 @@ struct CTemplateConfigService::State {
             return false;
         if (!S_ISREG(st.st_mode)) {
             LogOnce(L"规则文件 " + tessel::path::FromPosix(path) + L" 不是普通文件，不读");
+            tessel::file::NoteUnusableFile(path, L"不是普通文件");
             return false;
         }
         stamp.real = real;
@@ -361,7 +364,17 @@ struct CTemplateConfigService::State {
         }
         memo.map = &conditions;
         memo.stamp = conditions.Stamp();
+        NoteDamaged(*memo.rules);
         return Answer(MatchOf(memo, code, conditions), outs);
+    }
+
+    // A lookup in a set with a file that could not be read may miss the rule it needed:
+    // the file is noted for the calling thread, as a damaged file every reader notes, so
+    // that a creation reports it instead of a project without those rules.
+    static void NoteDamaged(const rules::RuleSet& set)
+    {
+        for (const auto& file : set.Damaged())
+            tessel::file::NoteUnusableFile(file->path, file->damaged);
     }
 
     // The memo's answer for the code, matched once under its map.
@@ -418,6 +431,7 @@ struct CTemplateConfigService::State {
         const std::shared_ptr<const rules::RuleSet> set = SetFor(code, conditions);
         if (!set)
             return false;
+        NoteDamaged(*set);
         const std::wstring* region = Lookup(conditions, kRegionKey);
         if (region && !region->empty())
             return Answer(set->Match(code, conditions), outs);

@@ -46,36 +46,6 @@ TEST_F(HostPathsTest, NamedFoldersAreHostFoldersEndingInASeparator)
     EXPECT_EQ(corvid::HostPaths::LogFile(), dir.file("user") + "/log/qxhost.log");
 }
 
-// The variables that choose the user's folders, cleared for one test (HOME set to a
-// folder of the test's) and put back, with the isolated host folders, afterwards.
-class FolderEnvironment {
-public:
-    explicit FolderEnvironment(const std::string& home)
-    {
-        for (const char* variable : kVariables) {
-            if (const char* value = std::getenv(variable))
-                m_saved.emplace_back(variable, value);
-            ::unsetenv(variable);
-        }
-        ::setenv("HOME", home.c_str(), 1);
-        corvid::HostPaths::Reset();
-    }
-    ~FolderEnvironment()
-    {
-        for (const char* variable : kVariables)
-            ::unsetenv(variable);
-        for (const auto& [name, value] : m_saved)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        corvid::HostPaths::Reset();
-        corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", qxtest::IsolatedUserFolder());
-    }
-    static constexpr const char* kVariables[] = {"HOME",           "QX_USER",        "XDG_CONFIG_HOME",
-                                                 "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
-
-private:
-    std::vector<std::pair<std::string, std::string>> m_saved;
-};
-
 // Where the user's files go, for each way the environment and the options can choose:
 // the XDG base directories, the documents folder of the XDG user directories, and a
 // user root (QX_USER or --user) that keeps everything below it.
@@ -129,10 +99,10 @@ TEST(HostPathsLayout, FollowsTheXdgDirectoriesUnlessAUserRootIsGiven)
         {"UserOptionAlone", {}, "", d + "/v/",
          {d + "/v/config", d + "/v/log", d + "/v/temp", d + "/v/ShareData", d + "/v", d + "/v/projects"}},
     };
-    FolderEnvironment environment(h);
+    qxtest::XdgEnvironment environment(h);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const char* variable : FolderEnvironment::kVariables)
+        for (const char* variable : qxtest::XdgEnvironment::Variables())
             ::unsetenv(variable);
         ::setenv("HOME", h.c_str(), 1);
         for (const auto& [name, value] : row.environment)
@@ -201,7 +171,7 @@ TEST(HostPathsLayout, MovesTheOldLayoutOnceAndNeverOverAFile)
     qxtest::TempDir dir;
     const std::string h = dir.file("home");
     const std::string old = h + "/.local/share/qxhost";
-    FolderEnvironment environment(h);
+    qxtest::XdgEnvironment environment(h);
     qxtest::WriteFile(old + "/config/userconfig.xml", "<config/>");
     qxtest::WriteFile(old + "/log/qxhost.log", "L3 old line\n");
     qxtest::WriteFile(old + "/temp/00000000-0000-0000-0000-000000000000.trpt", "scratch");

@@ -644,7 +644,10 @@ TEST_F(MatchTest, AWordWithASeparatorReadsNoRates)
 
 TEST_F(MatchTest, ARateTemplateWithoutRootFailsTheConversionAndLeavesNothing)
 {
-    WriteRates("");
+    // The name the conversion of this bill gives it: the creation's settings name no
+    // bill standard.
+    const std::string rates = m_installation.file("Template/其他招标/[][其他招标]项目划分.xml");
+    qxtest::WriteFile(rates, "");
     CCreateBillProject creation;
     auto& settings = *creation.GetSettings();
     settings.put(L"应用程序根目录", Host(m_installation.home()));
@@ -676,10 +679,17 @@ TEST_F(MatchTest, ARateTemplateWithoutRootFailsTheConversionAndLeavesNothing)
     const std::string before = qxtest::ReadFile(m_path);
     const std::string workingBefore = qxtest::ReadFile(working);
     EXPECT_FALSE(creation.ConvertImportedBoq(Host(m_path), Host(working), error));
-    EXPECT_EQ(error, L"无法解析的文件");
+    EXPECT_EQ(error.rfind(L"无法解析的文件：" + Host(rates) + L"（", 0), 0u) << testing::PrintToString(error);
     EXPECT_TRUE(WorkingCopiesLeft().empty());
     EXPECT_EQ(qxtest::ReadFile(m_path), before);
     EXPECT_EQ(qxtest::ReadFile(working), workingBefore);
+
+    // Missing, it is what a missing template file is everywhere: the conversion goes on
+    // and the creation names it in its warning.
+    std::filesystem::remove(rates);
+    EXPECT_TRUE(creation.ConvertImportedBoq(Host(m_path), Host(working), error)) << testing::PrintToString(error);
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
+    EXPECT_EQ(qxtest::ReadFile(m_path), before);
 }
 
 } // namespace

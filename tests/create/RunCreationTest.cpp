@@ -296,11 +296,11 @@ TEST_F(CreationTest, AFailedSaveOrCopyIsAFailedCreationWithItsMessage)
         std::wstring message;
     };
     const Row rows[] = {
-        {HostTempFolder(), 1, L"新建工程: 拷贝工程模板临时文件发生错误！"},
+        {HostTempFolder(), 1, L"新建工程: 拷贝工程模板临时文件发生错误！（替换目标文件时没有权限）"},
         {HostTempFolder(), 2, L"新建工程: 保存清单工程属性信息失败！"},
         {HostTempFolder(), 3, L"新建工程: 保存清单工程失败！"},
-        {m_installation.scratch().path(), 1,
-         L"新建工程: 无法覆盖，该工程可能正在被另一人或程序使用，请关闭任何可能使用该文件的程序，重新试一次；"},
+        // The real reason, not the fixed sentence of a target in use.
+        {m_installation.scratch().path(), 1, L"新建工程: 无法保存新建的工程：" + Host(target) + L"（替换目标文件时没有权限）"},
     };
     for (const Row& row : rows) {
         tessel::fault::ScopedFaults faults;
@@ -330,7 +330,7 @@ TEST_F(CreationTest, BadInputEndsWithThePartsMessageAndLeavesNothing)
          [](const std::string& folder) { qxtest::WriteFile(folder + "/标准[变电][招标控制价]工程.xmd", "这不是 XML"); },
          Request(With(TenderItems(Host(target)), L"工程模板",
                       L"Template\\工程模板\\变电工程\\标准[变电][招标控制价]工程.xmd")),
-         {L"新建工程: 打开清单工程失败。"}},
+         {L"新建工程: 读取模板或配置文件时发生错误，未新建工程。"}},
         {"missing property file", [](const std::string& folder) { std::filesystem::remove(folder + "/[变电]工程属性.xml"); },
          Request(TenderItems(Host(target))),
          {L"加载失败: 加载工程属性配置文件失败！", L"新建工程: 保存清单工程属性信息失败！"}},
@@ -358,7 +358,7 @@ TEST_F(CreationTest, APropertyFileWithMissingAttributesStillCreates)
     EXPECT_EQ(InfoOf(target, L"人工调差系数"), L"1.1") << "the template's coefficient stays";
 }
 
-TEST_F(CreationTest, AnImportStageWithoutItsOptionListFailsAndWithoutItsFileCreatesPlainly)
+TEST_F(CreationTest, AnImportStageWithoutItsOptionListOrWithoutItsFileFailsAndMakesNothing)
 {
     const std::string target = Target();
     const std::string boq = m_installation.scratch().file("清单.xmd");
@@ -373,15 +373,15 @@ TEST_F(CreationTest, AnImportStageWithoutItsOptionListFailsAndWithoutItsFileCrea
         EXPECT_FALSE(qxtest::Exists(target));
         EXPECT_TRUE(WorkingCopiesLeft().empty());
     }
-    qxtest::LogCapture log;
+    // A bill gone since it was chosen: the import stops, naming it, and nothing is made
+    // (an import never becomes a creation from the template).
     StderrCapture err;
     const std::wstring missing = Host(m_installation.scratch().file("没有的清单.xmd"));
-    EXPECT_EQ(Create(With(items, L"工程量清单文件", missing)), Host(target));
-    EXPECT_TRUE(Messages(err.lines()).empty());
-    bool logged = false;
-    for (const std::wstring& line : log.lines())
-        logged = logged || line.find(L"工程量清单文件不存在，按模板新建工程：" + missing) != std::wstring::npos;
-    EXPECT_TRUE(logged);
+    EXPECT_EQ(Create(With(items, L"工程量清单文件", missing)), L"");
+    EXPECT_EQ(Messages(err.lines()),
+              std::vector<std::wstring>{L"新建工程: 要导入的工程量清单文件不存在：" + missing + L"，未新建工程。"});
+    EXPECT_FALSE(qxtest::Exists(target));
+    EXPECT_TRUE(WorkingCopiesLeft().empty());
 }
 
 TEST_F(CreationTest, AnExceptionInAStepIsAFailedCreationWithItsMessageAndLeavesNothing)

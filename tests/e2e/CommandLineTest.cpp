@@ -144,7 +144,7 @@ const Row kRows[] = {
     {"UnchangedConfigurationIsNotWrittenAtExit", {"--user", "/dev/null", "plugins"}, 0, "插件 qxbillnewtbproject"},
     {"RenderUnknownId", {"render", "999", "{D}/a.png"}, 1, "没有编号为 999 的对话框模板（qxhost render --list 列出全部编号）"},
     {"NewFolderThatCannotBeMade", {"new", "--wizard", "qd.newwizard.tb", "--name", "甲", "--dir", "/proc/没有"}, 1,
-     "无法创建文件夹 /proc/没有：上一级不存在，或不允许在其中创建文件夹（No such file or directory (errno 2)）"},
+     "无法创建文件夹 /proc/没有：上一级不存在，或不允许在其中创建文件夹"},
     {"NewFolderBelowAFile", {"new", "--wizard", "qd.newwizard.tb", "--name", "甲", "--dir", "{F}/子目录"}, 1,
      "无法创建文件夹 {F}/子目录：{F} 是文件，不是文件夹"},
     {"CreateFolderThatCannotBeMade", {"create", "{R}/某220kV变电站新建工程-招标控制价.xml", "--target", "/proc/没有/x.xmd"}, 1,

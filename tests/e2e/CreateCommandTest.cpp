@@ -95,15 +95,16 @@ TEST(QxhostCreate, ARequestOfUpToSixteenMiBIsReadAndALargerOneRefused)
     }
 }
 
-TEST(QxhostCreate, AnImportStageWithoutItsBillOfQuantitiesWarnsAndCreatesFromTheTemplate)
+// An import stage whose bill of quantities is not there is refused as the new-project
+// wizard refuses it, naming the file as the request names it (absolute, or relative to the
+// request's folder): an import never becomes a plain creation.
+TEST(QxhostCreate, AnImportStageWithoutItsBillOfQuantitiesIsRefused)
 {
     qxtest::TempDir dir;
     std::string request = qxtest::ReadFile(TenderRequest());
     request.replace(request.find("值=\"招标控制价\""), std::string("值=\"招标控制价\"").size(),
                     "值=\"工程量清单导招标\"");
     const std::string boq = dir.file("没有的清单.xmd");
-    // The request names the file in the host form: absolute, or relative to the request's
-    // folder.
     std::string hostBoq = boq;
     std::replace(hostBoq.begin(), hostBoq.end(), '/', '\\');
     for (const std::string& named : {hostBoq, std::string("..\\没有的清单.xmd")}) {
@@ -111,17 +112,17 @@ TEST(QxhostCreate, AnImportStageWithoutItsBillOfQuantitiesWarnsAndCreatesFromThe
         withBoq.replace(withBoq.find("</NewProjectInfo>"), 0, "<Item 名称=\"工程量清单文件\" 值=\"" + named + "\"/>");
         qxtest::WriteFile(dir.file("requests/导入.xml"), withBoq);
         const std::string target = dir.file("导入.xmd");
-        std::filesystem::remove(target);
         qxtest::ProcessResult result = Create(dir, {dir.file("requests/导入.xml"), "--target", target});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, "qxhost: 警告：工程量清单文件不存在，按模板新建工程：" + boq + "\n") << named;
-        EXPECT_TRUE(qxtest::Exists(target)) << named;
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(result.err, "qxhost: 要导入的工程量清单文件不存在：" + boq + "\n") << named;
+        EXPECT_FALSE(qxtest::Exists(target)) << named;
     }
-    // -q (after the command too): no warning, only errors would be shown.
-    const qxtest::ProcessResult quiet = Create(dir, {dir.file("requests/导入.xml"), "--target", dir.file("静.xmd"), "-q"});
-    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
-    EXPECT_EQ(quiet.err, "");
-    EXPECT_TRUE(qxtest::Exists(dir.file("静.xmd")));
+    // Without any: said so.
+    qxtest::WriteFile(dir.file("requests/无.xml"), request);
+    const qxtest::ProcessResult none = Create(dir, {dir.file("requests/无.xml"), "--target", dir.file("无.xmd")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("没有给出要导入的工程量清单文件"), std::string::npos) << none.err;
+    EXPECT_FALSE(qxtest::Exists(dir.file("无.xmd")));
 }
 
 TEST(QxhostCreate, UsageErrorsTouchNothing)

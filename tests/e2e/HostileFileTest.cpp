@@ -40,7 +40,7 @@ TEST(QxhostHostileFile, RefusedFilesEndWithOneLineAndStayAsTheyWere)
          "高于本软件支持的版本"},
         {"version beyond int, set", Project(" FormatVersion=\"2147483648\""), "set", "格式版本 2147483648 高于"},
         {"twenty digits, set", Project(" FormatVersion=\"99999999999999999999\""), "set", "高于本软件支持的版本"},
-        {"text after the root, set", Project("") + "tail", "set", "text outside its document element"},
+        {"text after the root, set", Project("") + "tail", "set", "文档元素之外还有文字"},
         {"NUL reference, inspect", Project("", "a&#0;b"), "inspect", "U+0000"},
     };
     qxtest::TempDir dir;

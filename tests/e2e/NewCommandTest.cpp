@@ -388,7 +388,7 @@ TEST(QxhostNew, AnImportThePageRefusesEndsTheRunNamingThePageAndCreatesNothing)
     const qxtest::ProcessResult missing =
         run.New("站", {"--stage", "工程量清单导招标", "--import", run.dir.file("没有这个文件.xmd")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("要导入的工程量清单文件不存在或不是文件："), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("要导入的工程量清单文件不存在："), std::string::npos) << missing.err;
     EXPECT_FALSE(qxtest::Exists(run.Target("站")));
 }
 

@@ -13,7 +13,11 @@
 #include <filesystem>
 #include <regex>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -316,21 +320,48 @@ TEST_F(QxhostNothingLost, ConcurrentCommandsOfOneUserSucceedAndTheirChoicesAreKe
     EXPECT_FALSE(qxtest::Exists(other + "/config/userconfig.xml")) << "nothing to remember, nothing written";
 }
 
-// A command whose configuration changed and cannot be written fails at its end, after
-// its work: the project is there, and the exit code says the choices were not kept.
-TEST_F(QxhostNothingLost, AChangedConfigurationThatCannotBeWrittenFailsTheCommandAtItsEnd)
+// A configuration whose folder is a file cannot be written: the command says so when it
+// starts, goes on with the defaults, and makes the project.
+TEST_F(QxhostNothingLost, AConfigurationThatCannotBeWrittenIsSaidAtTheStart)
 {
     qxtest::WriteFile(user + "/config", "a file where the folder belongs");
     const auto result = Host({"--user", user, "new", "--wizard", Entry, "--name", "站", "--dir", projects, "--stage", "招标控制价"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, projects + "/站.xmd\n");
-    EXPECT_TRUE(Has(result.err, "qxhost: 无法保存用户配置 " + user + "/config/userconfig.xml（")) << result.err;
+    EXPECT_TRUE(Has(result.err, "qxhost: 警告：配置文件夹 " + user + "/config 不是文件夹，不能使用；本次按默认设置运行，本次的选择不会保存"))
+        << result.err;
+    EXPECT_EQ(qxtest::ReadFile(user + "/config"), "a file where the folder belongs");
     EXPECT_TRUE(OpensAsProject(user, projects + "/站.xmd"));
 }
 
-// A run killed while its working copies exist (SIGKILL at the first delete, SIGXFSZ when
-// the copy outgrows the file size limit) leaves them; the next start of any command
-// removes them, in the temporary and the share data folder, and nothing else.
+// A write that fails at the end (the disk filled meanwhile) still fails the command.
+TEST_F(QxhostNothingLost, AChangedConfigurationThatCannotBeWrittenAtTheEndFailsTheCommand)
+{
+    const std::string config = user + "/config/userconfig.xml";
+    qxtest::WriteFile(config, "<UserConfig/>");
+    // The folder's lock held by another writer for longer than the save waits.
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open((user + "/config").c_str(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::sleep(30);
+        ::_exit(0);
+    }
+    ::usleep(200 * 1000);
+    const auto result = Host({"--user", user, "new", "--wizard", Entry, "--name", "站", "--dir", projects, "--stage", "招标控制价"});
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, projects + "/站.xmd\n");
+    EXPECT_TRUE(Has(result.err, "qxhost: 无法保存用户配置 " + config + "（")) << result.err;
+    EXPECT_EQ(qxtest::ReadFile(config), "<UserConfig/>");
+    EXPECT_TRUE(OpensAsProject(user, projects + "/站.xmd"));
+}
+
+// A run killed while its working copies exist (SIGKILL at the first delete) leaves them;
+// the next start of any command removes them, in the temporary and the share data
+// folder, and nothing else. A run stopped by the file size limit is no killed run: it
+// says "文件太大" and removes its own copy.
 TEST_F(QxhostNothingLost, LeftoversOfKilledRunsAreRemovedAtTheNextStart)
 {
     const std::string bill = dir.file("清单.xmd");
@@ -342,12 +373,13 @@ TEST_F(QxhostNothingLost, LeftoversOfKilledRunsAreRemovedAtTheNextStart)
     killed.insert(killed.end(), create.begin(), create.end());
     qxtest::RunProgram("strace", killed);
     ASSERT_FALSE(WorkingFiles(user).empty()) << "the killed run left its working copy";
-    // The next run's start removes that one; its own copy, cut short by the file size
-    // limit (32 KiB: the bill is larger), stays behind.
-    HostAfter("ulimit -f 64", create);
-    const auto left = WorkingFiles(user);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_TRUE(Has(left.front(), ".trpt.")) << left.front();
+    // The next run's start removes that one; its own copy outgrows the file size limit
+    // (32 KiB: the bill is larger): the run fails saying so and leaves nothing.
+    const auto limited = HostAfter("ulimit -f 64", create);
+    EXPECT_EQ(limited.exitCode, 1) << "ended by a signal instead of a message: " << limited.err;
+    EXPECT_TRUE(Has(limited.err, "文件太大")) << limited.err;
+    EXPECT_TRUE(WorkingFiles(user).empty());
+    EXPECT_FALSE(qxtest::Exists(target));
 
     qxtest::WriteFile(ShareDataFolder(user) + "/0A1B2C3D-4E5F-4A6B-8C7D-8E9F0A1B2C3D.trpt", "an import check's copy");
     qxtest::WriteFile(ShareDataFolder(user) + "/说明.txt", "the user's own");
@@ -370,24 +402,26 @@ TEST_F(QxhostNothingLost, AnImportPathThatIsNoRegularFileFailsSayingWhatItIs)
     ASSERT_EQ(::symlink("/dev/zero", dir.file("零.xmd").c_str()), 0);
     ASSERT_EQ(::symlink("环.xmd", dir.file("环.xmd").c_str()), 0);
     const std::pair<const char*, const char*> rows[] = {
-        {"文件夹.xmd", "这是文件夹，不是普通文件"},
-        {"管道.xmd", "这是命名管道，不是普通文件"},
-        {"零.xmd", "这是字符设备，不是普通文件"},
-        {"环.xmd", "这是循环的符号链接，不是普通文件"},
+        {"文件夹.xmd", "这是文件夹"},
+        {"管道.xmd", "这是命名管道"},
+        {"零.xmd", "这是字符设备"},
+        {"环.xmd", "这是循环的符号链接"},
     };
     const std::string target = projects + "/导入.xmd";
     for (const auto& [name, kind] : rows) {
         SCOPED_TRACE(name);
         const auto result = Host({"--user", user, "create", ImportRequest(dir, dir.file(name), target), "--target", target});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(Has(result.err, "新建工程: 不能导入工程量清单文件：" + HostForm(dir.file(name)) + "（" + kind + "）"))
+        EXPECT_TRUE(Has(result.err, std::string("qxhost: 要导入的工程量清单不是普通文件（") + kind + "）：" + dir.file(name)))
             << result.err;
         EXPECT_FALSE(Has(result.err, "警告")) << result.err;
         EXPECT_FALSE(qxtest::Exists(target));
     }
+    // An import of nothing is no plain creation: refused as the wizard refuses it.
     const auto missing = Host({"--user", user, "create", ImportRequest(dir, dir.file("没有.xmd"), target), "--target", target});
-    EXPECT_EQ(missing.exitCode, 0) << missing.err;
-    EXPECT_TRUE(Has(missing.err, "qxhost: 警告：工程量清单文件不存在，按模板新建工程")) << missing.err;
+    EXPECT_EQ(missing.exitCode, 1) << missing.err;
+    EXPECT_TRUE(Has(missing.err, "qxhost: 要导入的工程量清单文件不存在：" + dir.file("没有.xmd"))) << missing.err;
+    EXPECT_FALSE(qxtest::Exists(target));
 }
 
 // A bill larger than any project the model opens is refused before it is copied.
@@ -399,8 +433,8 @@ TEST_F(QxhostNothingLost, AnOversizedBillIsRefusedBeforeItIsCopied)
     const std::string target = projects + "/导入.xmd";
     const auto result = Host({"--user", user, "create", ImportRequest(dir, bill, target), "--target", target});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(Has(result.err, "新建工程: 拷贝工程量清单临时文件时发生错误！")) << result.err;
-    EXPECT_TRUE(Has(LogText(user), "is too large to open as a project (314572800 bytes; at most 268435456)"));
+    EXPECT_TRUE(Has(result.err, "qxhost: 要导入的工程量清单文件太大（314572800 字节，工程文件最多 268435456 字节）：" + bill))
+        << result.err;
     EXPECT_TRUE(WorkingFiles(user).empty());
     EXPECT_FALSE(qxtest::Exists(target));
 }
@@ -411,7 +445,8 @@ TEST_F(QxhostNothingLost, ATargetRefusalLogsTheFileLayersReason)
     fs::create_directories(projects + "/文件夹.xmd");
     const auto result = Host({"--user", user, "create", Request("招标控制价"), "--target", projects + "/文件夹.xmd"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(Has(result.err, "新建工程: 无法覆盖")) << result.err;
+    EXPECT_TRUE(Has(result.err, "新建工程: 无法保存新建的工程：" + HostForm(projects + "/文件夹.xmd") + "（目标是文件夹）"))
+        << result.err;
     EXPECT_TRUE(Has(LogText(user), "无法覆盖，该工程可能正在被另一人或程序使用，请关闭任何可能使用该文件的程序，重新试一次；（the target is a folder）"))
         << LogText(user);
 }

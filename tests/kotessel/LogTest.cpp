@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -275,6 +276,69 @@ TEST_F(LogTest, ConcurrentWritersKeepLinesWhole)
         ASSERT_TRUE(t >= 0 && t < kThreads) << l;
         EXPECT_EQ(parsed.message, "线程" + std::string(100, static_cast<char>('a' + t)));
     }
+}
+
+// The log's name in a folder someone else may write: a link or a hard link put there is
+// never followed, its target neither written nor given another mode.
+TEST_F(LogTest, ALinkInTheLogsPlaceIsNeverFollowed)
+{
+    TempDir dir;
+    const std::string other = dir.Posix("others.txt");
+    kotessel_test::WriteBytes(other, "theirs\n");
+    ASSERT_EQ(::chmod(other.c_str(), 0644), 0);
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& log)> plant;
+        const wchar_t* said;
+    };
+    const Row rows[] = {
+        {"symbolic link", [&](const std::string& log) { ASSERT_EQ(::symlink(other.c_str(), log.c_str()), 0); }, L"符号链接"},
+        {"hard link", [&](const std::string& log) { ASSERT_EQ(::link(other.c_str(), log.c_str()), 0); }, L"硬链接"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string log = dir.Posix(std::string(row.name) + ".log");
+        row.plant(log);
+        EXPECT_FALSE(tessel::log::SetLogFile(log));
+        tessel::log::Write(tessel::log::Level::Info, L"S", L"line");
+        EXPECT_NE(tessel::log::LogFileNote().find(row.said), std::wstring::npos);
+        EXPECT_FALSE(tessel::log::LogWritable());
+        EXPECT_EQ(ReadBytes(other), "theirs\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(other.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+}
+
+// The log's folder is the user's alone: one others may write is made private and said
+// so; a shared sticky folder (/tmp) is left as it is; another user's is not used.
+TEST_F(LogTest, TheLogsFolderIsMadePrivateOrRefused)
+{
+    TempDir dir;
+    const std::string open = dir.Posix("open");
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    ASSERT_TRUE(tessel::log::SetLogFile(open + "/host.log"));
+    struct stat st {};
+    ASSERT_EQ(::stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_NE(tessel::log::LogFileNote().find(L"已改为只有你能访问"), std::wstring::npos);
+
+    const std::string shared = dir.Posix("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_TRUE(tessel::log::SetLogFile(shared + "/host.log"));
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+    EXPECT_EQ(tessel::log::LogFileNote(), L"");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    const std::string theirs = dir.Posix("theirs");
+    ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 5555, 5555), 0);
+    EXPECT_FALSE(tessel::log::SetLogFile(theirs + "/host.log"));
+    EXPECT_NE(tessel::log::LogFileNote().find(L"属于另一个用户"), std::wstring::npos);
+    EXPECT_NE(::access((theirs + "/host.log").c_str(), F_OK), 0);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -245,6 +246,64 @@ TEST(MoveFile, TakesTheTargetsPlaceOrLeavesBothAsTheyWere)
     EXPECT_EQ(tessel::file::RemoveLeftovers(dir.posix()), 0) << "nothing of the move is left";
 }
 
+// The moment a working file's name first appears in the folder, another start's clean-up
+// finds it locked already: it is locked before it has a name.
+TEST(ScratchLeftovers, ANewWorkingFileIsLockedBeforeItsNameAppears)
+{
+    TempDir dir;
+    ScratchFolders scratch({dir.posix()});
+    WriteBytes(dir.Posix("source.xmd"), "project");
+    tessel::fault::ScopedFaults faults;
+    int removed = 0;
+    int named = 0;
+    tessel::fault::SetSeam(tessel::fault::Seam::TempNamed, [&] {
+        ++named;
+        removed += tessel::file::RemoveLeftovers(dir.posix());
+    });
+    const std::wstring working = dir.Host(L"11111111-2222-4333-8444-555555555555.trpt");
+    ASSERT_TRUE(CFileToolkit::CopyFile(dir.Host(L"source.xmd"), working, true)) << U8(CFileToolkit::GetLastErrorText());
+    EXPECT_EQ(named, 1) << "made once, never again under another name";
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(ReadBytes(dir.Posix("11111111-2222-4333-8444-555555555555.trpt")), "project");
+    EXPECT_TRUE(CFileToolkit::DeleteFile(working));
+}
+
+// The race that found it: one process makes and deletes working copies as a creation
+// does, another runs the start's clean-up over the same folder again and again. The
+// clean-up removes none of them.
+TEST(ScratchLeftovers, TheCleanUpOfAnotherStartNeverRemovesALiveRunsWorkingFile)
+{
+    TempDir dir;
+    ScratchFolders scratch({dir.posix()});
+    WriteBytes(dir.Posix("source.xmd"), std::string(64 * 1024, 'x'));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        int failed = 0;
+        for (int i = 0; i < 3000; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%08X-2222-4333-8444-555555555555.trpt", i);
+            const std::wstring working = dir.Host(tessel::text::FromUtf8(name));
+            if (!CFileToolkit::CopyFile(dir.Host(L"source.xmd"), working, true) || !CFileToolkit::DeleteFile(working))
+                ++failed;
+        }
+        _exit(failed > 255 ? 255 : failed);
+    }
+    ::close(ready[1]);
+    int removed = 0;
+    int status = 0;
+    while (::waitpid(owner, &status, WNOHANG) == 0)
+        removed += tessel::file::RemoveLeftovers(dir.posix());
+    ::close(ready[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "every copy and delete of the live run succeeded";
+    EXPECT_EQ(removed, 0) << "files of the live run removed by the clean-up";
+}
+
 // The copy of a file no project could be made of is refused before anything is read.
 TEST(ScratchLeftovers, AWorkingCopyTooLargeToOpenIsNotMade)
 {
@@ -334,13 +393,37 @@ TEST(FileReasons, AFileThatIsThereButCannotBeReadIsARecordedReadErrorNotAMissing
     tessel::fault::ScopedFaults faults;
     faults.FailNth(Operation::Read, 1, EIO);
     EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
-    EXPECT_EQ(CFileToolkit::TakeReadError(), tessel::text::FromUtf8(dir.Posix("模板.xml")) + L": Input/output error (errno 5)");
+    EXPECT_EQ(CFileToolkit::TakeReadError(), tessel::text::FromUtf8(dir.Posix("模板.xml")) + L"：读写设备时出错");
     EXPECT_EQ(CFileToolkit::TakeReadError(), L"") << "taken once";
     faults.FailNth(Operation::Open, 1, EACCES);
     EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
-    EXPECT_NE(CFileToolkit::TakeReadError().find(L"Permission denied"), std::wstring::npos);
+    EXPECT_EQ(CFileToolkit::TakeReadError(), tessel::text::FromUtf8(dir.Posix("模板.xml")) + L"：没有权限");
     EXPECT_TRUE(document.LoadFile(dir.Host(L"模板.xml")));
     EXPECT_EQ(CFileToolkit::TakeReadError(), L"");
+}
+
+// A file that is there but does not hold what its reader needs (cut, empty, not XML) is
+// noted like one that cannot be read, by the XML loader, the data streams and the rule
+// lookups: a damaged file is never taken for a missing one.
+TEST(FileReasons, ADamagedFileIsNotedLikeOneThatCannotBeRead)
+{
+    TempDir dir;
+    (void)CFileToolkit::TakeReadError();
+    const std::pair<const char*, const wchar_t*> rows[] = {
+        {"<a><b x=\"1\"", L"文件不完整"},
+        {"", L"不是 XML 文档"},
+        {"not xml", L"不是 XML 文档"},
+        {"<a/><b/>", L"不止一个文档元素"},
+    };
+    for (const auto& [bytes, said] : rows) {
+        SCOPED_TRACE(bytes);
+        WriteBytes(dir.Posix("模板.xml"), bytes);
+        tessel::access::CXmlDocument document;
+        EXPECT_FALSE(document.LoadFile(dir.Host(L"模板.xml")));
+        const std::wstring noted = CFileToolkit::TakeReadError();
+        EXPECT_EQ(noted.rfind(tessel::text::FromUtf8(dir.Posix("模板.xml")) + L"：", 0), 0u) << U8(noted);
+        EXPECT_NE(noted.find(said), std::wstring::npos) << U8(noted);
+    }
 }
 
 } // namespace

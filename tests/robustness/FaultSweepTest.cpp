@@ -45,6 +45,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,8 +216,12 @@ protected:
                 std::string calls;
                 for (Operation operation : kOperations)
                     calls += std::to_string(tessel::fault::Calls(operation)) + " ";
+                std::string opened;
+                for (const std::string& file : tessel::fault::OpenedPaths())
+                    opened += file + "\n";
                 tessel::fault::ClearFaults();
                 qxtest::WriteFile(callsFile, calls);
+                qxtest::WriteFile(root.file("child.opened"), opened);
             }
             std::fflush(nullptr);
             ::_exit(created ? 0 : 1);
@@ -345,6 +350,73 @@ TEST_F(FaultSweep, EveryFileOperationOfEveryCreationFailsSafely)
         }
         std::printf("fault sweep: %s: %d fault points (%s); %zu runs (%s), %d of them failed safely\n", path.name.c_str(),
                     points, counts.c_str(), faults.size(), full ? "every point, error and mode" : "a sample", failed);
+    }
+}
+
+// Every installation file a creation reads, damaged: cut in the middle, empty, not XML.
+// A damaged file is never quieter than a missing one: the creation either fails with a
+// message that names the file, or warns naming it, or makes the very project the whole
+// file gives (the file did not matter to it). Never a project silently without what the
+// file holds.
+TEST_F(FaultSweep, EveryDamagedInstallationFileIsNamed)
+{
+    const std::string home = root.file("home");
+    fs::copy(Product(), home, fs::copy_options::recursive);
+    corvid::HostPaths::Configure(home, user);
+    struct Damage {
+        const char* name;
+        std::function<std::string(const std::string&)> make;
+    };
+    const Damage damages[] = {
+        {"cut", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }},
+        {"empty", [](const std::string&) { return std::string(); }},
+        {"not xml", [](const std::string&) { return std::string("这不是 XML 文件\n"); }},
+    };
+    for (const SweepPath& path : Paths()) {
+        if (path.name == "user-template creation")
+            continue; // reads no installation file
+        SCOPED_TRACE(path.name);
+        Reset(path);
+        const Outcome clean = RunChild(path, nullptr);
+        ASSERT_TRUE(clean.exited && clean.status == 0) << "the clean run fails:\n" << clean.err;
+        const std::string created = qxtest::ReadFile(target);
+        std::vector<std::string> read;
+        std::istringstream opened(qxtest::ReadFile(root.file("child.opened")));
+        for (std::string line; std::getline(opened, line);)
+            read.push_back(line);
+        int files = 0, refused = 0, warned = 0, unaffected = 0;
+        for (const std::string& file : read) {
+            struct stat st {};
+            if (file.rfind(home + "/", 0) != 0 || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            ++files;
+            const std::string bytes = qxtest::ReadFile(file);
+            const std::string name = fs::path(file).filename().string();
+            for (const Damage& damage : damages) {
+                SCOPED_TRACE(file + ", " + damage.name);
+                Reset(path);
+                qxtest::WriteFile(file, damage.make(bytes));
+                const Outcome outcome = RunChild(path, nullptr);
+                qxtest::WriteFile(file, bytes);
+                ASSERT_TRUE(outcome.exited) << "crashed with signal " << outcome.status << "\n" << outcome.err;
+                const bool named = outcome.err.find(name) != std::string::npos;
+                if (outcome.status != 0) {
+                    EXPECT_TRUE(named) << "refused without naming the file:\n" << outcome.err;
+                    ++refused;
+                } else if (named) {
+                    ++warned;
+                } else {
+                    EXPECT_TRUE(ReadOrMissing(target) == created)
+                        << "a project without what the file holds, and no word of it:\n"
+                        << FirstDifference(ReadOrMissing(target), created);
+                    ++unaffected;
+                }
+            }
+        }
+        EXPECT_GT(files, 10);
+        std::printf("damaged-file sweep: %s: %d installation files read, %d runs: %d refused naming the file, %d "
+                    "warned naming it, %d made the same project\n",
+                    path.name.c_str(), files, files * 3, refused, warned, unaffected);
     }
 }
 

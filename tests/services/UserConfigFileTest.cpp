@@ -50,32 +50,58 @@ TEST(UserConfigFile, AMissingFileIsEmptyAndABrokenOneIsRefused)
     EXPECT_NE(error.find(L"broken.xml"), std::wstring::npos);
 }
 
-TEST(HostServices, AnUnreadableConfigurationIsNeverOverwritten)
+// A damaged configuration is set aside whole, under one name and without a copy; the
+// session goes on with the defaults and writes a new file of its own choices.
+TEST(HostServices, ADamagedConfigurationIsSetAsideWholeAndTheSessionGoesOn)
 {
     qxtest::TempDir user;
     corvid::HostPaths::Configure(std::string(), user.path());
+    const std::string file = corvid::HostPaths::UserConfigFile();
+    const std::string aside = user.file("config/userconfig.damaged.xml");
     const std::string broken = "<UserConfig><Entry key='a' value='b'></UserConfig>";
-    qxtest::WriteFile(corvid::HostPaths::UserConfigFile(), broken);
+    qxtest::WriteFile(file, broken);
 
+    qxtest::LogCapture log;
     corvid::BundleContext context;
+    std::wstring note;
+    EXPECT_TRUE(qxservices::RegisterHostServices(context, note));
+    EXPECT_NE(note.find(L"已改名为 " + tessel::text::FromUtf8(aside) + L" 留存"), std::wstring::npos) << tessel::text::ToUtf8(note);
+    EXPECT_NE(note.find(L"本次按默认设置运行"), std::wstring::npos);
+    EXPECT_EQ(qxtest::ReadFile(aside), broken);
+    EXPECT_FALSE(qxtest::Exists(file));
+    EXPECT_FALSE(log.messages(L"UserConfig").empty()) << "and said in the log";
+
+    auto store = std::dynamic_pointer_cast<IUserConfigService>(context.getService(L"service_userconfigservice"));
+    ASSERT_NE(store, nullptr);
+    store->SetValue(L"新建工程路径", L"\\p\\");
     std::wstring error;
-    EXPECT_FALSE(qxservices::RegisterHostServices(context, error));
-    EXPECT_NE(context.getService(L"QD_用户配置服务"), nullptr) << "registered empty all the same";
-    EXPECT_FALSE(qxservices::SaveHostServices(context, error));
-    EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), broken);
+    EXPECT_TRUE(qxservices::SaveHostServices(context, error)) << tessel::text::ToUtf8(error);
+    qxservices::UserConfigData read;
+    ASSERT_TRUE(qxservices::ReadUserConfig(file, read, error));
+    EXPECT_EQ(read.store.size(), 1u);
+    EXPECT_EQ(qxtest::ReadFile(aside), broken) << "the damaged one stays whole";
+    EXPECT_EQ(qxtest::FolderNames(user.file("config")),
+              (std::vector<std::string>{"userconfig.damaged.xml", "userconfig.xml"})) << "one aside copy, nothing else";
+
+    // Damaged again: the one aside name is reused.
+    qxtest::WriteFile(file, "not xml");
+    corvid::BundleContext again;
+    EXPECT_TRUE(qxservices::RegisterHostServices(again, note));
+    EXPECT_EQ(qxtest::ReadFile(aside), "not xml");
     corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
 }
 
-// Each registration keeps what it read: a context that could not read the file does not
-// write over it because another context read it later (nor with that one's values).
-TEST(HostServices, AContextThatCouldNotReadTheFileNeverWritesItAfterAnotherReadIt)
+// Each registration keeps what it read: a context that set a damaged file aside does not
+// write over the file another context read later, having changed nothing itself.
+TEST(HostServices, AContextThatSetTheFileAsideDoesNotWriteWhatAnotherReadLater)
 {
     qxtest::TempDir user;
     corvid::HostPaths::Configure(std::string(), user.path());
     qxtest::WriteFile(corvid::HostPaths::UserConfigFile(), "<UserConfig><Entry key='a'");
     corvid::BundleContext unread;
     std::wstring error;
-    EXPECT_FALSE(qxservices::RegisterHostServices(unread, error));
+    EXPECT_TRUE(qxservices::RegisterHostServices(unread, error));
+    EXPECT_FALSE(error.empty());
 
     qxservices::UserConfigData data;
     data.entries = {{L"变电新建工程阶段", L"招标控制价"}};
@@ -83,32 +109,12 @@ TEST(HostServices, AContextThatCouldNotReadTheFileNeverWritesItAfterAnotherReadI
     const std::string repaired = qxtest::ReadFile(corvid::HostPaths::UserConfigFile());
     corvid::BundleContext read;
     ASSERT_TRUE(qxservices::RegisterHostServices(read, error));
+    EXPECT_TRUE(error.empty()) << tessel::text::ToUtf8(error);
 
-    EXPECT_FALSE(qxservices::SaveHostServices(unread, error));
+    EXPECT_TRUE(qxservices::SaveHostServices(unread, error));
     EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), repaired);
     EXPECT_TRUE(qxservices::SaveHostServices(read, error)) << tessel::text::ToUtf8(error);
     EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), repaired) << "nothing changed, nothing written";
-    corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
-}
-
-TEST(HostServices, AnUnreadableConfigurationIsKeptAsACopyAndTheLogSaysWhere)
-{
-    qxtest::TempDir user;
-    corvid::HostPaths::Configure(std::string(), user.path());
-    const std::string broken = "<UserConfig><Entry key='变电新建工程阶段' value='招标控制价'>";
-    qxtest::WriteFile(corvid::HostPaths::UserConfigFile(), broken);
-    qxtest::LogCapture log;
-    corvid::BundleContext context;
-    std::wstring error;
-    EXPECT_FALSE(qxservices::RegisterHostServices(context, error));
-    std::wstring copy;
-    for (const std::wstring& line : log.messages(L"UserConfig"))
-        if (const std::size_t at = line.find(L"已备份为 "); at != std::wstring::npos)
-            copy = line.substr(at + 5, line.find(L"，", at) - at - 5);
-    ASSERT_FALSE(copy.empty()) << "the log names the copy";
-    EXPECT_NE(copy.find(L"userconfig.unreadable-"), std::wstring::npos);
-    EXPECT_EQ(qxtest::ReadFile(tessel::path::ToPosix(copy)), broken);
-    EXPECT_EQ(qxtest::ReadFile(corvid::HostPaths::UserConfigFile()), broken);
     corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
 }
 
@@ -207,7 +213,7 @@ TEST(UserConfigFile, ASaveWaitsForAnotherWriterAndGivesUpOnlyAfterTheBound)
     qxservices::UserConfigData written;
     std::wstring error;
     EXPECT_FALSE(qxservices::SaveUserConfigChanges(file, base, changed, written, error, 100));
-    EXPECT_NE(error.find(L"kept the configuration folder locked"), std::wstring::npos) << tessel::text::ToUtf8(error);
+    EXPECT_NE(error.find(L"锁住配置文件夹超过"), std::wstring::npos) << tessel::text::ToUtf8(error);
     EXPECT_EQ(qxtest::ReadFile(file), "<UserConfig/>");
 
     std::thread release([held] {

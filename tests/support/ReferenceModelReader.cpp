@@ -64,7 +64,7 @@ Reading ReadNew(std::string_view bytes, CNodeStore& store)
     }
     const ReadResult read = ReadNodes(std::move(buffer), store);
     reading.root = read.root;
-    if (!read.root && !tessel::xml::ExplainRefusal(bytes, reading.reason, &reading.overBudget))
+    if (!read.root && tessel::xml::ExplainRefusal(bytes, reading.reason, &reading.overBudget) == tessel::xml::RefusalStage::None)
         reading.reason = L"(the checked loader accepts it) " + std::wstring(read.fault, read.fault + std::strlen(read.fault));
     return reading;
 }

@@ -190,4 +190,34 @@ void LogCapture::clear()
     m_state->lines.clear();
 }
 
+const std::vector<const char*>& XdgEnvironment::Variables()
+{
+    static const std::vector<const char*> variables = {"HOME",           "QX_USER",        "XDG_CONFIG_HOME",
+                                                       "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+    return variables;
+}
+
+XdgEnvironment::XdgEnvironment(const std::string& home, const std::string& dataHome)
+{
+    for (const char* variable : Variables()) {
+        if (const char* value = std::getenv(variable))
+            m_saved.emplace_back(variable, value);
+        ::unsetenv(variable);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    if (!dataHome.empty())
+        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    corvid::HostPaths::Reset();
+}
+
+XdgEnvironment::~XdgEnvironment()
+{
+    for (const char* variable : Variables())
+        ::unsetenv(variable);
+    for (const auto& [name, value] : m_saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    corvid::HostPaths::Reset();
+    corvid::HostPaths::Configure(SourceDir() + "/product", IsolatedUserFolder());
+}
+
 } // namespace qxtest

@@ -43,6 +43,22 @@ std::string IsolatedUserFolder();
 std::string SourceDir();
 std::string BinaryDir();
 
+// The variables that choose the user's folders (HOME, QX_USER, XDG_CONFIG_HOME,
+// XDG_STATE_HOME, XDG_CACHE_HOME, XDG_DATA_HOME), cleared for one test with HOME (and
+// XDG_DATA_HOME when given) set to folders of the test's, and put back, with the
+// isolated host folders, when it goes. The host's folders are chosen afresh.
+class XdgEnvironment {
+public:
+    explicit XdgEnvironment(const std::string& home, const std::string& dataHome = std::string());
+    ~XdgEnvironment();
+    XdgEnvironment(const XdgEnvironment&) = delete;
+    XdgEnvironment& operator=(const XdgEnvironment&) = delete;
+    static const std::vector<const char*>& Variables();
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
 // Collects the lines written to the host log while it lives; nothing reaches the log file.
 class LogCapture {
 public:

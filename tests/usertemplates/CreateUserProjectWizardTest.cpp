@@ -125,7 +125,7 @@ TEST_F(CreateUserProjectWizardTest, AFailedCreationLeavesTheTargetAsItWasAndTell
              ::mkdir((folder + "/A.xmd").c_str(), 0755);
              return std::string("A.xmd");
          },
-         [copyFailed](const TemplateHost&) { return copyFailed; }},
+         [copyFailed](const TemplateHost&) { return copyFailed + L"（目标是文件夹）"; }},
     };
     for (const Row& row : rows) {
         TemplateHost host;
@@ -186,7 +186,8 @@ TEST_F(CreateUserProjectWizardTest, TheTemplateItselfIsNeverTheTarget)
     const std::vector<Row> rows = {
         {"named as the entry names it", host.HostFolder(),
          L"新建工程文件不能是用户工程模板本身：" + host.HostFolder() + L"模板.xmd，请选择其他名称或目录。"},
-        {"named by the folder it is kept in", tessel::path::FromPosix(host.Folder()), L"新建时拷贝用户工程模板发生错误。"},
+        {"named by the folder it is kept in", tessel::path::FromPosix(host.Folder()),
+         L"新建时拷贝用户工程模板发生错误。（目标文件正被另一程序使用）"},
     };
     for (const Row& row : rows) {
         auto wizard = WizardFor(host, "模板.xmd", L"xmd", L"模板", row.folder);
@@ -213,7 +214,8 @@ TEST_F(CreateUserProjectWizardTest, AnOpenProjectAtTheTargetIsRefusedAndKept)
     auto wizard = WizardFor(host, "模板.xmd", L"xmd", L"A", tessel::path::FromPosix(folder));
     Boxes boxes(1);
     EXPECT_FALSE(wizard->finishWizard());
-    EXPECT_EQ(boxes.seen(), std::vector<std::wstring>{Box(L"新建工程", L"新建时拷贝用户工程模板发生错误。")});
+    EXPECT_EQ(boxes.seen(),
+              std::vector<std::wstring>{Box(L"新建工程", L"新建时拷贝用户工程模板发生错误。（目标文件正被另一程序使用）")});
     open->Release();
     EXPECT_EQ(qxtest::ReadFile(folder + "/A.xmd"), before);
     EXPECT_TRUE(host.TempFiles().empty());

@@ -160,19 +160,32 @@ TEST_F(LoadNewWizardServiceTest, TheUsersFilesBesideTheTemplatesSurviveAScan)
 
 TEST_F(LoadNewWizardServiceTest, TheExtensionComesFromSystemXmd)
 {
-    const std::vector<std::pair<std::string, std::wstring>> rows = {
-        {SystemXmd, L".xmd"},
+    struct Row {
+        std::string xml;
+        std::wstring extension;
+        bool said; // a file that is there but cannot be read is said, naming it
+    };
+    const std::vector<Row> rows = {
+        {SystemXmd, L".xmd", false},
         {"<System><TemplateExtendNameList><其他>.x</其他><用户工程模板>.tpl</用户工程模板>"
          "<用户工程模板>.no</用户工程模板></TemplateExtendNameList></System>",
-         L".tpl"},
-        {"<System><TemplateExtendNameList><计价变电招标工程>.xmd</计价变电招标工程></TemplateExtendNameList></System>", L""},
-        {"<System><用户工程模板>.xmd</用户工程模板></System>", L""},
-        {"<System><TemplateExtendNameList>", L""},
-        {"", L""}, // no System.xmd
+         L".tpl", false},
+        {"<System><TemplateExtendNameList><计价变电招标工程>.xmd</计价变电招标工程></TemplateExtendNameList></System>", L"",
+         false},
+        {"<System><用户工程模板>.xmd</用户工程模板></System>", L"", false},
+        {"<System><TemplateExtendNameList>", L"", true},
+        {"", L"", false}, // no System.xmd
     };
-    for (const auto& [xml, extension] : rows) {
-        TemplateHost host(xml);
-        EXPECT_EQ(CLoadNewWizardService::GetUserTemplateExtension(), extension) << xml;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.xml);
+        TemplateHost host(row.xml);
+        Boxes boxes(row.said ? 1 : 0);
+        EXPECT_EQ(CLoadNewWizardService::GetUserTemplateExtension(), row.extension);
+        ASSERT_EQ(boxes.seen().size(), row.said ? 1u : 0u);
+        if (row.said) {
+            EXPECT_NE(boxes.seen()[0].find(L"系统配置文件无法读取"), std::wstring::npos);
+            EXPECT_NE(boxes.seen()[0].find(L"System.xmd：文件不完整"), std::wstring::npos) << testing::PrintToString(boxes.seen()[0]);
+        }
     }
 }
 

@@ -209,6 +209,7 @@ TEST_F(NewProjectDialogTest, RefusesWhatCannotBeAProjectPathWithAMessageAndStart
         std::wstring name;
         std::string folder;
         std::wstring message;
+        int answer = rcp::widgets::OK;
     };
     const Row rows[] = {
         {L"", host.projects, L"请输入工程名称。"},
@@ -220,8 +221,10 @@ TEST_F(NewProjectDialogTest, RefusesWhatCannotBeAProjectPathWithAMessageAndStart
         {L"甲:乙", host.projects,
          L"工程名称不能含有“:”（Windows 的文件名不允许 \\ / : * ? \" < > |，而工程文件常要交给 Windows 用户）：甲:乙"},
         {L"站", "", L"请选择工程所在的文件夹。"},
-        {L"站", host.user.file("没有"), L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(host.user.file("没有"))},
-        {L"站", file, L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(file)},
+        // A missing folder is offered to be made; No leaves it missing.
+        {L"站", host.user.file("没有"),
+         L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(host.user.file("没有")) + L"\n要创建它吗？", rcp::widgets::NO},
+        {L"站", file, L"工程所在的位置不是文件夹：" + tessel::text::FromUtf8(file) + L"（这是普通文件）"},
     };
     corvid::NewProjectDialog dialog(host.Options());
     dialog.open();
@@ -230,7 +233,7 @@ TEST_F(NewProjectDialogTest, RefusesWhatCannotBeAProjectPathWithAMessageAndStart
         dialog.setFolder(row.folder);
         std::wstring title, text;
         corvid::UiDriver driver(4000);
-        driver.answerMessageBox(rcp::widgets::OK, &title, &text);
+        driver.answerMessageBox(row.answer, &title, &text);
         EXPECT_FALSE(dialog.pressOk());
         EXPECT_TRUE(driver.allDone()) << tessel::text::ToUtf8(row.name);
         EXPECT_EQ(title, L"新建工程");
@@ -239,6 +242,7 @@ TEST_F(NewProjectDialogTest, RefusesWhatCannotBeAProjectPathWithAMessageAndStart
         EXPECT_TRUE(dialog.isOpen());
     }
     EXPECT_TRUE(qxtest::FolderNames(host.projects).empty());
+    EXPECT_FALSE(qxtest::Exists(host.user.file("没有")));
     dialog.pressCancel();
 }
 
@@ -271,6 +275,28 @@ TEST_F(NewProjectDialogTest, AnExistingProjectFileIsReplacedOnlyWhenTheUserSaysS
     EXPECT_TRUE(dialog.pressOk());
     EXPECT_TRUE(driver.allDone());
     EXPECT_EQ(ReadInfo(existing)[L"工程名称"], L"旧站");
+}
+
+// A user template whose file name the module cannot list (a '\\', bytes that are not
+// UTF-8) is named in a message when the dialog opens, so the user knows why it is missing.
+TEST_F(NewProjectDialogTest, UserTemplatesThatCannotBeListedAreNamedWhenTheDialogOpens)
+{
+    DialogHost host;
+    const std::string folder = corvid::HostPaths::UserTemplateFolder() + "/工程模板";
+    const std::string shipped = qxtest::ReadFile(folder + "/某220kV变电站新建工程.xmd");
+    qxtest::WriteFile(folder + "/甲\\乙.xmd", shipped);
+    qxtest::WriteFile(folder + "/丙\xFF.xmd", shipped);
+    corvid::NewProjectDialog dialog(host.Options());
+    std::wstring title, text;
+    corvid::UiDriver driver(4000);
+    driver.answerMessageBox(rcp::widgets::OK, &title, &text);
+    dialog.open();
+    EXPECT_TRUE(driver.allDone());
+    EXPECT_EQ(title, L"用户工程模板");
+    EXPECT_NE(text.find(tessel::text::FromUtf8(folder + "/甲\\乙.xmd")), std::wstring::npos) << tessel::text::ToUtf8(text);
+    EXPECT_NE(text.find(L"丙\uFFFD.xmd"), std::wstring::npos) << tessel::text::ToUtf8(text);
+    EXPECT_TRUE(dialog.isOpen());
+    dialog.pressCancel();
 }
 
 } // namespace

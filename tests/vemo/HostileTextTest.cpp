@@ -179,15 +179,15 @@ TEST(HostileText, WhatCannotBeKeptIsRefusedAndTheFileStaysAsItWas)
         const wchar_t* reason;
     };
     const Row rows[] = {
-        {"NUL reference in a value", WithValue("a&#0;b"), L"U+0000 at byte offset"},
+        {"NUL reference in a value", WithValue("a&#0;b"), L"U+0000 的字符引用（第"},
         {"NUL reference in hexadecimal", WithValue("a&#x00;b"), L"U+0000"},
         {"reference that wraps to NUL", WithValue("&#4294967296;"), L"U+0000"},
         {"NUL reference in a text", WithText("a&#0;b"), L"U+0000"},
-        {"text after the document element", WithValue("v", "\ntrailing"), L"text outside its document element"},
-        {"reference after the document element", WithValue("v", "&#65;"), L"text outside its document element"},
-        {"CDATA after the document element", WithValue("v", "<![CDATA[x]]>"), L"text outside its document element"},
-        {"text before the document element", "x" + WithValue("v"), L"text outside its document element"},
-        {"an element after the document element", WithValue("v", "<Extra/>"), L"more than one document element"},
+        {"text after the document element", WithValue("v", "\ntrailing"), L"文档元素之外还有文字"},
+        {"reference after the document element", WithValue("v", "&#65;"), L"文档元素之外还有文字"},
+        {"CDATA after the document element", WithValue("v", "<![CDATA[x]]>"), L"文档元素之外还有文字"},
+        {"text before the document element", "x" + WithValue("v"), L"文档元素之外还有文字"},
+        {"an element after the document element", WithValue("v", "<Extra/>"), L"不止一个文档元素"},
     };
     qxtest::TempDir dir;
     for (const Row& row : rows) {
@@ -197,7 +197,8 @@ TEST(HostileText, WhatCannotBeKeptIsRefusedAndTheFileStaysAsItWas)
         EXPECT_FALSE(project->LoadProject(dir.hostFile("bad.xmd"), L"", 1));
         EXPECT_NE(project->GetLastError().find(row.reason), std::wstring::npos)
             << testing::PrintToString(project->GetLastError());
-        EXPECT_NE(project->GetLastError().find(L"已损坏"), std::wstring::npos);
+        // A file that does not start as a project is called no project at all.
+        EXPECT_NE(project->GetLastError().find(row.bytes.front() == '<' ? L"已损坏" : L"不是工程文件"), std::wstring::npos);
         EXPECT_FALSE(project->IsOpen());
         EXPECT_EQ(qxtest::ReadFile(dir.file("bad.xmd")), row.bytes);
     }

@@ -38,7 +38,7 @@ TEST(MemoryBudget, AFileWhoseTreeExceedsTheBudgetIsRefusedBeforeParsing)
     EXPECT_FALSE(project->LoadProject(dir.hostFile("dense.xmd"), L"", 1));
     const std::wstring error = project->GetLastError();
     EXPECT_NE(error.find(L"工程文件太大，无法打开"), std::wstring::npos) << testing::PrintToString(error);
-    EXPECT_NE(error.find(std::to_wstring(count + 3) + L" elements"), std::wstring::npos) << testing::PrintToString(error);
+    EXPECT_NE(error.find(std::to_wstring(count + 3) + L" 个元素"), std::wstring::npos) << testing::PrintToString(error);
     EXPECT_FALSE(project->IsOpen());
     EXPECT_EQ(qxtest::ReadFile(dir.file("dense.xmd")).size(), bytes.size());
 }

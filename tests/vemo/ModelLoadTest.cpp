@@ -6,6 +6,7 @@
 #include "VemoTestUtil.h"
 
 #include "ReferenceModelReader.h"
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 #include "vemo/ProjectAuthoring.h"
 #include "tessel/XmlSafety.h"
@@ -224,8 +225,10 @@ TEST(ModelLoad, ProjectsAndDataFilesRefuseWhatTheCheckedLoaderRefuses)
                 EXPECT_EQ(code, std::string(checked.document_element().select_node(".//Row").node().attribute("Code").value()))
                     << dataFile;
             } else {
-                // A data file's reason names the file first, as the checked loader gives it.
-                EXPECT_NE(error.find(reason + L"）"), std::wstring::npos)
+                // The checked loader's reason, told in Chinese.
+                const std::size_t path = reason.find(L": ");
+                const std::wstring told = tessel::text::ReasonForUser(path == std::wstring::npos ? reason : reason.substr(path + 2));
+                EXPECT_NE(error.find(told + L"）"), std::wstring::npos)
                     << dataFile << " " << testing::PrintToString(error) << " " << testing::PrintToString(reason);
             }
         }
@@ -283,7 +286,7 @@ TEST(ModelLoad, AParseErrorNamesItsLine)
     EXPECT_FALSE(project->LoadProject(dir.hostFile("bad.xmd"), L"", 1));
     const std::wstring error = project->GetLastError();
     EXPECT_NE(error.find(L"已损坏"), std::wstring::npos) << testing::PrintToString(error);
-    EXPECT_NE(error.find(L"(line 3)"), std::wstring::npos) << testing::PrintToString(error);
+    EXPECT_NE(error.find(L"第 3 行"), std::wstring::npos) << testing::PrintToString(error);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST(ProjectFileErrors, HostileFilesFailWithAReason)
 {
     const BadFile rows[] = {
         {"empty", "", L"已损坏"},
-        {"not xml", "PK\x03\x04 this is a zip", L"已损坏"},
+        {"not xml", "PK\x03\x04 this is a zip", L"不是工程文件"},
         {"truncated", "<BillProject><CommonPart><ProjectInfo><Item Key=\"a\" Val", L"已损坏"},
         {"wrong root", "<NewProjectInfo><Item 名称=\"a\" 值=\"b\"/></NewProjectInfo>", L"根元素为 NewProjectInfo"},
         {"deep nesting", Deep(100000), L"已损坏"},

@@ -702,6 +702,63 @@ def decision_table(run):
             expect(not d.windows(DIALOG), "%s: a window was left open" % name)
 
 
+class Skipped(Exception):
+    """The machine cannot give what the journey needs (said why)."""
+
+
+def read_only_folder(run):
+    """A folder nothing can be made in, even by root: a read-only tmpfs (root), or a
+    folder without write permission (anyone else). Answers the folder and how to undo it."""
+    folder = run.folder("只读")
+    if os.geteuid() == 0:
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=1m", "qxtest", folder], capture_output=True)
+        if result.returncode != 0:
+            raise Skipped("root cannot mount a read-only tmpfs here: %s" % result.stderr.decode().strip())
+        return folder, lambda: subprocess.run(["umount", "-l", folder])
+    os.chmod(folder, 0o555)
+    return folder, lambda: os.chmod(folder, 0o755)
+
+
+def unwritable_folder(run):
+    """A folder where nothing can be made is refused in the dialog, before the wizard
+    opens, saying why; a missing one is offered to be made, and Yes makes it and opens
+    the wizard."""
+    d = run.desktop
+    folder, undo = read_only_folder(run)
+    try:
+        run.qxhost("new", "--gui")
+        run.at("the new-project dialog")
+        dialog = d.wait_window(DIALOG)
+        fill_dialog(run, SUBSTATION, "站", folder)
+        d.key("Return")
+        run.at("the refusal of the read-only folder")
+        refusal = d.wait_window(DIALOG, besides=(dialog,))
+        expect(not d.windows(TYPE_PAGE), "the wizard opened for a folder nothing can be made in")
+        d.key("Return")
+        run.at("back at the dialog")
+        d.closed(refusal, dialog)
+        expect(os.listdir(folder) == [], "something was made in the read-only folder: %s" % os.listdir(folder))
+
+        missing = os.path.join(run.projects, "新的文件夹")
+        run.at("a folder that is not there")
+        d.key("alt+l")
+        d.replace_text(missing)
+        d.key("Return")
+        question = d.wait_window(DIALOG, besides=(dialog,))
+        d.key("alt+y")
+        run.at("the wizard, the folder made")
+        wizard = d.wait_window(TYPE_PAGE)
+        expect(os.path.isdir(missing), "Yes did not make the folder")
+        d.key("Escape")
+        d.closed(wizard, dialog)
+        d.key("Escape")
+        code = run.ended()
+        expect(code == 1 and "已取消，未新建工程" in run.err, "Cancel ended qxhost with %d: %s" % (code, run.err))
+        expect("无法覆盖" not in run.err, "the in-use sentence for a read-only folder: %s" % run.err)
+    finally:
+        undo()
+
+
 JOURNEYS = {
     "sample-control-price": sample_control_price,
     "existing-name": existing_name,
@@ -715,6 +772,7 @@ JOURNEYS = {
     "cancel-everywhere": cancel_everywhere,
     "remembered": remembered,
     "decision-table": decision_table,
+    "unwritable-folder": unwritable_folder,
 }
 
 
@@ -742,6 +800,9 @@ def main():
             with run:
                 JOURNEYS[name](run)
             print("%s: passed (%.1f s)" % (name, time.monotonic() - started))
+        except Skipped as skipped:
+            print("%s: skipped: %s" % (name, skipped))
+            return 77
         except Failure as failure:
             failed += 1
             print("%s: FAILED at %s: %s" % (name, run.step, failure))

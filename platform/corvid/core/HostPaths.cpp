@@ -1,11 +1,15 @@
 #include "corvid/HostPaths.h"
 
+#include "corvid/ProjectNames.h"
 #include "tessel/AppPath.h"
+#include "tessel/Utf8.h"
 #include "tessel/ScratchFolders.h"
 #include "tessel/HostPath.h"
 #include "tessel/LogSink.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -256,6 +260,23 @@ std::string HostPaths::UserTemplateFolder()
     return DataFolder() + "/" + UserTemplateFolderName;
 }
 
+std::vector<std::string> HostPaths::UnlistableUserTemplates()
+{
+    const std::string folder = UserTemplateFolder() + "/工程模板";
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && (!tessel::text::IsValidUtf8(name) || name.find('\\') != std::string::npos))
+            names.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::string HostPaths::ShippedUserTemplateFolder()
 {
     return Home() + "/" + UserTemplateFolderName;
@@ -263,6 +284,20 @@ std::string HostPaths::ShippedUserTemplateFolder()
 
 std::string HostPaths::DocumentsFolder()
 {
+    std::wstring problem;
+    return DocumentsFolder(problem);
+}
+
+std::wstring HostPaths::DocumentsFolderProblem()
+{
+    std::wstring problem;
+    DocumentsFolder(problem);
+    return problem;
+}
+
+std::string HostPaths::DocumentsFolder(std::wstring& problem)
+{
+    problem.clear();
     const std::string home = HomeFolder();
     // Lines of the form XDG_DOCUMENTS_DIR="$HOME/文档" or ="/absolute/path"; the last wins.
     std::ifstream in(XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
@@ -281,6 +316,16 @@ std::string HostPaths::DocumentsFolder()
         else if (value.empty() || value[0] != '/')
             continue;
         found = StripTrailingSlash(value);
+    }
+    // Checked as a path the user types: one a project path cannot hold (a control
+    // character, a '\', bytes that are not UTF-8) would name another folder.
+    if (!found.empty()) {
+        std::wstring why = tessel::text::IsValidUtf8(found) ? RequestPathProblem(found) : L"路径不是有效的 UTF-8 文本";
+        if (!why.empty()) {
+            problem = L"用户目录设置（user-dirs.dirs）中的文档文件夹不能使用（" + why + L"），改用 " +
+                      tessel::text::FromUtf8(home + "/Documents");
+            found.clear();
+        }
     }
     return found.empty() ? home + "/Documents" : found;
 }

@@ -5,9 +5,11 @@
 #include "corvid/NewWizards.h"
 #include "sof/framework/Logger.h"
 #include "tessel/HostPath.h"
+#include "tessel/LogSink.h"
 #include "tessel/Utf8.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <mutex>
 
 namespace corvid {
@@ -78,8 +80,15 @@ bool LoadLocked(const std::string& pluginXmlPath, const std::string& libraryPath
         handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     }
     if (!handle) {
+        // The loader's words go to the log; the user reads what it means.
         const char* reason = ::dlerror();
-        error = L"无法加载插件库 " + Shown(library) + L"（" + tessel::text::FromUtf8(reason ? reason : "dlopen") + L"）";
+        tessel::log::Write(tessel::log::Level::Error, L"PluginRegistry",
+                           L"无法加载插件库 " + Shown(library) + L"：" + tessel::text::FromUtf8(reason ? reason : "dlopen"));
+        struct stat st {};
+        error = L"无法加载插件库 " + Shown(library) + L"（" +
+                (::stat(library.c_str(), &st) != 0 ? std::wstring(L"文件不存在")
+                                                   : std::wstring(L"它不是可加载的库，或缺少它所依赖的库，详见日志")) +
+                L"）";
         return false;
     }
     auto entry = reinterpret_cast<CreateObjectFn>(::dlsym(handle, "createObject"));

@@ -1,8 +1,16 @@
 #include "corvid/ProjectNames.h"
 
+#include "tessel/Reasons.h"
+#include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvid {
 
@@ -112,6 +120,33 @@ std::wstring RequestPathProblem(const std::string& path)
     for (wchar_t c : text)
         if (Unwritable(c))
             return L"路径不能含有控制字符或 XML 文件不能保存的字符（" + CodePoint(c) + L"）：" + text;
+    return std::wstring();
+}
+
+std::wstring ProjectFolderProblem(const std::string& folder)
+{
+    const std::wstring named = tessel::text::FromUtf8(folder);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno == ENOENT ? L"工程所在的文件夹不存在：" + named
+                               : L"无法访问工程所在的文件夹：" + named + L"（" + tessel::text::ErrnoReason(errno) + L"）";
+    if (!S_ISDIR(st.st_mode))
+        return L"工程所在的位置不是文件夹：" + named + L"（这是" +
+               tessel::file::KindText(tessel::file::KindOfMode(st.st_mode)) + L"）";
+    // The real test: a file the kernel lets us make (root too is stopped by a read-only
+    // file system); an unnamed one, or else a named one removed at once.
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int error = errno;
+    if (fd < 0 && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
+        std::string name = folder + "/.qxhost-probe-XXXXXX";
+        fd = ::mkstemp(name.data());
+        error = errno;
+        if (fd >= 0)
+            ::unlink(name.c_str());
+    }
+    if (fd < 0)
+        return L"不能在文件夹 " + named + L" 中新建工程（" + tessel::text::ErrnoReason(error) + L"）";
+    ::close(fd);
     return std::wstring();
 }
 

@@ -3,12 +3,14 @@
 
 #include "GuiSupport.h"
 #include "corvid/GuiEnvironment.h"
+#include "corvid/HostPaths.h"
 #include "corvid/NewWizards.h"
 #include "corvid/WizardDialog.h"
 #include "rcp/widgets/Style.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/AtomicFile.h"
 #include "tessel/HostPath.h"
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 
 #include <QCloseEvent>
@@ -22,11 +24,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
+
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -284,6 +289,44 @@ struct NewProjectDialog::Impl {
             w->m_folder->setText(folder);
     }
 
+    // Asks whether to make the missing folder, and makes it; false when the user said no
+    // or it could not be made (said why).
+    bool MakeWhenAsked(const std::string& folder)
+    {
+        const std::wstring question = L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(folder) + L"\n要创建它吗？";
+        const int answer =
+            IsNonInteractive() ? rcp::widgets::NO
+                               : gui::ShowMessageBox(window, gui::MessageIcon::Question, L"新建工程", question,
+                                                     {{L"是(&Y)", rcp::widgets::YES}, {L"否(&N)", rcp::widgets::NO}},
+                                                     rcp::widgets::YES);
+        if (answer != rcp::widgets::YES) {
+            if (IsNonInteractive())
+                Refuse(L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(folder));
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(folder), error);
+        if (error && !IsFolder(folder)) {
+            Refuse(L"无法创建文件夹 " + tessel::text::FromUtf8(folder) + L"（" + tessel::text::ErrnoReason(error.value()) + L"）");
+            return false;
+        }
+        return true;
+    }
+
+    // User templates whose file names the module cannot list are named, so that the user
+    // knows why they are not offered (and can rename them).
+    void WarnUnlisted()
+    {
+        const std::vector<std::string> names = HostPaths::UnlistableUserTemplates();
+        if (names.empty() || !window)
+            return;
+        std::wstring text = L"以下用户工程模板的文件名含有反斜杠或不是 UTF-8 的字节，无法列出，请改名：";
+        for (const std::string& name : names)
+            text += L"\n" + tessel::text::FromUtf8(name);
+        gui::ShowMessageBox(window, gui::MessageIcon::Warning, L"用户工程模板", text, {{L"确定", rcp::widgets::OK}},
+                            rcp::widgets::OK);
+    }
+
     void Refuse(const std::wstring& text)
     {
         gui::ShowMessageBox(window, gui::MessageIcon::Warning, L"新建工程", text, {{L"确定", rcp::widgets::OK}}, rcp::widgets::OK);
@@ -321,8 +364,13 @@ struct NewProjectDialog::Impl {
         }
         if (folder[0] != '/')
             folder = QDir(QString::fromStdString(folder)).absolutePath().toStdString();
-        if (!IsFolder(folder)) {
-            Refuse(L"工程所在的文件夹不存在：" + tessel::text::FromUtf8(folder));
+        // Before the wizard, while the folder can still be changed: one that is not there
+        // is offered to be made; one that is no folder, or where nothing can be made, is
+        // refused with its reason.
+        if (!Exists(folder) && !MakeWhenAsked(folder))
+            return false;
+        if (const std::wstring problem = ProjectFolderProblem(folder); !problem.empty()) {
+            Refuse(problem);
             return false;
         }
         const std::string target = FileIn(folder, name, SelectedExtension());
@@ -487,6 +535,8 @@ bool NewProjectDialog::exec()
     m_impl->created.clear();
     m_impl->List();
     w->setWindowModality(Qt::ApplicationModal);
+    // Over the dialog once it shows.
+    QTimer::singleShot(0, w, [impl = m_impl.get()] { impl->WarnUnlisted(); });
     w->exec();
     return m_impl->accepted;
 }
@@ -500,6 +550,7 @@ void NewProjectDialog::open()
     m_impl->created.clear();
     m_impl->List();
     w->show();
+    m_impl->WarnUnlisted();
 }
 
 std::vector<NewProjectDialog::Entry> NewProjectDialog::entries() const

@@ -187,13 +187,36 @@ public:
     // False with errno set.
     bool Create(const std::string& folder, const std::string& name, mode_t mode)
     {
+        // Locked before it has a name: no clean-up ever sees it unlocked. A file system
+        // without unnamed files (O_TMPFILE) gets the named way below.
+        const int unnamed = io::Open(folder.c_str(), O_TMPFILE | O_WRONLY, mode);
+        if (unnamed >= 0) {
+            if (TryLock(unnamed) != 0) m_lockErrno = errno;
+            char self[64];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", unnamed);
+            for (int attempt = 0; attempt < 16; ++attempt) {
+                std::string path = folder + "/" + TempPrefix(name) + RandomSuffix() + ".tmp";
+                if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                    m_fd = unnamed;
+                    m_path = std::move(path);
+                    fault::ReachSeam(fault::Seam::TempNamed);
+                    return true;
+                }
+                if (errno != EEXIST) break; // no /proc: the named way
+            }
+            io::CloseQuietly(unnamed);
+            m_lockErrno = 0;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return false;
+        }
         for (int attempt = 0; attempt < 16; ++attempt) {
             std::string path = folder + "/" + TempPrefix(name) + RandomSuffix() + ".tmp";
-            const int fd = io::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
                 if (errno != EEXIST) return false;
                 continue;
             }
+            fault::ReachSeam(fault::Seam::TempNamed);
             if (TryLock(fd) != 0) {
                 if (errno == EWOULDBLOCK) {
                     // Another save's clean-up took it for a leftover in the instant
@@ -303,6 +326,8 @@ void KeepOwner(int fd, const TargetState& target)
 struct Finish {
     std::optional<mode_t> mode;
     std::optional<std::array<timespec, 2>> times;
+    // The owner and group a new file gets as far as the writer may (a moved file keeps its own).
+    std::optional<TargetState> owner;
 };
 
 // An existing target held with an exclusive flock from the check to the rename, as an
@@ -385,6 +410,7 @@ Outcome Replace(const std::string& path, bool overwrite, const std::function<boo
     }
     if (!fill(temp.fd(), error)) return Outcome::Failed;
     if (target.exists) KeepOwner(temp.fd(), target);
+    else if (finish.owner) KeepOwner(temp.fd(), *finish.owner);
     // After the owner: changing the owner clears the set-user-ID and set-group-ID bits.
     if (finish.mode && ::fchmod(temp.fd(), *finish.mode) != 0) {
         error = L"cannot set the permissions: " + io::ErrnoText(errno);
@@ -584,6 +610,143 @@ bool CopyFileReason(const std::string& sourcePosixPath, const std::string& targe
     Finish finish;
     finish.times = std::array<timespec, 2>{st.st_atim, st.st_mtim};
     return Replace(targetPosixPath, overwrite, fill, finish, nullptr, reason) == Outcome::Done;
+}
+
+namespace {
+
+// Flushes a folder's entries to disk; a file system that cannot (EINVAL) counts as done.
+bool FlushFolder(const std::string& folder)
+{
+    const int dirFd = io::Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const bool flushed = dirFd >= 0 && (io::Fsync(dirFd) == 0 || errno == EINVAL);
+    io::CloseQuietly(dirFd);
+    return flushed;
+}
+
+void RemoveLinkLeftovers(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = TempPrefix(name);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st{};
+        const std::string path = folder + "/" + entry->d_name;
+        if (IsTempNameOf(entry->d_name, prefix) && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+// A copy of a symbolic link: a new link with the same text, made under a temporary name
+// beside the target and renamed into place without replacing anything.
+MoveResult CopyLink(const std::string& from, const std::string& to, std::wstring& reason)
+{
+    std::string text(4096, '\0');
+    const ssize_t n = ::readlink(from.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= text.size()) {
+        reason = L"cannot read the symbolic link: " + io::ErrnoText(n < 0 ? errno : ENAMETOOLONG);
+        return MoveResult::Failed;
+    }
+    text.resize(static_cast<std::size_t>(n));
+    // A link of a copy that was killed before its rename: only a mover makes links of
+    // this name form, and the movers take turns.
+    RemoveLinkLeftovers(FolderOf(to), NameOf(to));
+    const std::string temp = FolderOf(to) + "/" + TempPrefix(NameOf(to)) + RandomSuffix() + ".tmp";
+    if (::symlink(text.c_str(), temp.c_str()) != 0) {
+        reason = L"cannot create a temporary file beside the target: " + io::ErrnoText(errno);
+        return MoveResult::Failed;
+    }
+    if (io::Rename(temp.c_str(), to.c_str(), false) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        reason = error == EEXIST ? L"the target already exists" : L"cannot replace the target: " + io::ErrnoText(error);
+        return error == EEXIST ? MoveResult::TargetExists : MoveResult::Failed;
+    }
+    return MoveResult::Moved;
+}
+
+} // namespace
+
+MoveResult MoveFileDurably(const std::string& from, const std::string& to, std::wstring& reason)
+{
+    reason.clear();
+    if (!io::IsUsablePath(from) || !io::IsUsablePath(to)) {
+        reason = L"no usable file name";
+        return MoveResult::Failed;
+    }
+    struct stat st{};
+    if (::lstat(from.c_str(), &st) != 0) {
+        reason = L"cannot examine " + text::FromUtf8(from) + L": " + io::ErrnoText(errno);
+        return MoveResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        reason = L"the source \"" + text::FromUtf8(from) + L"\" is " + KindReason(KindOfMode(st.st_mode))
+                 + L", not a regular file";
+        return MoveResult::Failed;
+    }
+    // One file system: the rename is the whole move, and never replaces a name. The
+    // folders are flushed as far as they can be; the file is under one of its names
+    // whatever a crash keeps of them.
+    if (io::Rename(from.c_str(), to.c_str(), false) == 0) {
+        (void)FlushFolder(FolderOf(to));
+        (void)FlushFolder(FolderOf(from));
+        return MoveResult::Moved;
+    }
+    if (errno == EEXIST) {
+        reason = L"the target already exists";
+        return MoveResult::TargetExists;
+    }
+    if (errno != EXDEV) {
+        reason = L"cannot replace the target: " + io::ErrnoText(errno);
+        return MoveResult::Failed;
+    }
+    // Across file systems: a whole, flushed copy under the target's name first (a copy cut
+    // short by a kill stays under a temporary name, which the next copy of this target
+    // removes), then the source goes.
+    if (S_ISLNK(st.st_mode)) {
+        if (const MoveResult copied = CopyLink(from, to, reason); copied != MoveResult::Moved)
+            return copied;
+    } else {
+        const OpenedFile opened = OpenRegular(from, O_RDONLY);
+        if (opened.status != OpenedFile::Status::Opened) {
+            reason = L"cannot open the source \"" + text::FromUtf8(from) + L"\": " + io::ErrnoText(opened.error);
+            return MoveResult::Failed;
+        }
+        struct Closer {
+            int fd;
+            ~Closer() { io::CloseQuietly(fd); }
+        } closer{opened.fd};
+        auto fill = [&](int fd, std::wstring& err) {
+            std::string buffer(std::size_t{256} * 1024, '\0');
+            for (;;) {
+                const ssize_t n = io::Read(opened.fd, buffer.data(), buffer.size());
+                if (n < 0) {
+                    err = L"reading the source failed: " + io::ErrnoText(errno);
+                    return false;
+                }
+                if (n == 0) return true;
+                if (!io::WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) {
+                    err = L"writing failed: " + io::ErrnoText(errno);
+                    return false;
+                }
+            }
+        };
+        Finish finish;
+        finish.mode = st.st_mode & 07777;
+        finish.times = std::array<timespec, 2>{st.st_atim, st.st_mtim};
+        finish.owner = TargetState{true, 0, st.st_uid, st.st_gid};
+        switch (Replace(to, false, fill, finish, nullptr, reason)) {
+        case Outcome::Done: break;
+        case Outcome::Exists: return MoveResult::TargetExists;
+        case Outcome::Failed: return MoveResult::Failed;
+        }
+    }
+    if (io::Unlink(from.c_str()) != 0) {
+        reason = L"copied, but the source could not be removed: " + io::ErrnoText(errno);
+        return MoveResult::Failed;
+    }
+    (void)FlushFolder(FolderOf(from));
+    return MoveResult::Moved;
 }
 
 bool MoveFileReason(const std::string& sourcePosixPath, const std::string& targetPosixPath, std::wstring& reason)

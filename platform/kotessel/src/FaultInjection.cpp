@@ -5,6 +5,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <csignal>
 
 namespace tessel::fault {
 
@@ -15,12 +20,13 @@ struct Fault {
     int nth = 0;         // 0: no fault
     int errorNumber = 0;
     bool persistent = false;
+    bool kill = false;   // the nth call ends the process instead
 };
 
 constexpr std::size_t kOperationCount = static_cast<std::size_t>(kOperations);
 static_assert(static_cast<int>(Operation::Mkdir) + 1 == kOperations, "kOperations counts every operation");
 
-constexpr std::size_t kSeams = 2;
+constexpr std::size_t kSeams = 3;
 
 struct Registry {
     std::mutex mutex;
@@ -28,6 +34,8 @@ struct Registry {
     std::array<int, kOperationCount> counted{};
     bool any = false;
     bool counting = false;
+    std::vector<std::string> opened;
+    std::set<std::string> openedSet;
     std::array<std::shared_ptr<const std::function<void()>>, kSeams> seams{};
     std::atomic<bool> anySeam{false};
 };
@@ -43,11 +51,11 @@ std::size_t IndexOf(Operation operation)
     return static_cast<std::size_t>(operation) % kOperationCount;
 }
 
-void Set(Operation operation, int nth, int errorNumber, bool persistent)
+void Set(Operation operation, int nth, int errorNumber, bool persistent, bool kill = false)
 {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.faults[IndexOf(operation)] = Fault{0, nth > 0 ? nth : 0, errorNumber, persistent};
+    r.faults[IndexOf(operation)] = Fault{0, nth > 0 ? nth : 0, errorNumber, persistent, kill};
     r.any = true;
 }
 
@@ -63,6 +71,11 @@ void FailFrom(Operation operation, int nth, int errorNumber)
     Set(operation, nth, errorNumber, true);
 }
 
+void KillAt(Operation operation, int nth)
+{
+    Set(operation, nth, 0, false, true);
+}
+
 void ClearFaults()
 {
     Registry& r = registry();
@@ -71,6 +84,8 @@ void ClearFaults()
     r.counted.fill(0);
     r.any = false;
     r.counting = false;
+    r.opened.clear();
+    r.openedSet.clear();
     r.seams.fill(nullptr);
     r.anySeam = false;
 }
@@ -81,6 +96,22 @@ void StartCounting()
     std::lock_guard lock(r.mutex);
     r.counted.fill(0);
     r.counting = true;
+    r.opened.clear();
+    r.openedSet.clear();
+}
+
+std::vector<std::string> OpenedPaths()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.opened;
+}
+
+void NoteOpenedPath(const char* path)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.counting && path && r.openedSet.insert(path).second) r.opened.push_back(path);
 }
 
 int Calls(Operation operation)
@@ -100,6 +131,7 @@ int NextFault(Operation operation)
     if (f.nth == 0) return 0;
     ++f.calls;
     if (f.calls < f.nth || (f.calls > f.nth && !f.persistent)) return 0;
+    if (f.kill) ::raise(SIGKILL);
     if (!f.persistent) f.nth = 0;
     return f.errorNumber;
 }

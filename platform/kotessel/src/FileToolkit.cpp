@@ -4,6 +4,7 @@
 #include "ScratchFiles.h"
 #include "SysIo.h"
 #include "tessel/HostPath.h"
+#include "tessel/Reasons.h"
 #include "tessel/LogSink.h"
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
@@ -150,6 +151,12 @@ bool CFileToolkit::MoveFile(const std::wstring& source, const std::wstring& targ
 std::wstring CFileToolkit::GetLastErrorText()
 {
     return LastCopyError();
+}
+
+std::wstring CFileToolkit::GetLastErrorReason()
+{
+    const std::wstring reason = LastCopyError();
+    return reason.empty() ? reason : text::ReasonForUser(reason);
 }
 
 std::wstring CFileToolkit::TakeReadError()

@@ -1,5 +1,7 @@
 #include "tessel/LogSink.h"
 
+#include "tessel/PrivateFolder.h"
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 
 #include <atomic>
@@ -33,6 +35,8 @@ struct Sink {
     std::function<void(const std::wstring&)> capture;
     std::uint64_t maxBytes = kDefaultRotationBytes;
     int keptFiles = kDefaultKeptFiles;
+    std::wstring note;     // what the user hears about the log file (LogFileNote)
+    int writeErrno = 0;    // of the first line that could not be written
 };
 
 Sink& sink()
@@ -45,15 +49,6 @@ std::atomic<bool>& debugOn()
 {
     static std::atomic<bool> on{DebugFromEnvironment()};
     return on;
-}
-
-bool MakeParents(const std::string& path)
-{
-    for (std::size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
-        if (path[pos - 1] == '/') continue;
-        if (::mkdir(path.substr(0, pos).c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
 }
 
 std::wstring OneLine(const std::wstring& line)
@@ -82,18 +77,35 @@ std::string LocalTimestamp()
     return buffer;
 }
 
-// Opens the log for appending: a regular file only (O_NONBLOCK: a FIFO in its place must
-// not block the start), created 0600, and made 0600 when it was readable by others.
-int OpenLog(const std::string& path)
+// Opens the log for appending: a regular file of the user's with one name, never
+// through a symbolic link (O_NOFOLLOW: a link put in its place is not followed, its
+// target neither written nor changed); O_NONBLOCK, so that a FIFO in its place cannot
+// block the start. Created 0600; an own file readable by others is made 0600. -1 with
+// the sentence that says why in problem.
+int OpenLog(const std::string& path, std::wstring* problem = nullptr)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd < 0) return -1;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    const std::wstring named = L"日志文件 " + text::FromUtf8(path);
+    const auto refuse = [&](std::wstring sentence) {
+        if (problem) *problem = std::move(sentence);
         return -1;
+    };
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) return refuse(named + L" 是符号链接，不经由它写日志");
+        return refuse(L"无法打开" + named + L"：" + text::ErrnoReason(errno));
     }
-    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::fchmod(fd, 0600);
+    struct stat st{};
+    std::wstring why;
+    if (::fstat(fd, &st) != 0) why = L"无法查看" + named + L"：" + text::ErrnoReason(errno);
+    else if (!S_ISREG(st.st_mode)) why = named + L" 不是普通文件，不写日志";
+    else if (st.st_uid != ::geteuid()) why = named + L" 属于另一个用户，不写日志";
+    else if (st.st_nlink != 1) why = named + L" 另有硬链接，不写日志";
+    if (!why.empty()) {
+        ::close(fd);
+        return refuse(std::move(why));
+    }
+    if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
@@ -162,16 +174,46 @@ bool SetLogFile(const std::string& posixPath)
         if (s.fd >= 0) ::close(s.fd);
         s.fd = -1;
         s.path.clear();
+        s.note.clear();
+        s.writeErrno = 0;
         return true;
     }
-    if (posixPath.find('\0') != std::string::npos || !MakeParents(posixPath)) return false;
-    const int fd = OpenLog(posixPath);
-    if (fd < 0) return false;
+    std::wstring note;
+    int fd = -1;
+    if (posixPath.find('\0') == std::string::npos) {
+        // Its folder is the user's alone: nobody else can put a file in the log's place.
+        const file::FolderState folder = file::PreparePrivateFolder(Folder(posixPath), L"日志文件夹");
+        note = folder.message;
+        if (folder.check == file::FolderState::Check::Ready || folder.check == file::FolderState::Check::MadePrivate) {
+            std::wstring problem;
+            fd = OpenLog(posixPath, &problem);
+            if (fd < 0) note = problem;
+        }
+    }
     std::lock_guard lock(s.mutex);
+    s.note = note;
+    if (fd < 0) return false;
     if (s.fd >= 0) ::close(s.fd);
     s.fd = fd;
     s.path = posixPath;
+    s.writeErrno = 0;
     return true;
+}
+
+std::wstring LogFileNote()
+{
+    Sink& s = sink();
+    std::lock_guard lock(s.mutex);
+    if (s.note.empty() && s.writeErrno != 0)
+        return L"日志文件 " + text::FromUtf8(s.path) + L" 无法写入：" + text::ErrnoReason(s.writeErrno);
+    return s.note;
+}
+
+bool LogWritable()
+{
+    Sink& s = sink();
+    std::lock_guard lock(s.mutex);
+    return s.fd >= 0 && s.writeErrno == 0;
 }
 
 std::string GetLogFile()
@@ -228,7 +270,10 @@ void Write(Level level, const std::wstring& source, const std::wstring& message)
     while (done < bytes.size()) {
         const ssize_t n = ::write(s.fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return; // a log line that cannot be written is dropped
+        if (n <= 0) { // a log line that cannot be written is dropped
+            if (s.writeErrno == 0) s.writeErrno = n < 0 ? errno : ENOSPC;
+            return;
+        }
         done += static_cast<std::size_t>(n);
     }
 }

@@ -93,6 +93,11 @@ OpenedFile OpenRegular(const std::string& posixPath, int flags)
     return result;
 }
 
+void NoteUnusableFile(const std::string& posixPath, const std::wstring& reason)
+{
+    io::NoteProblem(posixPath, reason);
+}
+
 long ReadSome(int fd, void* buffer, std::size_t size)
 {
     return static_cast<long>(io::Read(fd, buffer, size));

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string_view>
 
+#include <ctime>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -70,6 +72,13 @@ struct flock WholeFile(short type)
     return lock;
 }
 
+// A file made or renamed after the clean-up began (its change time later than the
+// clean-up's start) is a live run's, whose creator may not have locked it yet.
+bool ChangedSince(const struct stat& st, const timespec& start)
+{
+    return st.st_ctim.tv_sec > start.tv_sec || (st.st_ctim.tv_sec == start.tv_sec && st.st_ctim.tv_nsec > start.tv_nsec);
+}
+
 // True when no process holds the file: no OFD lock of a hold, and the flock free (this
 // descriptor then has it until it is closed).
 bool Unheld(int fd)
@@ -115,6 +124,8 @@ bool IsScratchPath(const std::string& path)
 
 int RemoveLeftovers(const std::string& posixFolder)
 {
+    timespec start{};
+    ::clock_gettime(CLOCK_REALTIME, &start);
     const int dirFd = ::open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return 0;
     DIR* dir = ::fdopendir(dirFd);
@@ -126,6 +137,8 @@ int RemoveLeftovers(const std::string& posixFolder)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (!IsWorkingCopyName(name) && !IsTemporaryName(name)) continue;
+        struct stat early{};
+        if (::fstatat(dirFd, entry->d_name, &early, AT_SYMLINK_NOFOLLOW) != 0 || ChangedSince(early, start)) continue;
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held{};

@@ -1,6 +1,7 @@
 #include "SysIo.h"
 
 #include "tessel/FaultInjection.h"
+#include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 
 #include <algorithm>
@@ -22,10 +23,11 @@ std::wstring& ReadError()
     return error;
 }
 
+void NoteReadError(const std::string& path, int errorNumber);
+
 void NoteReadError(const std::string& path, int errorNumber)
 {
-    std::wstring& error = ReadError();
-    if (error.empty()) error = text::FromUtf8(path) + L": " + ErrnoText(errorNumber);
+    NoteProblem(path, text::ErrnoReason(errorNumber));
 }
 
 std::string PathOf(int fd)
@@ -47,6 +49,7 @@ bool Injected(fault::Operation operation)
 
 int OpenUnnoted(const char* path, int flags, mode_t mode)
 {
+    fault::NoteOpenedPath(path);
     if (Injected(fault::Operation::Open)) return -1;
     int fd;
     do {
@@ -67,6 +70,12 @@ int NoteFailedRead(const char* path, int flags, int fd)
 }
 
 } // namespace
+
+void NoteProblem(const std::string& path, const std::wstring& reason)
+{
+    std::wstring& error = ReadError();
+    if (error.empty()) error = text::FromUtf8(path) + L"：" + reason;
+}
 
 int Open(const char* path, int flags, mode_t mode)
 {

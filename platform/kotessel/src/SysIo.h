@@ -28,9 +28,11 @@ int Rename(const char* from, const char* to, bool replace);
 int Unlink(const char* path);
 int Mkdir(const char* path, mode_t mode);
 // The calling thread's first failure, since TakeReadError, to open a file for reading
-// that is there (any reason but ENOENT and ENOTDIR) or to read an open file:
-// "<path>: <reason>", "" when none. Reading it clears it.
+// that is there (any reason but ENOENT and ENOTDIR), to read an open file, or to use what
+// it holds (NoteProblem): "<path>：<reason in Chinese>", "" when none. Reading it clears it.
 std::wstring TakeReadError();
+// Notes a file that is there but cannot be used (damaged), unless one is noted already.
+void NoteProblem(const std::string& path, const std::wstring& reason);
 
 // close() that keeps errno of an earlier failure.
 void CloseQuietly(int fd);

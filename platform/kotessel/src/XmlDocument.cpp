@@ -3,6 +3,8 @@
 #include "XmlLoad.h"
 #include "XmlNames.h"
 #include "tessel/HostPath.h"
+#include "tessel/Reasons.h"
+#include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
 
@@ -44,8 +46,13 @@ bool CXmlDocument::LoadFile(const std::wstring& path, int format)
         return false;
     }
     std::wstring reason;
-    if (!xml::LoadFileReason(m_state->doc, tessel::path::ToPosix(path), reason)) {
+    const std::string posix = tessel::path::ToPosix(path);
+    if (!xml::LoadFileReason(m_state->doc, posix, reason)) {
         m_lastError = path + L": " + reason;
+        // A file that is there but does not load is no missing file (a folder at the
+        // path is taken for none: a name left empty names its folder).
+        if (reason != L"file not found" && reason != L"not a regular file" && !posix.empty())
+            file::NoteUnusableFile(posix, text::ReasonForUser(reason));
         return false;
     }
     m_lastError.clear();

@@ -21,14 +21,6 @@ namespace {
 
 std::wstring Number(std::size_t n) { return std::to_wstring(n); }
 
-std::wstring AtOffset(std::size_t offset) { return L" at byte offset " + Number(offset); }
-
-std::size_t LineOf(std::string_view bytes, std::size_t offset)
-{
-    offset = std::min(offset, bytes.size());
-    return 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
-
 bool CheckAndParse(pugi::xml_document& doc, std::string_view bytes, std::wstring& reason)
 {
     doc.reset();
@@ -39,13 +31,7 @@ bool CheckAndParse(pugi::xml_document& doc, std::string_view bytes, std::wstring
     detail::ThrowIfOutOfMemory(result);
     if (!result) {
         doc.reset();
-        if (result.status == pugi::status_no_document_element) {
-            reason = L"the document has no document element";
-        } else {
-            const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
-            reason = L"XML parse error" + AtOffset(offset) + L" (line " + Number(LineOf(bytes, offset))
-                     + L"): " + text::FromUtf8(result.description());
-        }
+        reason = detail::ParseErrorReason(result, bytes, true);
         return false;
     }
     if (!detail::CheckTree(doc, reason)) {
@@ -120,13 +106,23 @@ bool LoadChecked(pugi::xml_document& doc, std::string_view utf8Bytes, std::wstri
     return CheckAndParse(doc, utf8Bytes, error);
 }
 
-bool ExplainRefusal(std::string_view utf8Bytes, std::wstring& reason, bool* overBudget)
+RefusalStage ExplainRefusal(std::string_view utf8Bytes, std::wstring& reason, bool* overBudget)
 {
     if (overBudget) *overBudget = false;
     reason.clear();
-    if (!detail::CheckBytes(utf8Bytes, reason, overBudget)) return true;
+    if (!detail::CheckBytes(utf8Bytes, reason, overBudget)) return RefusalStage::Bytes;
     pugi::xml_document doc;
-    return !CheckAndParse(doc, utf8Bytes, reason);
+    const pugi::xml_parse_result result = doc.load_buffer(utf8Bytes.data(), utf8Bytes.size(), pugi::parse_default,
+                                                          pugi::encoding_utf8);
+    detail::ThrowIfOutOfMemory(result);
+    if (!result) {
+        reason = detail::ParseErrorReason(result, utf8Bytes, true);
+        return RefusalStage::Syntax;
+    }
+    if (!detail::CheckTopLevel(doc, reason)) return RefusalStage::TopLevel;
+    if (!detail::CheckTree(doc, reason)) return RefusalStage::Element;
+    reason.clear();
+    return RefusalStage::None;
 }
 
 bool LoadFileChecked(pugi::xml_document& doc, const std::string& posixPath, std::wstring& error)

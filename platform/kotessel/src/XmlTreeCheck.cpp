@@ -46,6 +46,21 @@ const char* DuplicateAttribute(const pugi::xml_node& element, std::vector<std::s
     return hit == scratch.end() ? nullptr : hit->data();
 }
 
+// True when the bytes from bad to the end are the start of one character that the end
+// cuts off: a file cut in the middle of a character.
+bool CutInACharacter(std::string_view bytes, std::size_t bad)
+{
+    const std::size_t left = bytes.size() - bad;
+    const auto lead = static_cast<unsigned char>(bytes[bad]);
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || left >= length || lead > 0xF4)
+        return false;
+    for (std::size_t i = bad + 1; i < bytes.size(); ++i)
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)
+            return false;
+    return true;
+}
+
 // A value the parser decoded may hold any code point a character reference names, and
 // the bytes may hold control characters: each becomes U+FFFD.
 template <class Handle>
@@ -81,7 +96,8 @@ bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget)
         return false;
     }
     if (const std::size_t bad = text::FindInvalidUtf8(bytes); bad != std::string_view::npos) {
-        reason = L"the text is not valid UTF-8" + AtOffset(bad);
+        reason = CutInACharacter(bytes, bad) ? L"the document ends before it is complete" + AtOffset(bad)
+                                             : L"the text is not valid UTF-8" + AtOffset(bad);
         return false;
     }
     const PrescanFacts facts = Prescan(bytes, kMaxXmlDepth);
@@ -107,6 +123,24 @@ bool CheckBytes(std::string_view bytes, std::wstring& reason, bool* overBudget)
         return false;
     }
     return true;
+}
+
+std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::string_view bytes, bool lines)
+{
+    if (result.status == pugi::status_no_document_element)
+        return L"the document has no document element";
+    const auto offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), bytes.size());
+    std::wstring line;
+    if (lines)
+        line = L" (line " +
+               Number(1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'))) +
+               L")";
+    // Nothing after the error closes a tag (the parser names the last byte it read, the
+    // last '>' of a document whose elements are not all closed): the text stops in the
+    // middle of the document.
+    if (bytes.find('>', offset + 1) == std::string_view::npos)
+        return L"the document ends before it is complete" + AtOffset(offset) + line;
+    return L"XML parse error" + AtOffset(offset) + line + L": " + text::FromUtf8(result.description());
 }
 
 void ThrowIfOutOfMemory(const pugi::xml_parse_result& result)

@@ -25,6 +25,13 @@ bool CheckTree(pugi::xml_document& doc, std::wstring& reason);
 // The first part of CheckTree alone: exactly one document element and no text beside it.
 bool CheckTopLevel(const pugi::xml_document& doc, std::wstring& reason);
 
+// The reason of a failed parse: "the document ends before it is complete at byte offset
+// N (line L)" when nothing after the error closes a tag (the file was cut inside or after
+// its last construct), else "XML parse error at byte offset N (line L): <pugixml's
+// description>". The line is named only with lines (an in-place parse has changed the
+// bytes before the error, not those after it).
+std::wstring ParseErrorReason(const pugi::xml_parse_result& result, std::string_view bytes, bool lines);
+
 // Throws std::bad_alloc when the parse ran out of memory.
 void ThrowIfOutOfMemory(const pugi::xml_parse_result& result);
 

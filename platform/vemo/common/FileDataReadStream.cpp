@@ -1,6 +1,7 @@
 #include "vemo/common/FileDataReadStream.h"
 
 #include "tessel/HostPath.h"
+#include "tessel/Reasons.h"
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
@@ -26,7 +27,7 @@ bool CFileDataReadStream::Open(const std::wstring& path)
         m_error = std::move(message);
         return false;
     };
-    auto systemText = [](int error) { return tessel::text::FromUtf8(std::strerror(error)); };
+    auto systemText = [](int error) { return tessel::text::ErrnoReason(error); };
     if (!tessel::path::IsRepresentable(path))
         return fail(L"不能打开数据文件：" + path + L"（文件名含有不是 UTF-8 的字节或反斜杠，无法原样使用这个名称）");
     const tessel::file::OpenedFile opened = tessel::file::OpenRegular(tessel::path::ToPosix(path), O_RDONLY);
@@ -83,12 +84,17 @@ bool CXmdxDocumentReader::Read(const CFileDataReadStream& stream)
         return false;
     }
     // The text form drops nothing silently: invalid UTF-8 is refused first.
+    // A data file that is there but cannot be parsed is no missing one (the reader's
+    // caller may take it for "nothing to read").
     if (!tessel::text::IsValidUtf8(stream.GetBytes())) {
         m_error = L"数据文件不是有效的 UTF-8 文本：" + stream.GetPath();
+        tessel::file::NoteUnusableFile(tessel::path::ToPosix(stream.GetPath()), L"不是有效的 UTF-8 文本");
         return false;
     }
     if (!m_document->LoadString(tessel::text::FromUtf8(stream.GetBytes())) || m_document->GetElementRoot().IsNull()) {
-        m_error = L"无法解析的文件：" + stream.GetPath() + L"（" + m_document->GetLastError() + L"）";
+        const std::wstring reason = tessel::text::ReasonForUser(m_document->GetLastError());
+        m_error = L"无法解析的文件：" + stream.GetPath() + L"（" + reason + L"）";
+        tessel::file::NoteUnusableFile(tessel::path::ToPosix(stream.GetPath()), reason);
         return false;
     }
     m_error.clear();

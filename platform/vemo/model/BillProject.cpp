@@ -4,6 +4,7 @@
 #include "NodeReader.h"
 #include "Password.h"
 
+#include "vemo/ProjectFileForm.h"
 #include "vemo/ProjectRegistry.h"
 
 #include "vemo/common/FileVersionInfo.h"
@@ -14,6 +15,7 @@
 #include "tessel/AtomicFile.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/HostPath.h"
+#include "tessel/Reasons.h"
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
@@ -45,7 +47,7 @@ std::wstring Today()
 
 std::wstring ErrnoText(int error)
 {
-    return tessel::text::FromUtf8(std::strerror(error));
+    return tessel::text::ErrnoReason(error);
 }
 
 std::wstring NotRegularText(tessel::file::FileKind kind)
@@ -61,16 +63,30 @@ std::wstring UnrepresentableName()
 // Why the checked loader refuses the file, read again from its start: the reader has
 // decoded the bytes in place. Without a reason of the checked loader's (the file changed
 // in between), the reader's own.
-std::wstring ReasonFromStart(int fd, const ReadResult& read, bool& overBudget)
+std::wstring ReasonFromStart(int fd, const ReadResult& read, bool& overBudget, tessel::xml::RefusalStage& stage)
 {
     overBudget = read.overBudget;
+    stage = tessel::xml::RefusalStage::Element;
     std::wstring reason;
     CLoadBuffer buffer;
     int error = 0;
-    if (::lseek(fd, 0, SEEK_SET) == 0 && buffer.Read(fd, error)
-        && tessel::xml::ExplainRefusal(std::string_view(buffer.data(), buffer.size()), reason, &overBudget))
-        return reason;
+    if (::lseek(fd, 0, SEEK_SET) == 0 && buffer.Read(fd, error)) {
+        const tessel::xml::RefusalStage found =
+            tessel::xml::ExplainRefusal(std::string_view(buffer.data(), buffer.size()), reason, &overBudget);
+        if (found != tessel::xml::RefusalStage::None) {
+            stage = found;
+            return reason;
+        }
+    }
     return tessel::text::FromUtf8(read.fault ? read.fault : "the file changed while it was read");
+}
+
+// "3,221,225,472 字节，最多 268,435,456 字节": the size of a file too large to open.
+std::wstring TooLargeText(int fd)
+{
+    struct stat st {};
+    const std::wstring size = ::fstat(fd, &st) == 0 ? std::to_wstring(st.st_size) + L" 字节，" : std::wstring();
+    return size + L"最多 " + std::to_wstring(tessel::xml::kMaxXmlBytes) + L" 字节";
 }
 
 // A text from the file for a message: at most 32 characters.
@@ -251,15 +267,27 @@ bool CBillProject::Load(const std::wstring& path, const std::wstring& password, 
     {
         auto buffer = std::make_unique<CLoadBuffer>();
         int error = 0;
-        if (!buffer->Read(lock.Descriptor(), error))
+        if (!buffer->Read(lock.Descriptor(), error)) {
+            if (error == EFBIG)
+                return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + TooLargeText(lock.Descriptor()) + L"）");
             return failEmpty(L"无法读取工程文件：" + path + L"（" + ErrnoText(error) + L"）");
+        }
+        // Before the reader decodes the bytes in place.
+        const std::string_view bytes(buffer->data(), buffer->size());
+        const bool project = StartsAsBillProject(bytes);
+        if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            return failEmpty(L"工程文件已损坏：" + path + L"（文件是空的，没有内容）");
         const ReadResult read = ReadNodes(std::move(buffer), *store);
         if (!read.root) {
             bool overBudget = false;
-            const std::wstring reason = ReasonFromStart(lock.Descriptor(), read, overBudget);
+            tessel::xml::RefusalStage stage = tessel::xml::RefusalStage::None;
+            const std::wstring reason = tessel::text::ReasonForUser(ReasonFromStart(lock.Descriptor(), read, overBudget, stage));
             if (overBudget)
                 return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + reason + L"）");
-            return failEmpty(L"工程文件已损坏：" + path + L"（" + reason + L"）");
+            // A file that does not even start as a project is no damaged project; a
+            // refused element is always a damaged one.
+            const bool damaged = project || stage == tessel::xml::RefusalStage::Element;
+            return failEmpty((damaged ? L"工程文件已损坏：" : L"不是工程文件：") + path + L"（" + reason + L"）");
         }
         // The document element and the version decide whether the file may be opened,
         // after every check of the bytes and the elements.
@@ -402,7 +430,7 @@ bool CBillProject::Write(const std::wstring& path)
         if (outcome == tessel::file::LockedWrite::TargetExists)
             continue;
         if (outcome == tessel::file::LockedWrite::Failed)
-            return Fail(L"保存工程失败：" + target + L"（" + reason + L"）");
+            return Fail(L"保存工程失败：" + target + L"（" + tessel::text::ReasonForUser(reason) + L"）");
         written = true;
     }
     if (!written)

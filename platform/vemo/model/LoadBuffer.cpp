@@ -1,5 +1,6 @@
 #include "LoadBuffer.h"
 
+#include "tessel/FaultInjection.h"
 #include "tessel/RegularFile.h"
 #include "tessel/XmlSafety.h"
 
@@ -88,6 +89,7 @@ bool CLoadBuffer::Read(int fd, int& error)
 bool CLoadBuffer::ReadFile(const std::string& posixPath)
 {
     // Non-blocking: a FIFO must not hang the open; only a regular file is read.
+    tessel::fault::NoteOpenedPath(posixPath.c_str());
     const int fd = ::open(posixPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -5,6 +5,9 @@
 
 #include "vemo/model/BillApi.h"
 
+#include "tessel/Reasons.h"
+#include "tessel/RegularFile.h"
+#include "tessel/Utf8.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
@@ -119,7 +122,13 @@ private:
         std::wstring reason;
         if (tessel::xml::LoadFileChecked(document, posix, reason))
             reason = tessel::text::FromUtf8(fault ? fault : "the file changed while it was read");
-        return Fail(L"无法读取工程数据文件：" + path + L"（" + reason + L"）");
+        // The path is named once, in front.
+        const std::wstring named = tessel::text::FromUtf8(posix) + L": ";
+        if (reason.compare(0, named.size(), named) == 0)
+            reason.erase(0, named.size());
+        const std::wstring told = tessel::text::ReasonForUser(reason);
+        tessel::file::NoteUnusableFile(posix, told);
+        return Fail(L"无法读取工程数据文件：" + path + L"（" + told + L"）");
     }
 
     // True when the document element is one the model makes a component of.

@@ -20,6 +20,7 @@
 #include "sof/framework/Export.h"
 
 #include <string>
+#include <vector>
 
 namespace corvid {
 
@@ -60,11 +61,22 @@ public:
     // (docs/host-folders.md). POSIX, without trailing '/'.
     static std::string UserTemplateFolder();
     static std::string ShippedUserTemplateFolder();
+    // The files of the user's template folder (UserTemplateFolder() + "/工程模板") whose
+    // names have no host form (a '\', bytes that are not UTF-8): the module cannot list
+    // them, so the host names them to the user. POSIX paths, sorted.
+    static std::vector<std::string> UnlistableUserTemplates();
 
     // The user's documents folder as the XDG user directories name it: XDG_DOCUMENTS_DIR
-    // in $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/…" or an absolute path), else
-    // $HOME/Documents.
+    // in $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/…" or an absolute path, checked as a
+    // typed path is), else $HOME/Documents.
     static std::string DocumentsFolder();
+    // Why XDG_DOCUMENTS_DIR is not used, in one Chinese sentence ("" when it is, or when
+    // none is set): a value a typed project path could not hold (a control character, a
+    // '\', bytes that are not UTF-8) gives $HOME/Documents instead.
+    static std::wstring DocumentsFolderProblem();
+
+private:
+    static std::string DocumentsFolder(std::wstring& problem);
 };
 
 } // namespace corvid

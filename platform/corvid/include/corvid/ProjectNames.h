@@ -33,4 +33,10 @@ CORVID_API std::wstring ProjectPathProblem(const std::string& path);
 // another character an XML 1.0 text cannot hold.
 CORVID_API std::wstring RequestPathProblem(const std::string& path);
 
+// The folder a new project goes into (POSIX, absolute): refused when nothing is there
+// ("工程所在的文件夹不存在：…"), when it is no folder ("…不是文件夹（这是文件）"), or when
+// no file can be made in it (no permission, a read-only file system): found by making
+// an unnamed file there, which leaves nothing behind.
+CORVID_API std::wstring ProjectFolderProblem(const std::string& folder);
+
 } // namespace corvid

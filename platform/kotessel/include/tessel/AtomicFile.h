@@ -58,4 +58,18 @@ TESSEL_API LockedWrite WriteFileLockedPieces(
 TESSEL_API bool CopyFileAtomically(const std::string& sourcePosixPath, const std::string& targetPosixPath,
                                    bool overwrite, std::wstring& error);
 
+enum class MoveResult { Moved, TargetExists, Failed };
+
+// Moves a regular file or a symbolic link to another name, never over a name that
+// exists (TargetExists). On one file system a rename; across file systems a copy made
+// beside the target under a temporary name, with the source's mode, times and, as far
+// as the mover may, owner, flushed and renamed into place, and only then the source
+// removed: at every moment the file is whole under one of its names. A copy cut short
+// by a kill stays under the temporary name (".<name>.<16 hex>.tmp", unlocked), which the
+// next write or copy of the same target removes. Folders flushed after the rename.
+// Failed with the reason otherwise; the source then stays, unless only its removal or
+// a folder's flush failed (said in reason).
+TESSEL_API MoveResult MoveFileDurably(const std::string& fromPosixPath, const std::string& toPosixPath,
+                                      std::wstring& reason);
+
 } // namespace tessel::file

@@ -11,6 +11,8 @@
 #include "tessel/Export.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tessel::fault {
 
@@ -23,6 +25,9 @@ TESSEL_API void FailNth(Operation operation, int nth, int errorNumber);
 // The nth call of the operation from now on and every call after it fail with
 // errorNumber (a disk that stays full). Replaces an earlier fault on the same operation.
 TESSEL_API void FailFrom(Operation operation, int nth, int errorNumber);
+// The nth call of the operation from now on ends the process with SIGKILL before it is
+// made, as a kill at that moment would (a kill sweep runs each such process as a child).
+TESSEL_API void KillAt(Operation operation, int nth);
 // Removes every fault and every seam, and resets the counters.
 TESSEL_API void ClearFaults();
 // Counts one call; answers the errno it must fail with, or 0.
@@ -33,12 +38,18 @@ TESSEL_API int NextFault(Operation operation);
 // fault sweep counts a clean run first to know its fault points.
 TESSEL_API void StartCounting();
 TESSEL_API int Calls(Operation operation);
+// The files and folders the counted Open calls named since StartCounting, each once, in
+// the order of their first open: what a run reads, for a sweep over damaged files.
+TESSEL_API std::vector<std::string> OpenedPaths();
+// Records one path an Open call names (the file layer calls it); nothing unless counting.
+TESSEL_API void NoteOpenedPath(const char* path);
 
 // Points in the file layer where a test can stop a save or a lock from another thread
 // or process: BeforeLock is reached by the model's file lock after it opened the file
 // and before it locks it; BeforeRename by the atomic writer when the temporary file is
-// complete and locked, before it is renamed over the target.
-enum class Seam { BeforeLock, BeforeRename };
+// complete and locked, before it is renamed over the target; TempNamed by the atomic
+// writer when the name of its temporary file has just appeared in the folder.
+enum class Seam { BeforeLock, BeforeRename, TempNamed };
 
 // Calls action each time the seam is reached (an empty action removes it). The action
 // runs on the thread that reached the seam, with no lock of the registry held.

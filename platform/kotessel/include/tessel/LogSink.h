@@ -9,7 +9,8 @@
 // O_APPEND in one write under a lock, so lines of several processes stay whole. Line
 // breaks inside a message become blanks. Debug lines are dropped unless debug lines are
 // on (qxhost --verbose, or QX_LOG_LEVEL=debug in the environment). The file is created
-// with mode 0600 (an existing one is set to 0600) in a folder created with mode 0700.
+// with mode 0600 (an existing one of the user's is set to 0600) in a folder created with
+// mode 0700.
 // When a line would make it larger than the rotation size (1 MiB), the file becomes
 // qxhost.log.1 (.1 becomes .2, … up to the kept count, 3; the oldest goes), under an
 // flock of the folder, so that concurrent processes rotate once. Before a log file is
@@ -32,11 +33,20 @@ TESSEL_API Level LevelOfNumber(int number);
 // "ERROR", "WARN", "INFO", "DEBUG".
 TESSEL_API const char* LevelName(Level level);
 
-// Opens (creates) the log file for appending, creating its folder. False, with the
-// previous file kept, when it cannot be opened. An empty path closes the log file.
+// Opens (creates) the log file for appending, creating its folder (mode 0700). The
+// folder must be the user's alone (tessel::file::PreparePrivateFolder: one others may
+// write is made 0700, another user's is refused), and the file a regular file of the
+// user's with one name, never a symbolic link (O_NOFOLLOW). False, with the previous
+// file kept, when it cannot be opened. An empty path closes the log file.
 TESSEL_API bool SetLogFile(const std::string& posixPath);
 // The current log file; "" when none.
 TESSEL_API std::string GetLogFile();
+// What the user should hear about the log of the last SetLogFile, as one Chinese
+// sentence: its folder made private, why no log is written (a link, another user's
+// folder, a read-only folder), or why a line could not be written; "" when all is well.
+TESSEL_API std::wstring LogFileNote();
+// True when a log file is open and no line has failed to be written.
+TESSEL_API bool LogWritable();
 
 // Debug lines on or off; at start, on when QX_LOG_LEVEL is "debug".
 TESSEL_API void SetDebug(bool on);

@@ -37,4 +37,11 @@ TESSEL_API OpenedFile OpenRegular(const std::string& posixPath, int flags);
 // retried on EINTR. Up to size bytes; 0 at the end; -1 with errno on error.
 TESSEL_API long ReadSome(int fd, void* buffer, std::size_t size);
 
+// Notes, for the calling thread, a file that is there but cannot be used: a damaged
+// template, rule or configuration file that its reader takes for "nothing to read". The
+// reason is a Chinese phrase. CFileToolkit::TakeReadError answers the first noted
+// (with the read errors of the file layer), so a creation tells a damaged file from a
+// missing one.
+TESSEL_API void NoteUnusableFile(const std::string& posixPath, const std::wstring& reason);
+
 } // namespace tessel::file

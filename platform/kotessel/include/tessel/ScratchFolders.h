@@ -34,7 +34,9 @@ TESSEL_API bool IsScratchPath(const std::string& posixPath);
 // of the program's own name forms, working copies "<GUID>.trpt" (the uppercase form
 // CreateGuid gives) and the atomic writer's temporary files ".<name>.<16 hex>.tmp",
 // that no live process holds (neither the hold above nor an flock, as an open project
-// or a save in progress has) and that have one name. Answers how many were removed;
+// or a save in progress has), that have one name, and that were made or renamed before
+// the clean-up began (a newer one is a live run's: its creator may be about to lock it).
+// Answers how many were removed;
 // whatever cannot be examined or removed stays. Anything else in the folder is left.
 TESSEL_API int RemoveLeftovers(const std::string& posixFolder);
 
