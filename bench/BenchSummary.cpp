@@ -1,5 +1,7 @@
 #include "BenchSummary.h"
 
+#include "BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -135,8 +137,39 @@ bool Given(int argc, char** argv, const char* flag)
 
 } // namespace
 
-std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& figures, int repetitions)
+void PrintInstructionFigures(const std::vector<InstructionFigure>& figures)
 {
+    if (figures.empty())
+        return;
+    std::printf("\nInstructions (callgrind, one process each, its start included):\n");
+    for (const InstructionFigure& figure : figures) {
+        const long long measured = CountInstructions(figure.measured);
+        const long long floor = CountInstructions(figure.floor);
+        if (measured < 0 || floor <= 0) {
+            std::printf("  %-52s not counted (valgrind missing, or a run failed)\n", figure.what.c_str());
+            continue;
+        }
+        const bool overhead = figure.kind == Figure::Kind::Overhead;
+        const double ratio = static_cast<double>(measured) / static_cast<double>(floor);
+        const double value = overhead ? ratio - 1.0 : ratio;
+        std::printf("  %-52s %9.1f M %s %9.1f M = %5.2fx%s (aim <= %.2fx) %s\n", figure.what.c_str(), measured / 1e6,
+                    overhead ? "over" : "vs  ", floor / 1e6, value, overhead ? " added" : "", figure.aim,
+                    value <= figure.aim ? "met" : "NOT MET");
+        std::fflush(stdout);
+    }
+}
+
+std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& figures, int repetitions,
+                           const std::vector<InstructionFigure>& instructions)
+{
+    const bool countInstructions = !Given(argc, argv, "--no-instructions");
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-instructions") == 0) {
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     static std::string repetitionFlag;
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> args(argv, argv + argc);
@@ -158,6 +191,8 @@ std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& fi
     reporter.PrintSummary(figures);
     std::fflush(stdout);
     benchmark::Shutdown();
+    if (run > 0 && countInstructions)
+        PrintInstructionFigures(instructions);
     return run;
 }
 
