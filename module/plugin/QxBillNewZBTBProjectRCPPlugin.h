@@ -12,7 +12,7 @@
 // stopping again is harmless) -> destroyed. Start with a null context does nothing.
 // Everything runs on the host's user-interface thread.
 
-#include "plugin/ServiceLocator.h"
+#include "common/ServiceLocator.h"
 #include "usertemplates/CLoadNewWizardService.h"
 #include "rcp/core/AbstractUIPlugin.h"
 #include "rcp/workbench/ImageDescriptor.h"
