@@ -1,4 +1,4 @@
-#include "plugin/Keys.h"
+#include "common/Keys.h"
 #include "common/ServiceLocator.h"
 
 namespace {

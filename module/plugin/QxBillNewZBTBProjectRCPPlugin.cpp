@@ -1,4 +1,4 @@
-#include "plugin/Keys.h"
+#include "common/Keys.h"
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 
 #include "create/CCreateBillProjectService.h"
