@@ -3,15 +3,15 @@
 
 #include "create/CCreateBillProject.h"
 
+#include "common/HostFolders.h"
 #include "common/ModuleSupport.h"
 #include "create/AddBidderItems.h"
 #include "create/ApplyLineFeatures.h"
+#include "create/CTBUpdateDZBSProject.h"
 #include "create/CreationRoot.h"
 #include "create/CreationSupport.h"
-#include "create/CTBUpdateDZBSProject.h"
 #include "create/ImportFileCheck.h"
 #include "create/UpdateCoefficients.h"
-#include "plugin/HostFolders.h"
 #include "templates/CBuildTemplateDataRunner.h"
 #include "templates/CreateBuildTemplateDataList.h"
 #include "tessel/Exception.h"

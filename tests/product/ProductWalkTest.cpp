@@ -5,9 +5,9 @@
 
 #include "TestEnv.h"
 
+#include "common/HostFolders.h"
 #include "create/CreationRoot.h"
 #include "create/SubstitutePlaceholders.h"
-#include "plugin/HostFolders.h"
 #include "rcp/wizard/DialogSettings.h"
 #include "templates/TemplateKinds.h"
 #include "tessel/HostPath.h"
