@@ -23,21 +23,10 @@ namespace {
 using namespace createtest;
 using Items = std::vector<std::pair<std::wstring, std::wstring>>;
 
-std::wstring Host(const std::string& posix)
-{
-    return tessel::path::FromPosix(posix);
-}
-
 Items With(Items items, const std::wstring& key, const std::wstring& value)
 {
     items.emplace_back(key, value);
     return items;
-}
-
-tessel::share_ptr<Bill_Rcp::Service_Rcp::ICreateBillProjectService> CreationService(CreationHost& host)
-{
-    return tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
-        host.context().getService(L"QD_新建清单工程服务"));
 }
 
 TEST(ReadRequest, TakesTheItemsTheLastOfAKeyWinningAndFillsAnEmptyPricingMethod)
@@ -267,23 +256,6 @@ TEST_F(CreationTest, ATargetOpenAsAProjectKeepsItsOldFile)
     editor.reset();
     EXPECT_EQ(qxtest::ReadFile(target), before);
     EXPECT_TRUE(WorkingCopiesLeft().empty());
-}
-
-// Makes the rename of the nth atomic write whose temporary file lies in the folder
-// fail with errno, as a write-protected folder or a full disk would.
-void FailRenameIn(const std::string& folder, int nth, int error)
-{
-    auto count = std::make_shared<int>(0);
-    tessel::fault::SetSeam(tessel::fault::Seam::BeforeRename, [folder, nth, error, count] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            if (entry.path().filename().string().ends_with(".tmp")) {
-                if (++*count == nth)
-                    tessel::fault::FailNth(tessel::fault::Operation::Rename, 1, error);
-                return;
-            }
-        }
-    });
 }
 
 TEST_F(CreationTest, AFailedSaveOrCopyIsAFailedCreationWithItsMessage)
