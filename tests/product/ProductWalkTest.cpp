@@ -6,9 +6,9 @@
 #include "TestEnv.h"
 
 #include "common/HostFolders.h"
-#include "create/CreationRoot.h"
-#include "create/SubstitutePlaceholders.h"
 #include "rcp/wizard/DialogSettings.h"
+#include "templates/CreationRoot.h"
+#include "templates/SubstitutePlaceholders.h"
 #include "templates/TemplateKinds.h"
 #include "tessel/HostPath.h"
 #include "tessel/Xml.h"
