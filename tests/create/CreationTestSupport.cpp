@@ -2,7 +2,6 @@
 
 #include "tessel/FaultInjection.h"
 #include "tessel/Utf8.h"
-#include "tessel/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +11,6 @@
 #include <unistd.h>
 
 namespace createtest {
-
-std::wstring Request(const std::vector<std::pair<std::wstring, std::wstring>>& items)
-{
-    tessel::access::CXmlDocument document;
-    tessel::access::CXmlElement root = document.CreateRoot(L"NewProjectInfo");
-    for (const auto& [key, value] : items) {
-        tessel::access::CXmlElement item = root.AppendChild(L"Item");
-        item.SetAttribute(L"名称", key);
-        item.SetAttribute(L"值", value);
-    }
-    return document.SaveToString();
-}
 
 std::vector<std::pair<std::wstring, std::wstring>> TenderItems(const std::wstring& hostTarget)
 {

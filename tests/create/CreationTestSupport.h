@@ -5,6 +5,7 @@
 // bundle context with the module's activator started on it, a capture of what the
 // message boxes print, and readers of the created project.
 
+#include "NewProjectRequest.h"
 #include "TestEnv.h"
 
 #include "corvid/BundleContext.h"
@@ -199,8 +200,6 @@ inline std::vector<std::string> WorkingCopiesLeft()
     return left;
 }
 
-// A "NewProjectInfo" request with the items in order.
-std::wstring Request(const std::vector<std::pair<std::wstring, std::wstring>>& items);
 // The request of a 变电 tender control price from the crafted installation into target.
 std::vector<std::pair<std::wstring, std::wstring>> TenderItems(const std::wstring& hostTarget);
 

@@ -106,7 +106,7 @@ protected:
     {
         auto service = CreationService(m_host);
         EXPECT_NE(service, nullptr);
-        return service ? service->CreateProject(Request(items)) : L"";
+        return service ? service->CreateProject(qxtest::NewProjectRequest(items)) : L"";
     }
 
     Installation m_installation;
