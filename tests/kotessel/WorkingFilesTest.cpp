@@ -201,14 +201,18 @@ TEST(MoveFile, TakesTheTargetsPlaceOrLeavesBothAsTheyWere)
         const std::string kind = row.target;
         if (kind == "file" || kind == "readonly" || kind == "linked")
             WriteBytes(dir.Posix("working.trpt"), "built");
-        if (kind == "readonly")
+        if (kind == "readonly") {
             ASSERT_EQ(::chmod(dir.Posix("working.trpt").c_str(), 0444), 0);
-        if (kind == "linked")
+        }
+        if (kind == "linked") {
             ASSERT_EQ(::link(dir.Posix("working.trpt").c_str(), dir.Posix("other").c_str()), 0);
-        if (kind == "folder")
+        }
+        if (kind == "folder") {
             ASSERT_EQ(::mkdir(dir.Posix("working.trpt").c_str(), 0755), 0);
-        if (kind == "link")
+        }
+        if (kind == "link") {
             ASSERT_EQ(::symlink("elsewhere", dir.Posix("working.trpt").c_str()), 0);
+        }
         const std::vector<std::string> before = dir.Names();
         const bool moved = CFileToolkit::MoveFile(dir.Host(L"converted.trpt"), dir.Host(L"working.trpt"));
         EXPECT_EQ(moved, row.moved) << U8(CFileToolkit::GetLastErrorText());
