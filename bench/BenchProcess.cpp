@@ -82,11 +82,19 @@ long long CountInstructions(const std::vector<std::string>& args)
     std::string output;
     if (!RunCapture(run, output))
         return -1;
-    // "==123== Collected : 1416880747"
-    const std::size_t at = output.rfind("Collected : ");
+    // "==123== Collected : 1416880747". A child the program forks (Qt starting a helper)
+    // reports its own count when it runs another program: the one wanted is the
+    // process's whose id opens valgrind's output.
+    if (output.compare(0, 2, "==") != 0)
+        return -1;
+    const std::size_t end = output.find("==", 2);
+    if (end == std::string::npos)
+        return -1;
+    const std::string line = output.substr(0, end + 2) + " Collected : ";
+    const std::size_t at = output.rfind(line);
     if (at == std::string::npos)
         return -1;
-    return std::strtoll(output.c_str() + at + 12, nullptr, 10);
+    return std::strtoll(output.c_str() + at + line.size(), nullptr, 10);
 }
 
 std::string OwnPath()
