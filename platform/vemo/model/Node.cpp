@@ -227,6 +227,17 @@ void CNode::AssignChildren(CNode* const* children, std::size_t count)
         child->m_parent = this;
 }
 
+void CNode::AdoptLinkedChildren(CNode* last, std::size_t count)
+{
+    CNode** items = m_children.assign_uninitialized(*m_store, count);
+    for (std::size_t i = count; i > 0 && last; --i) {
+        CNode* previous = last->m_parent;
+        items[i - 1] = last;
+        last->m_parent = this;
+        last = previous;
+    }
+}
+
 void CNode::RemoveChild(std::size_t index)
 {
     if (index >= m_children.size())

@@ -107,6 +107,17 @@ public:
         m_block->size = static_cast<std::uint32_t>(count);
     }
 
+    // count items, left for the caller to write, in place of the list's.
+    T* assign_uninitialized(CNodeStore& store, std::size_t count)
+    {
+        m_block = nullptr;
+        if (count == 0)
+            return nullptr;
+        Grow(store, count);
+        m_block->size = static_cast<std::uint32_t>(count);
+        return m_block->items;
+    }
+
 private:
     struct Block {
         std::uint32_t size;
@@ -196,6 +207,12 @@ public:
     // For a reader: the children, in order, all of this node's store and without a parent.
     void AssignChildren(CNode* const* children, std::size_t count);
     void ReserveChildren(std::size_t count) { m_children.reserve(*m_store, count); }
+    // For a reader that keeps no list of an open element's children: each child read
+    // links to the one before it (null for the first) until the element closes, and
+    // then the chain, given by its last child and its length, becomes the element's
+    // children in order. A linked child's Parent() is its sibling until then.
+    void LinkAfterSibling(CNode* previous) { m_parent = previous; }
+    void AdoptLinkedChildren(CNode* last, std::size_t count);
     // Detached children stay alive as long as the store.
     void RemoveChild(std::size_t index);
     void RemoveAllChildren();

@@ -204,9 +204,12 @@ private:
     bool WithinBudget();
     void SetFirstText(Text text);
 
+    // An open element; its children so far are linked from the last one read back to
+    // the first (CNode::LinkAfterSibling), so no list of them is kept beside the store.
     struct Frame {
         CNode* node;
-        std::size_t firstChild; // in m_children
+        CNode* lastChild;
+        std::size_t children;
         bool hasText;
     };
 
@@ -216,7 +219,7 @@ private:
     bool m_roomForValues;
     CLoadNames m_names;
     std::vector<Frame> m_open;
-    std::vector<CNode*> m_children; // of the open elements, the innermost last
+    CNode* m_root = nullptr;
     std::vector<CNode::Attribute> m_attrs;
     bool m_rootSeen = false;
     std::size_t m_elements = 0;
@@ -627,14 +630,17 @@ bool Reader::OpenElement(char*& s)
     }
     if (m_open.empty()) {
         m_rootSeen = true;
-        m_children.push_back(node);
+        m_root = node;
     } else {
-        m_children.push_back(node);
+        Frame& parent = m_open.back();
+        node->LinkAfterSibling(parent.lastChild);
+        parent.lastChild = node;
+        ++parent.children;
     }
     if (m_roomForValues && node->GetNameAtom() == names::Row() && node->Attributes().empty())
         node->ReserveAttrs(3);
     if (!selfClosing)
-        m_open.push_back(Frame{node, m_children.size(), false});
+        m_open.push_back(Frame{node, nullptr, 0, false});
     return true;
 }
 
@@ -659,8 +665,7 @@ bool Reader::CloseElement(char*& s)
     if (*s != '>')
         return Fail("an end tag is malformed");
     ++s;
-    frame.node->AssignChildren(m_children.data() + frame.firstChild, m_children.size() - frame.firstChild);
-    m_children.resize(frame.firstChild);
+    frame.node->AdoptLinkedChildren(frame.lastChild, frame.children);
     m_open.pop_back();
     return true;
 }
@@ -864,8 +869,8 @@ ReadResult Reader::Run()
     ReadResult result;
     m_open.reserve(64);
     m_attrs.reserve(32);
-    if (ParseTree() && !m_children.empty())
-        result.root = m_children.front();
+    if (ParseTree())
+        result.root = m_root;
     result.overBudget = m_overBudget;
     result.fault = m_fault;
     return result;
