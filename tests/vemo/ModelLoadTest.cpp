@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,59 @@ TEST(ModelLoad, ALargeFileKeepsEveryValueWhileItsPagesGoBack)
     EXPECT_EQ(vemo::ProjectDocumentText(again.get()), once);
     ASSERT_TRUE(again->SaveAs(dir.hostFile("twice.xmd")));
     EXPECT_EQ(qxtest::ReadFile(dir.file("twice.xmd")), once);
+}
+
+// The reader gives back the pages of a large file's regions that hold mostly markup,
+// once it has moved their few values and texts into the store; regions rich in values
+// stay where they are. Whatever it gave back, the tree is the checked loader's.
+TEST(ModelLoad, ALargeFileReadsAsTheCheckedLoaderReadsItWhateverPagesGoBack)
+{
+    const auto rows = [](int count, bool values, int from) {
+        std::string text;
+        for (int i = from; i < from + count; ++i) {
+            if (values)
+                text += "<Row Code=\"A" + std::to_string(i) + "\" Formula=\"RGF*" + std::to_string(i % 97) +
+                        "\" Remark=\"变压器安装 220kV 第" + std::to_string(i) + "项\"/>";
+            else if (i % 5000 == 0)
+                text += "<Row Code=\"B" + std::to_string(i) + "\">说明" + std::to_string(i) + "</Row>";
+            else
+                text += "<Row/>";
+        }
+        return text;
+    };
+    struct Shape {
+        const char* name;
+        std::string body;
+    };
+    const std::string opened = "<CostTable Kind=\"open\">这段文字在元素打开时读到";
+    const Shape shapes[] = {
+        {"markup only", rows(1'400'000, false, 0)},
+        {"values only", rows(160'000, true, 0)},
+        {"values, then markup", rows(80'000, true, 0) + rows(900'000, false, 80'000)},
+        {"markup, then values", rows(900'000, false, 0) + rows(80'000, true, 900'000)},
+        // An element opened (with its first text) in the first region closes in the last.
+        {"an element across regions", opened + rows(1'400'000, false, 0) + "</CostTable>"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string text =
+            "<?xml version=\"1.0\"?>\n<BillProject FormatVersion=\"1\"><CostTables>" + shape.body + "</CostTables></BillProject>";
+        ASSERT_GT(text.size(), std::size_t{8} << 20);
+        const auto oldStore = vemo::CNodeStore::Create();
+        const auto newStore = vemo::CNodeStore::Create();
+        const vemo::reference::Reading before = vemo::reference::ReadOld(text, *oldStore);
+        const vemo::reference::Reading now = vemo::reference::ReadNew(text, *newStore);
+        ASSERT_TRUE(before.root && now.root) << testing::PrintToString(now.reason);
+        // Megabytes of text: compared without a diff, the first difference shown.
+        const std::string read = vemo::reference::DocumentText(now.root);
+        const std::string expected = vemo::reference::DocumentText(before.root);
+        const auto differ = std::mismatch(read.begin(), read.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(read == expected) << "first difference at byte " << (differ.first - read.begin()) << ": \""
+                                      << read.substr(static_cast<std::size_t>(differ.first - read.begin()), 80)
+                                      << "\" instead of \""
+                                      << expected.substr(static_cast<std::size_t>(differ.second - expected.begin()), 80)
+                                      << "\"";
+    }
 }
 
 TEST(ModelLoad, AParseErrorNamesItsLine)

@@ -39,6 +39,18 @@ CLoadBuffer::~CLoadBuffer()
         ::munmap(m_data, m_capacity);
 }
 
+void CLoadBuffer::Release(char* from, char* to)
+{
+    const std::size_t page = PageSize();
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_data);
+    const auto low = std::max(reinterpret_cast<std::uintptr_t>(from), begin);
+    const auto high = std::min(reinterpret_cast<std::uintptr_t>(to), begin + m_size);
+    const std::uintptr_t first = (low + page - 1) / page * page;
+    const std::uintptr_t last = high / page * page;
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 void CLoadBuffer::Grow(std::size_t capacity)
 {
     capacity = RoundUp(std::max<std::size_t>(capacity, 1));

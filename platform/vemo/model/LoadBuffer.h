@@ -30,6 +30,9 @@ public:
     // size() bytes, and a NUL after them.
     char* data() const { return m_data; }
     std::size_t size() const { return m_size; }
+    // Gives the whole pages within [from, to) back to the system; they read as zeros
+    // afterwards. For bytes a reader has passed and nothing points into any more.
+    void Release(char* from, char* to);
 
 private:
     void Grow(std::size_t capacity);

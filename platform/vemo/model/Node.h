@@ -190,6 +190,8 @@ public:
     void SetText(std::string_view text);
     // For a reader: the text already lives in this node's store (or its file's pages).
     void SetTextUnchecked(Text text);
+    // For a reader that moves texts: where the text is kept; null when empty.
+    Text* TextSlot() const { return m_text; }
 
     CNode* Parent() const { return m_parent; }
     std::size_t ChildCount() const { return m_children.size(); }

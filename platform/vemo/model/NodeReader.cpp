@@ -158,7 +158,8 @@ struct Gap {
 class Reader {
 public:
     Reader(CLoadBuffer& buffer, CNodeStore& store, bool roomForValues)
-        : m_begin(buffer.data()), m_end(buffer.data() + buffer.size()), m_store(store), m_roomForValues(roomForValues)
+        : m_begin(buffer.data()), m_end(buffer.data() + buffer.size()), m_store(store), m_roomForValues(roomForValues),
+          m_buffer(buffer), m_regionStart(buffer.data()), m_regionStays(buffer.size() <= kRegion)
     {
     }
 
@@ -203,6 +204,14 @@ private:
     bool CountText();
     bool WithinBudget();
     void SetFirstText(Text text);
+    // A file of one region keeps its buffer: nothing to note.
+    void Keep(Text* slot)
+    {
+        if (!m_regionStays)
+            NoteKept(slot);
+    }
+    void NoteKept(Text* slot);
+    void EndRegion(char* at);
 
     // An open element; its children so far are linked from the last one read back to
     // the first (CNode::LinkAfterSibling), so no list of them is kept beside the store.
@@ -227,6 +236,14 @@ private:
     std::size_t m_texts = 0;
     bool m_overBudget = false;
     const char* m_fault = nullptr;
+    // The buffer in regions of kRegion bytes: the slots of the current region's values
+    // and texts kept in place, and their bytes (EndRegion).
+    static constexpr std::size_t kRegion = std::size_t{4} << 20;
+    CLoadBuffer& m_buffer;
+    char* m_regionStart;
+    std::size_t m_regionKept = 0;
+    bool m_regionStays = false;
+    std::vector<Text*> m_regionSlots;
 };
 
 bool Reader::Utf8At(char*& s)
@@ -302,6 +319,39 @@ Text Reader::Kept(char* begin, char* end, bool fix, std::size_t room)
     return Text(begin, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(room));
 }
 
+void Reader::NoteKept(Text* slot)
+{
+    if (!slot || slot->size() == 0 || slot->data() < m_begin || slot->data() > m_end)
+        return;
+    m_regionKept += slot->size();
+    // A region that holds a quarter of its size in kept bytes stays: no more slots.
+    if (m_regionKept * 4 > kRegion) {
+        m_regionStays = true;
+        m_regionSlots.clear();
+        return;
+    }
+    m_regionSlots.push_back(slot);
+}
+
+void Reader::EndRegion(char* at)
+{
+    // A region mostly of markup (names are interned, so rows of few values keep little of
+    // it): its values and texts move into the store and its pages go back, so the file's
+    // bytes and the tree are not both held whole. One rich in values stays where it is.
+    if (!m_regionStays && m_regionKept * 4 <= static_cast<std::size_t>(at - m_regionStart)) {
+        for (Text* slot : m_regionSlots) {
+            char* bytes = m_store.AllocateBytes(slot->size());
+            std::memcpy(bytes, slot->data(), slot->size());
+            *slot = Text(bytes, static_cast<std::uint32_t>(slot->size()), static_cast<std::uint32_t>(slot->size()));
+        }
+        m_buffer.Release(m_regionStart, at);
+    }
+    m_regionSlots.clear();
+    m_regionKept = 0;
+    m_regionStays = static_cast<std::size_t>(m_end - at) <= kRegion;
+    m_regionStart = at;
+}
+
 void Reader::SetFirstText(Text text)
 {
     Frame& frame = m_open.back();
@@ -309,6 +359,7 @@ void Reader::SetFirstText(Text text)
         return;
     frame.hasText = true;
     frame.node->SetTextUnchecked(text);
+    Keep(frame.node->TextSlot());
 }
 
 bool Reader::Reference(char*& s, Gap& gap, bool& fix)
@@ -578,6 +629,9 @@ bool Reader::OpenElement(char*& s)
         return Fail("elements are nested too deep");
     if (!CountElement())
         return false;
+    // Everything before the '<' of this tag has been read.
+    if (static_cast<std::size_t>(s - m_regionStart) >= kRegion)
+        EndRegion(s - 1);
     char* name = s;
     if (!SkipName(s))
         return false;
@@ -618,6 +672,9 @@ bool Reader::OpenElement(char*& s)
             node->ReserveAttrs(room);
             for (const CNode::Attribute& attr : m_attrs)
                 node->AppendAttrUnchecked(attr.first, attr.second);
+            // The list has its room already: its slots stay where they are.
+            for (CNode::Attribute& attr : node->Attributes())
+                Keep(&attr.second);
         }
     } else if (c == '/') {
         ++s;
