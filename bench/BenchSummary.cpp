@@ -152,9 +152,13 @@ void PrintInstructionFigures(const std::vector<InstructionFigure>& figures)
         const bool overhead = figure.kind == Figure::Kind::Overhead;
         const double ratio = static_cast<double>(measured) / static_cast<double>(floor);
         const double value = overhead ? ratio - 1.0 : ratio;
-        std::printf("  %-52s %9.1f M %s %9.1f M = %5.2fx%s (aim <= %.2fx) %s\n", figure.what.c_str(), measured / 1e6,
-                    overhead ? "over" : "vs  ", floor / 1e6, value, overhead ? " added" : "", figure.aim,
-                    value <= figure.aim ? "met" : "NOT MET");
+        if (figure.aim <= 0)
+            std::printf("  %-52s %9.1f M %s %9.1f M = %5.2fx%s (no aim of its own)\n", figure.what.c_str(),
+                        measured / 1e6, overhead ? "over" : "vs  ", floor / 1e6, value, overhead ? " added" : "");
+        else
+            std::printf("  %-52s %9.1f M %s %9.1f M = %5.2fx%s (aim <= %.2fx) %s\n", figure.what.c_str(),
+                        measured / 1e6, overhead ? "over" : "vs  ", floor / 1e6, value, overhead ? " added" : "",
+                        figure.aim, value <= figure.aim ? "met" : "NOT MET");
         std::fflush(stdout);
     }
 }

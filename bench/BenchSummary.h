@@ -29,7 +29,7 @@ struct InstructionFigure {
     std::string what;
     std::vector<std::string> measured;
     std::vector<std::string> floor;
-    double aim; // at most
+    double aim; // at most; 0: the figure is shown beside a wall-time aim, with none of its own
     Figure::Kind kind = Figure::Kind::Ratio;
 };
 

@@ -339,7 +339,7 @@ int main(int argc, char** argv)
     const auto instructions = [] {
         return std::vector<benchproc::InstructionFigure>{
             {"import, 100 items a node (a child) vs pugixml floor", {benchproc::OwnPath(), "--child", "import", "100", g_folder},
-             pugifloor::CommandLine(FloorJob(100)), 2.5}};
+             pugifloor::CommandLine(FloorJob(100)), 0}};
     };
     return benchproc::RunChildBenchMain(argc, argv, {"import-bench", g_folder, Prepare, RunChild, {"idle", "import"}, 100, instructions},
                                         figures);

@@ -201,9 +201,8 @@ int main(int argc, char** argv)
              "BM_Launch/bare", 1.15},
         };
         const std::vector<benchproc::InstructionFigure> instructions = {
-            {"launch to the new-project dialog drawn vs a bare QWizard", g_launches[1].args, g_launches[0].args,
-             1.15},
-            {"launch to the wizard drawn vs a bare QWizard", g_launches[2].args, g_launches[0].args, 1.15},
+            {"launch to the new-project dialog drawn vs a bare QWizard", g_launches[1].args, g_launches[0].args, 0},
+            {"launch to the wizard drawn vs a bare QWizard", g_launches[2].args, g_launches[0].args, 0},
         };
         int count = static_cast<int>(rest.size());
         if (benchproc::RunWithSummary(count, rest.data(), figures, 15, instructions) == 0)

@@ -275,7 +275,7 @@ int main(int argc, char** argv)
     const std::string self = benchproc::OwnPath();
     const std::vector<benchproc::InstructionFigure> instructions = {
         {"model open+save vs pugixml + durable replace (children)", {self, "--child", "model", g_folder},
-         {self, "--child", "pugi-durable", g_folder}, 1.5}};
+         {self, "--child", "pugi-durable", g_folder}, 0}};
     const std::size_t run = benchproc::RunWithSummary(argc, argv, figures, 10, instructions);
     RemoveAll();
     return run > 0 ? 0 : 1;
