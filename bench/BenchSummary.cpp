@@ -9,11 +9,24 @@
 #include <cstring>
 #include <map>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace benchproc {
 
 namespace {
+
+// The measured work and its floor run in one process, one after the other: with glibc's
+// thresholds left to adjust themselves, whatever ran first (the data written, the other
+// benchmark's frees) decides whether the next one's memory comes back from the system
+// at every iteration, and a floor once measured 25 ms in one binary and 38 ms in
+// another for the same code (650,000 page faults more). Fixed thresholds give every
+// benchmark of every bench the same allocator, whatever ran before it.
+const bool g_steadyAllocator = [] {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
 
 double ToMilliseconds(double value, benchmark::TimeUnit unit)
 {
