@@ -17,7 +17,10 @@ CORVID_API std::uint64_t NewConditionStamp();
 // with a stamp that changes with every call that may change the map (any access that
 // can write, even one that then does not), so a service that matched under the map can
 // tell with one comparison that it still holds: the same map object with the same stamp
-// has the same pairs. A copy gets a stamp of its own.
+// has the same pairs. A copy gets a stamp of its own. The stamp changes at the access,
+// not at the write: a reference or iterator kept from a writing access and written
+// through after a lookup is not seen by the next lookup; write through what the access
+// answers before asking.
 class ConditionMap {
 public:
     using Map = std::unordered_map<std::wstring, std::wstring>;
