@@ -5,6 +5,7 @@
 #include "plugin/Keys.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Style.h"
+#include "tessel/FileToolkit.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/Xml.h"
 #include "vemo/toolkit/CommonToolkit.h"
@@ -89,6 +90,9 @@ bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings
             continue;
         if (name == keys::NewProjectStage)
             value = CCommonToolkit::ChangePrjPhaseTypeName(settings.get(keys::BillStandard), value);
+        // A path as the system writes it; the settings keep the host's.
+        if (name == L"工程量清单文件" || name == L"工程文件路径")
+            value = tessel::commkit::CFileToolkit::GetDisplayPath(value);
         const std::wstring label = field.GetAttribute(L"label");
         const std::wstring unit = field.GetAttribute(L"unit");
         if (name == keys::ProjectCategory && !label.empty())
