@@ -96,14 +96,16 @@ TEST_F(NewProjectDialogTest, ListsTheBillEntriesAndTheUserTemplatesUnderTheirHea
     corvid::NewProjectDialog dialog(host.Options());
     dialog.open();
     EXPECT_EQ(host.loads, 1);
-    ASSERT_GE(dialog.headings().size(), 2u);
-    EXPECT_EQ(dialog.headings()[0], L"清单计价工程");
-    EXPECT_EQ(dialog.headings()[1], L"用户工程模板");
+    // Grouped by profession, the user's templates after the products; nothing used yet.
+    EXPECT_EQ(dialog.headings(), (std::vector<std::wstring>{L"变电", L"线路", L"发电", L"用户工程模板"}));
 
     auto entries = dialog.entries();
     const auto* substation = FindEntry(entries, L"新建变电清单计价工程");
     ASSERT_NE(substation, nullptr);
-    EXPECT_EQ(substation->heading, L"清单计价工程");
+    EXPECT_EQ(substation->heading, L"变电");
+    EXPECT_EQ(TitlesUnder(dialog, L"线路"),
+              (std::vector<std::wstring>{L"新建线路清单计价工程", L"新建线路招标工程", L"新建线路投标工程",
+                                         L"新建高海拔线路清单计价工程"}));
     EXPECT_EQ(substation->subtitle, L"工程量清单、招标控制价、投标报价");
     EXPECT_EQ(dialog.selected(), L"qd.newwizard.tb") << "the default entry is chosen";
     EXPECT_EQ(TitlesUnder(dialog, L"用户工程模板"), std::vector<std::wstring>{ShippedTemplate});
@@ -185,7 +187,7 @@ TEST_F(NewProjectDialogTest, OkSaysWhatItDoesAndFinishesAUserTemplateWithoutAWiz
     const auto* shipped = FindEntry(entries, ShippedTemplate);
     ASSERT_NE(shipped, nullptr);
     ASSERT_TRUE(dialog.select(shipped->id));
-    EXPECT_EQ(dialog.okText(), L"完成");
+    EXPECT_EQ(dialog.okText(), L"完成(&F)");
     dialog.setName(L"城东站");
 
     // Any window that opened would wait for the driver; none does.
