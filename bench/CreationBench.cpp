@@ -15,6 +15,7 @@
 #include "BenchSummary.h"
 #include "ChildBenchMain.h"
 #include "ModuleHost.h"
+#include "NewProjectRequest.h"
 #include "PugixmlFloor.h"
 #include "TemplateSet.h"
 
@@ -93,7 +94,7 @@ void WriteInstallation(int rows)
 
 std::wstring Request()
 {
-    return benchset::Request({{L"插件名称", L"变电"},
+    return qxtest::NewProjectRequest({{L"插件名称", L"变电"},
                               {L"TemplatePath", L"变电工程\\"},
                               {L"新建工程阶段", L"招标控制价"},
                               {L"工程文件路径", tessel::path::FromPosix(Target())},

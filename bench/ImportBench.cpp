@@ -20,6 +20,7 @@
 #include "BenchSummary.h"
 #include "ChildBenchMain.h"
 #include "ModuleHost.h"
+#include "NewProjectRequest.h"
 #include "PugixmlFloor.h"
 #include "TemplateSet.h"
 
@@ -236,7 +237,7 @@ void Prepare()
 
 std::wstring Request(int perNode)
 {
-    return benchset::Request({{L"插件名称", L"变电"},
+    return qxtest::NewProjectRequest({{L"插件名称", L"变电"},
                               {L"TemplatePath", L"标准工程\\变电工程\\"},
                               {L"新建工程阶段", L"工程量清单导招标"},
                               {L"工程量清单文件", tessel::path::FromPosix(Imported(perNode))},

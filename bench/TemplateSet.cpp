@@ -84,14 +84,6 @@ void WriteTemplateConfiguration(const std::string& folder, const std::wstring& p
                                          L"\t<FileOptions><Option 专业类型=\"变电\"/></FileOptions>\n</工程模板配置>\n");
 }
 
-std::wstring Request(std::initializer_list<std::pair<const wchar_t*, std::wstring>> items)
-{
-    std::wstring text = L"<NewProjectInfo>";
-    for (const auto& [name, value] : items)
-        text += L"<Item 名称=\"" + std::wstring(name) + L"\" 值=\"" + value + L"\"/>";
-    return text + L"</NewProjectInfo>";
-}
-
 std::wstring CostTableTemplate(int rows)
 {
     return L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CostTable Kind=\"2\" Name=\"措施安装\">\n" +

@@ -5,9 +5,7 @@
 // table (措施安装, 60 % of the rows) and four fee tables (40 %), rows in groups of 50
 // under a heading of type -1; every tenth row has a code without rules.
 
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 namespace benchset {
 
@@ -20,9 +18,6 @@ void WriteRules(const std::string& home);
 // The template configuration "工程模板配置文件.xml" of a substation template folder whose
 // property file is named propertyFile (with "[专业类型]" in it).
 void WriteTemplateConfiguration(const std::string& folder, const std::wstring& propertyFile);
-
-// A "NewProjectInfo" request of the items, in order (values without quotes or '<').
-std::wstring Request(std::initializer_list<std::pair<const wchar_t*, std::wstring>> items);
 
 // The one-component template files of the two tables with rows in all.
 std::wstring CostTableTemplate(int rows);

@@ -7,6 +7,7 @@
 //   - the working copy stays a project.
 
 #include "FuzzSupport.h"
+#include "NewProjectRequest.h"
 
 #include "corvid/HostPaths.h"
 #include "create/CCreateBillProject.h"
@@ -32,10 +33,13 @@ struct Setup {
                               workingCopyBytes))
             qxfuzz::Finding("set-up", "cannot read the product's template project");
         for (int bid : {0, 1})
-            requestFor[bid] = std::string("<NewProjectInfo><Item 名称=\"插件名称\" 值=\"变电\"/>") +
-                              "<Item 名称=\"TemplatePath\" 值=\"变电工程\\\"/>" + "<Item 名称=\"新建工程阶段\" 值=\"" +
-                              (bid ? "工程量清单导投标" : "工程量清单导招标") + "\"/>" +
-                              "<Item 名称=\"清单规范\" 值=\"2014版\"/><Item 名称=\"电压等级\" 值=\"220kV\"/></NewProjectInfo>";
+            requestFor[bid] = tessel::text::ToUtf8(qxtest::NewProjectRequest({
+                {L"插件名称", L"变电"},
+                {L"TemplatePath", L"变电工程\\"},
+                {L"新建工程阶段", bid ? L"工程量清单导投标" : L"工程量清单导招标"},
+                {L"清单规范", L"2014版"},
+                {L"电压等级", L"220kV"},
+            }));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "check/CSetProjectPassWordDlg.h"
 
-#include "plugin/DllModule.h"
+#include "common/DllModule.h"
 #include "vemo/model/BillApi.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "common/ModuleSupport.h"
 
-#include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
+#include "common/PluginAccess.h"
 #include "rcp/widgets/Display.h"
 #include "rcp/widgets/MessageBoxW.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
@@ -15,13 +15,13 @@ namespace common {
 
 CServiceLocator* Locator()
 {
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
+    IPluginAccess* plugin = DefaultPlugin();
     return plugin ? plugin->getServiceLocator() : nullptr;
 }
 
 tessel::share_ptr<rcp::ImageDescriptor> PageImage(const std::wstring& pageClassKey)
 {
-    CQxBillNewZBTBProjectRCPPlugin* plugin = getDefaultPlugin();
+    IPluginAccess* plugin = DefaultPlugin();
     return plugin ? plugin->GetPageImageDescriptor(pageClassKey) : rcp::WorkbenchPlugin::getImageDescriptor(L"");
 }
 

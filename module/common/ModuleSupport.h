@@ -5,7 +5,7 @@
 // file-name check of placeholder values, the date format, working-copy names, and the guards that close
 // projects and delete working copies on every path.
 
-#include "plugin/ServiceLocator.h"
+#include "common/ServiceLocator.h"
 #include "rcp/widgets/Style.h"
 #include "rcp/workbench/ImageDescriptor.h"
 #include "tessel/LibToolkit.h"

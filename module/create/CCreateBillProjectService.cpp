@@ -1,10 +1,10 @@
 #include "create/CCreateBillProjectService.h"
 
+#include "common/DllModule.h"
 #include "create/CCreateBillProject.h"
 #include "create/CCreateBillProjectThread.h"
 #include "create/CProjectProgressDialog.h"
 #include "create/CreationSupport.h"
-#include "plugin/DllModule.h"
 #include "tessel/Log.h"
 
 #include <vector>

@@ -3,14 +3,14 @@
 
 #include "create/CTBUpdateDZBSProject.h"
 
+#include "common/HostFolders.h"
 #include "common/ModuleSupport.h"
 #include "create/AddBidderItems.h"
 #include "create/CCreateBillProject.h"
 #include "create/CreationSupport.h"
-#include "create/SubstitutePlaceholders.h"
 #include "create/UpdateCoefficients.h"
-#include "plugin/HostFolders.h"
 #include "rcp/application/ProjectLogRecord.h"
+#include "templates/SubstitutePlaceholders.h"
 #include "tessel/DataConvert.h"
 #include "tessel/Exception.h"
 #include "tessel/FileToolkit.h"

@@ -6,8 +6,8 @@
 
 #include "common/ModuleSupport.h"
 #include "create/CreationSupport.h"
-#include "create/SubstitutePlaceholders.h"
 #include "rcp/dialogs/ModuleDialog.h"
+#include "templates/SubstitutePlaceholders.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/Log.h"

@@ -1,4 +1,4 @@
-#include "plugin/Keys.h"
+#include "common/Keys.h"
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 
 #include "create/CCreateBillProjectService.h"
@@ -9,8 +9,6 @@
 namespace {
 
 const std::wstring PluginObjectKey = L"rcp::core::plugin::qxbillnewtbproject";
-
-CQxBillNewZBTBProjectRCPPlugin* g_defaultPlugin = nullptr;
 
 // Depth first: a "WizardPage" element contributes its page; children are walked
 // whatever the parent's name. The first entry of a page class wins.
@@ -33,15 +31,14 @@ QX_REGISTER_CLASS(PluginObjectKey.c_str(), CQxBillNewZBTBProjectRCPPlugin);
 
 CQxBillNewZBTBProjectRCPPlugin::CQxBillNewZBTBProjectRCPPlugin()
 {
-    g_defaultPlugin = this;
+    common::BecomeDefaultPlugin(this);
 }
 
 CQxBillNewZBTBProjectRCPPlugin::~CQxBillNewZBTBProjectRCPPlugin()
 {
     m_loadNewWizardService.reset();
     // A destroyed activator must not stay the default plug-in.
-    if (g_defaultPlugin == this)
-        g_defaultPlugin = nullptr;
+    common::LeaveDefaultPlugin(this);
 }
 
 void CQxBillNewZBTBProjectRCPPlugin::startPlugin(sof::framework::IBundleContext* context)
@@ -94,5 +91,6 @@ void CQxBillNewZBTBProjectRCPPlugin::LoadPageTitleImages()
 
 CQxBillNewZBTBProjectRCPPlugin* getDefaultPlugin()
 {
-    return g_defaultPlugin;
+    // Only the activator becomes the default plug-in.
+    return static_cast<CQxBillNewZBTBProjectRCPPlugin*>(common::DefaultPlugin());
 }

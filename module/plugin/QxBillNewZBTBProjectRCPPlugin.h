@@ -12,16 +12,17 @@
 // stopping again is harmless) -> destroyed. Start with a null context does nothing.
 // Everything runs on the host's user-interface thread.
 
-#include "plugin/ServiceLocator.h"
-#include "usertemplates/CLoadNewWizardService.h"
+#include "common/PluginAccess.h"
+#include "common/ServiceLocator.h"
 #include "rcp/core/AbstractUIPlugin.h"
 #include "rcp/workbench/ImageDescriptor.h"
+#include "usertemplates/CLoadNewWizardService.h"
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 
-class CQxBillNewZBTBProjectRCPPlugin : public rcp::core::AbstractUIPlugin {
+class CQxBillNewZBTBProjectRCPPlugin : public rcp::core::AbstractUIPlugin, public common::IPluginAccess {
 public:
     CQxBillNewZBTBProjectRCPPlugin();
     ~CQxBillNewZBTBProjectRCPPlugin() override;
@@ -30,12 +31,12 @@ public:
     void stopPlugin(sof::framework::IBundleContext* context) override;
 
     // Null before start and after stop.
-    CServiceLocator* getServiceLocator() const;
+    CServiceLocator* getServiceLocator() const override;
 
     // The title image of a wizard page class, from the "TitleImage" of its first
     // "WizardPage" element under "corvid.ui.newWizards"; the descriptor of the empty
     // key for a page that is not listed.
-    tessel::share_ptr<rcp::ImageDescriptor> GetPageImageDescriptor(const std::wstring& pageClassKey);
+    tessel::share_ptr<rcp::ImageDescriptor> GetPageImageDescriptor(const std::wstring& pageClassKey) override;
 
 private:
     void LoadPageTitleImages();

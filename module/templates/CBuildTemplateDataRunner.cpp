@@ -1,8 +1,8 @@
 #include "templates/CBuildTemplateDataRunner.h"
 
 #include "common/ModuleSupport.h"
-#include "create/CreationRoot.h"
-#include "create/SubstitutePlaceholders.h"
+#include "templates/CreationRoot.h"
+#include "templates/SubstitutePlaceholders.h"
 #include "templates/TemplateFileReader.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"

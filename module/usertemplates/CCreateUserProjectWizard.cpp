@@ -1,7 +1,7 @@
 #include "usertemplates/CCreateUserProjectWizard.h"
 
+#include "common/HostFolders.h"
 #include "common/ModuleSupport.h"
-#include "plugin/HostFolders.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"
 #include "vemo/common/FileMonopolize.h"

@@ -1,7 +1,7 @@
 #include "usertemplates/CLoadNewWizardService.h"
 
+#include "common/HostFolders.h"
 #include "common/ModuleSupport.h"
-#include "plugin/HostFolders.h"
 #include "rcp/workbench/WorkbenchPlugin.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Log.h"

@@ -1,7 +1,7 @@
 #include "wizard/CKeyInfoPage.h"
 
+#include "common/Keys.h"
 #include "common/ModuleSupport.h"
-#include "plugin/Keys.h"
 #include "wizard/KeyInfoSupport.h"
 
 namespace {

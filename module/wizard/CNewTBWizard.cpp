@@ -1,8 +1,8 @@
 #include "wizard/CNewTBWizard.h"
 
+#include "common/HostFolders.h"
+#include "common/Keys.h"
 #include "common/ModuleSupport.h"
-#include "plugin/HostFolders.h"
-#include "plugin/Keys.h"
 #include "rcp/widgets/WindowStyle.h"
 #include "tessel/FileToolkit.h"
 #include "tessel/Xml.h"

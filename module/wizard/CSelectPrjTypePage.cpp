@@ -1,10 +1,10 @@
 #include "wizard/CSelectPrjTypePage.h"
 
 #include "check/CCheckDZBSProjectFile.h"
+#include "common/DllModule.h"
+#include "common/HostFolders.h"
+#include "common/Keys.h"
 #include "common/ModuleSupport.h"
-#include "plugin/DllModule.h"
-#include "plugin/HostFolders.h"
-#include "plugin/Keys.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Display.h"
 #include "rcp/widgets/Style.h"

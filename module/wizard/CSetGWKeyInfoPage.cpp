@@ -1,8 +1,8 @@
 #include "wizard/CSetGWKeyInfoPage.h"
 
+#include "common/DllModule.h"
+#include "common/Keys.h"
 #include "common/ModuleSupport.h"
-#include "plugin/DllModule.h"
-#include "plugin/Keys.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Style.h"
 #include "wizard/CSelectionListenerAgent.h"

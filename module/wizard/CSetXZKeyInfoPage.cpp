@@ -1,9 +1,9 @@
 #include "wizard/CSetXZKeyInfoPage.h"
 
+#include "common/DllModule.h"
+#include "common/HostFolders.h"
+#include "common/Keys.h"
 #include "common/ModuleSupport.h"
-#include "plugin/DllModule.h"
-#include "plugin/HostFolders.h"
-#include "plugin/Keys.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Style.h"
 #include "wizard/CSelectionListenerAgent.h"

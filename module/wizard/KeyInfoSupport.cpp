@@ -1,7 +1,7 @@
 #include "wizard/KeyInfoSupport.h"
 
+#include "common/Keys.h"
 #include "common/ModuleSupport.h"
-#include "plugin/Keys.h"
 #include "rcp/widgets/Display.h"
 #include "rcp/widgets/Style.h"
 #include "tessel/FileToolkit.h"

@@ -1,7 +1,7 @@
 #include "CreationTestSupport.h"
 
+#include "tessel/FaultInjection.h"
 #include "tessel/Utf8.h"
-#include "tessel/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,6 @@
 #include <unistd.h>
 
 namespace createtest {
-
-std::wstring Request(const std::vector<std::pair<std::wstring, std::wstring>>& items)
-{
-    tessel::access::CXmlDocument document;
-    tessel::access::CXmlElement root = document.CreateRoot(L"NewProjectInfo");
-    for (const auto& [key, value] : items) {
-        tessel::access::CXmlElement item = root.AppendChild(L"Item");
-        item.SetAttribute(L"名称", key);
-        item.SetAttribute(L"值", value);
-    }
-    return document.SaveToString();
-}
 
 std::vector<std::pair<std::wstring, std::wstring>> TenderItems(const std::wstring& hostTarget)
 {
@@ -90,6 +78,32 @@ std::wstring InfoOf(const std::string& posixPath, const std::wstring& key)
     if (!project)
         return L"<not a project>";
     return project->GetCommonPart()->GetProjectInfo()->GetInfo(key, L"<none>");
+}
+
+std::wstring Host(const std::string& posix)
+{
+    return tessel::path::FromPosix(posix);
+}
+
+tessel::share_ptr<Bill_Rcp::Service_Rcp::ICreateBillProjectService> CreationService(CreationHost& host)
+{
+    return tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
+        host.context().getService(L"QD_新建清单工程服务"));
+}
+
+void FailRenameIn(const std::string& folder, int nth, int error)
+{
+    auto count = std::make_shared<int>(0);
+    tessel::fault::SetSeam(tessel::fault::Seam::BeforeRename, [folder, nth, error, count] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            if (entry.path().filename().string().ends_with(".tmp")) {
+                if (++*count == nth)
+                    tessel::fault::FailNth(tessel::fault::Operation::Rename, 1, error);
+                return;
+            }
+        }
+    });
 }
 
 } // namespace createtest

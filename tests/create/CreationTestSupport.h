@@ -5,12 +5,14 @@
 // bundle context with the module's activator started on it, a capture of what the
 // message boxes print, and readers of the created project.
 
+#include "NewProjectRequest.h"
 #include "TestEnv.h"
 
 #include "corvid/BundleContext.h"
 #include "corvid/HostPaths.h"
 #include "plugin/QxBillNewZBTBProjectRCPPlugin.h"
 #include "services/ICostTableUpdateService.h"
+#include "services/ICreateBillProjectService.h"
 #include "services/ILoadSystemConfigService.h"
 #include "services/IProjectCalcService.h"
 #include "tessel/Exception.h"
@@ -198,8 +200,6 @@ inline std::vector<std::string> WorkingCopiesLeft()
     return left;
 }
 
-// A "NewProjectInfo" request with the items in order.
-std::wstring Request(const std::vector<std::pair<std::wstring, std::wstring>>& items);
 // The request of a 变电 tender control price from the crafted installation into target.
 std::vector<std::pair<std::wstring, std::wstring>> TenderItems(const std::wstring& hostTarget);
 
@@ -236,5 +236,15 @@ using ProjectPtr = std::unique_ptr<VemoProjectLib::IBillProject, ProjectDeleter>
 ProjectPtr OpenProject(const std::string& posixPath);
 // An information value of the project at a POSIX path; "<none>" when never set.
 std::wstring InfoOf(const std::string& posixPath, const std::wstring& key);
+
+// The host form of a POSIX path.
+std::wstring Host(const std::string& posix);
+
+// The creation service the started plug-in registered; null when it is missing.
+tessel::share_ptr<Bill_Rcp::Service_Rcp::ICreateBillProjectService> CreationService(CreationHost& host);
+
+// Makes the rename of the nth atomic write whose temporary file lies in the folder
+// fail with errno, as a write-protected folder or a full disk would.
+void FailRenameIn(const std::string& folder, int nth, int error);
 
 } // namespace createtest

@@ -25,11 +25,6 @@ using namespace createtest;
 using namespace VemoProjectLib;
 using Items = std::vector<std::pair<std::wstring, std::wstring>>;
 
-std::wstring Host(const std::string& posix)
-{
-    return tessel::path::FromPosix(posix);
-}
-
 const char* const TemplateName = "标准[变电][招标控制价]工程.xmd";
 
 // An imported bill of quantities made from the crafted template: one division with a
@@ -79,12 +74,6 @@ void CraftImported(const Installation& installation, const std::string& path)
     ASSERT_TRUE(project->SaveAs(L"")) << project->GetLastError();
 }
 
-tessel::share_ptr<Bill_Rcp::Service_Rcp::ICreateBillProjectService> CreationService(CreationHost& host)
-{
-    return tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
-        host.context().getService(L"QD_新建清单工程服务"));
-}
-
 class ImportTest : public ::testing::Test {
 protected:
     ImportTest()
@@ -117,7 +106,7 @@ protected:
     {
         auto service = CreationService(m_host);
         EXPECT_NE(service, nullptr);
-        return service ? service->CreateProject(Request(items)) : L"";
+        return service ? service->CreateProject(qxtest::NewProjectRequest(items)) : L"";
     }
 
     Installation m_installation;
@@ -223,22 +212,6 @@ TEST_F(ImportTest, TheConvertedProjectCarriesTheFeeTablesOfAPlainCreation)
     ASSERT_EQ(got->GetChildCount(), want->GetChildCount());
     for (int i = 0; i < got->GetChildCount(); ++i)
         EXPECT_EQ(got->GetChild(i)->GetName(), want->GetChild(i)->GetName());
-}
-
-// Fails the nth atomic rename of a file in the folder.
-void FailRenameIn(const std::string& folder, int nth, int error)
-{
-    auto count = std::make_shared<int>(0);
-    tessel::fault::SetSeam(tessel::fault::Seam::BeforeRename, [folder, nth, error, count] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            if (entry.path().filename().string().ends_with(".tmp")) {
-                if (++*count == nth)
-                    tessel::fault::FailNth(tessel::fault::Operation::Rename, 1, error);
-                return;
-            }
-        }
-    });
 }
 
 TEST_F(ImportTest, BadImportsEndWithTheirMessageBeforeAnyTargetAndLeaveNothing)

@@ -296,7 +296,7 @@ TEST_F(ServiceWithProgress, CreatesOnTheWorkerBehindTheDialog)
     const std::string target = m_installation.scratch().file("进度.xmd");
     corvid::UiDriver driver(20000);
     ASSERT_NE(Service(), nullptr);
-    EXPECT_EQ(Service()->CreateProjectWithProgress(Request(TenderItems(tessel::path::FromPosix(target)))),
+    EXPECT_EQ(Service()->CreateProjectWithProgress(qxtest::NewProjectRequest(TenderItems(tessel::path::FromPosix(target)))),
               tessel::path::FromPosix(target));
     EXPECT_FALSE(driver.timedOut());
     EXPECT_EQ(InfoOf(target, L"工程名称"), L"进度");
@@ -321,7 +321,7 @@ TEST_F(ServiceWithProgress, TheCreationsOwnMessageBoxIsAnsweredAndNothingIsCreat
         text = window.text();
         return window.pressAnswer(rcp::widgets::OK);
     });
-    EXPECT_EQ(Service()->CreateProjectWithProgress(Request({{L"TemplatePath", L"没有\\"}})), L"");
+    EXPECT_EQ(Service()->CreateProjectWithProgress(qxtest::NewProjectRequest({{L"TemplatePath", L"没有\\"}})), L"");
     EXPECT_TRUE(driver.allDone());
     EXPECT_FALSE(driver.timedOut());
     EXPECT_EQ(title, L"新建工程");

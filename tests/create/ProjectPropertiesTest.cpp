@@ -26,7 +26,7 @@ protected:
         Items items = TenderItems(L"\\d\\工程\\新工程.xmd");
         items.insert(items.end(), extra.begin(), extra.end());
         m_creation = std::make_unique<CCreateBillProject>();
-        m_creation->ReadRequest(Request(items));
+        m_creation->ReadRequest(qxtest::NewProjectRequest(items));
         m_creation->ResolveTemplate();
         const std::string copy = m_installation.scratch().file("copy.trpt");
         std::filesystem::copy_file(m_installation.templateFolder() + "/标准[变电][招标控制价]工程.xmd", copy,

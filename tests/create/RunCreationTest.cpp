@@ -23,21 +23,10 @@ namespace {
 using namespace createtest;
 using Items = std::vector<std::pair<std::wstring, std::wstring>>;
 
-std::wstring Host(const std::string& posix)
-{
-    return tessel::path::FromPosix(posix);
-}
-
 Items With(Items items, const std::wstring& key, const std::wstring& value)
 {
     items.emplace_back(key, value);
     return items;
-}
-
-tessel::share_ptr<Bill_Rcp::Service_Rcp::ICreateBillProjectService> CreationService(CreationHost& host)
-{
-    return tessel::dynamic_share_cast<Bill_Rcp::Service_Rcp::ICreateBillProjectService>(
-        host.context().getService(L"QD_新建清单工程服务"));
 }
 
 TEST(ReadRequest, TakesTheItemsTheLastOfAKeyWinningAndFillsAnEmptyPricingMethod)
@@ -49,13 +38,16 @@ TEST(ReadRequest, TakesTheItemsTheLastOfAKeyWinningAndFillsAnEmptyPricingMethod)
     };
     const Row rows[] = {
         {"repeated key keeps the last",
-         Request({{L"专业类型", L"线路"}, {L"电压等级", L"500kV"}, {L"专业类型", L"变电"}}),
+         qxtest::NewProjectRequest({{L"专业类型", L"线路"}, {L"电压等级", L"500kV"}, {L"专业类型", L"变电"}}),
          {{L"专业类型", L"变电"}, {L"电压等级", L"500kV"}, {L"组价方式", L"综合单价"}}},
-        {"2017版 gives the full-cost unit price", Request({{L"清单规范", L"2017版"}}),
+        {"2017版 gives the full-cost unit price", qxtest::NewProjectRequest({{L"清单规范", L"2017版"}}),
          {{L"组价方式", L"全费用综合单价"}}},
-        {"2014版 gives the unit price", Request({{L"清单规范", L"2014版"}}), {{L"组价方式", L"综合单价"}}},
-        {"a given pricing method stays", Request({{L"清单规范", L"2017版"}, {L"组价方式", L"定额计价"}}),
+        {"2014版 gives the unit price", qxtest::NewProjectRequest({{L"清单规范", L"2014版"}}), {{L"组价方式", L"综合单价"}}},
+        {"a given pricing method stays", qxtest::NewProjectRequest({{L"清单规范", L"2017版"}, {L"组价方式", L"定额计价"}}),
          {{L"组价方式", L"定额计价"}}},
+        {"the writer escapes what XML reserves",
+         qxtest::NewProjectRequest({{L"工程名称", L"A&B \"甲\" <一期> 'x'"}, {L"a<b", L"&amp;"}}),
+         {{L"工程名称", L"A&B \"甲\" <一期> 'x'"}, {L"a<b", L"&amp;"}}},
         {"other children and missing attributes",
          L"<NewProjectInfo><Other 名称=\"a\" 值=\"1\"/><Item 名称=\"b\"/><Item 值=\"2\"/></NewProjectInfo>",
          {{L"a", L""}, {L"b", L""}, {L"", L"2"}, {L"组价方式", L"综合单价"}}},
@@ -89,7 +81,7 @@ TEST(ResolveTemplate, ReadsTheConfigurationAndTheTemplateProjectNamedByProfessio
 {
     Installation installation;
     CCreateBillProject creation;
-    creation.ReadRequest(Request({{L"TemplatePath", L"变电工程\\"}, {L"新建工程阶段", L"招标控制价"}}));
+    creation.ReadRequest(qxtest::NewProjectRequest({{L"TemplatePath", L"变电工程\\"}, {L"新建工程阶段", L"招标控制价"}}));
     creation.ResolveTemplate();
     const auto& settings = *creation.GetSettings();
     EXPECT_EQ(settings.get(L"模板路径"), Host(installation.templateFolder()) + L"\\");
@@ -110,7 +102,7 @@ TEST(ResolveTemplate, AnImportStageNamesTheTemplateOfItsTargetTypeAndAMissingCon
                       "<BillProject FormatVersion=\"1\" ItemTpye=\"线路招标\"/>");
     StderrCapture err;
     CCreateBillProject creation;
-    creation.ReadRequest(Request({{L"TemplatePath", L"变电工程\\"},
+    creation.ReadRequest(qxtest::NewProjectRequest({{L"TemplatePath", L"变电工程\\"},
                                   {L"新建工程阶段", L"工程量清单导招标"},
                                   {L"专业类型", L"线路"},
                                   {L"模板名称", L"标准[专业类型][项目类型]工程.xmd"}}));
@@ -130,7 +122,7 @@ TEST(ResolveTemplate, RefusesAProfessionOrStageThatWouldLeaveTheTemplateFolder)
         std::filesystem::remove(fresh.templateFolder() + "/工程模板配置文件.xml");
         qxtest::LogCapture log;
         CCreateBillProject creation;
-        creation.ReadRequest(Request({{L"TemplatePath", L"变电工程\\"},
+        creation.ReadRequest(qxtest::NewProjectRequest({{L"TemplatePath", L"变电工程\\"},
                                       {L"新建工程阶段", L"招标控制价"},
                                       {L"专业类型", profession},
                                       {L"模板名称", L"标准[专业类型][项目类型]工程.xmd"}}));
@@ -184,7 +176,7 @@ protected:
     {
         auto service = CreationService(m_host);
         EXPECT_NE(service, nullptr);
-        return service ? service->CreateProject(Request(items)) : L"";
+        return service ? service->CreateProject(qxtest::NewProjectRequest(items)) : L"";
     }
 
     Installation m_installation;
@@ -269,23 +261,6 @@ TEST_F(CreationTest, ATargetOpenAsAProjectKeepsItsOldFile)
     EXPECT_TRUE(WorkingCopiesLeft().empty());
 }
 
-// Makes the rename of the nth atomic write whose temporary file lies in the folder
-// fail with errno, as a write-protected folder or a full disk would.
-void FailRenameIn(const std::string& folder, int nth, int error)
-{
-    auto count = std::make_shared<int>(0);
-    tessel::fault::SetSeam(tessel::fault::Seam::BeforeRename, [folder, nth, error, count] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            if (entry.path().filename().string().ends_with(".tmp")) {
-                if (++*count == nth)
-                    tessel::fault::FailNth(tessel::fault::Operation::Rename, 1, error);
-                return;
-            }
-        }
-    });
-}
-
 TEST_F(CreationTest, AFailedSaveOrCopyIsAFailedCreationWithItsMessage)
 {
     const std::string target = Target("旧工程.xmd");
@@ -325,14 +300,14 @@ TEST_F(CreationTest, BadInputEndsWithThePartsMessageAndLeavesNothing)
     };
     const std::vector<Row> rows = {
         {"unparsable request", [](const std::string&) {}, L"<NewProjectInfo><Item", {L"新建工程: 工程模板不存在！"}},
-        {"request without items", [](const std::string&) {}, Request({}), {L"新建工程: 工程模板不存在！"}},
+        {"request without items", [](const std::string&) {}, qxtest::NewProjectRequest({}), {L"新建工程: 工程模板不存在！"}},
         {"template project that is not XML",
          [](const std::string& folder) { qxtest::WriteFile(folder + "/标准[变电][招标控制价]工程.xmd", "这不是 XML"); },
-         Request(With(TenderItems(Host(target)), L"工程模板",
+         qxtest::NewProjectRequest(With(TenderItems(Host(target)), L"工程模板",
                       L"Template\\工程模板\\变电工程\\标准[变电][招标控制价]工程.xmd")),
          {L"新建工程: 读取模板或配置文件时发生错误，未新建工程。"}},
         {"missing property file", [](const std::string& folder) { std::filesystem::remove(folder + "/[变电]工程属性.xml"); },
-         Request(TenderItems(Host(target))),
+         qxtest::NewProjectRequest(TenderItems(Host(target))),
          {L"加载失败: 加载工程属性配置文件失败！", L"新建工程: 保存清单工程属性信息失败！"}},
     };
     for (const Row& row : rows) {
@@ -472,7 +447,7 @@ TEST_F(CreationTest, CreateProjectWithProgressCreatesNothingWhereTheDialogCannot
     // This program has no user-interface thread: the progress dialog cannot run.
     qxtest::LogCapture log;
     const std::string target = Target();
-    EXPECT_EQ(CreationService(m_host)->CreateProjectWithProgress(Request(TenderItems(Host(target)))), L"");
+    EXPECT_EQ(CreationService(m_host)->CreateProjectWithProgress(qxtest::NewProjectRequest(TenderItems(Host(target)))), L"");
     EXPECT_FALSE(qxtest::Exists(target));
     bool said = false;
     for (const std::wstring& line : log.lines())

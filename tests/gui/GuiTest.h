@@ -4,7 +4,7 @@
 // behind, and small helpers.
 
 #include "ControlPeer.h"
-#include "plugin/DllModule.h"
+#include "common/DllModule.h"
 #include "rcp/widgets/Composite.h"
 
 #include <QApplication>

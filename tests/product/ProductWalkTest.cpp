@@ -5,10 +5,10 @@
 
 #include "TestEnv.h"
 
-#include "create/CreationRoot.h"
-#include "create/SubstitutePlaceholders.h"
-#include "plugin/HostFolders.h"
+#include "common/HostFolders.h"
 #include "rcp/wizard/DialogSettings.h"
+#include "templates/CreationRoot.h"
+#include "templates/SubstitutePlaceholders.h"
 #include "templates/TemplateKinds.h"
 #include "tessel/HostPath.h"
 #include "tessel/Xml.h"

@@ -2,20 +2,20 @@
 
 #include "WizardTestSupport.h"
 
+#include "common/Keys.h"
 #include "corvid/UiDriver.h"
 #include "corvid/WizardDriver.h"
-#include "plugin/Keys.h"
 #include "qxservices/MainModuleService.h"
 #include "qxservices/TemplateConfigService.h"
-#include "tessel/Xml.h"
 #include "services/IMainModuleService.h"
 #include "services/ITemplateConfigService.h"
+#include "tessel/Xml.h"
+#include "vemo/toolkit/CommonToolkit.h"
 #include "wizard/CCreateFinishPage.h"
 #include "wizard/CSetFDKeyInfoPage.h"
 #include "wizard/CSetGWKeyInfoPage.h"
 #include "wizard/CSetXZKeyInfoPage.h"
 #include "wizard/KeyInfoSupport.h"
-#include "vemo/toolkit/CommonToolkit.h"
 
 #include <QComboBox>
 #include <QLabel>

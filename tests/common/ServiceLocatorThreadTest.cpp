@@ -1,7 +1,7 @@
 // The service locator asked from several threads at once, as the creation's worker
 // and the user-interface thread do.
 
-#include "plugin/ServiceLocator.h"
+#include "common/ServiceLocator.h"
 
 #include <gtest/gtest.h>
 

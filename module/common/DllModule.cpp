@@ -1,4 +1,4 @@
-#include "plugin/DllModule.h"
+#include "common/DllModule.h"
 
 #include "res/EmbeddedResources.h"
 

@@ -1,4 +1,4 @@
-#include "create/SubstitutePlaceholders.h"
+#include "templates/SubstitutePlaceholders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/HostFolders.h"
+#include "common/HostFolders.h"
 
 #include "tessel/LibToolkit.h"
 #include "vemo/common/FileOperate.h"

@@ -1,5 +1,5 @@
-#include "plugin/Keys.h"
-#include "plugin/ServiceLocator.h"
+#include "common/Keys.h"
+#include "common/ServiceLocator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "plugin/HostFolders.h"
+#include "common/HostFolders.h"
 
 #include "TestEnv.h"
 #include "tessel/HostPath.h"

@@ -1,4 +1,4 @@
-#include "create/CreationRoot.h"
+#include "templates/CreationRoot.h"
 
 #include <gtest/gtest.h>
 

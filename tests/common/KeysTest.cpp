@@ -1,4 +1,4 @@
-#include "plugin/Keys.h"
+#include "common/Keys.h"
 
 #include "rcp/wizard/DialogSettings.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/ServiceLocator.h"
+#include "common/ServiceLocator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
