@@ -19,6 +19,7 @@ using tessel::access::CXmlElement;
 namespace {
 
 const wchar_t* const PageKey = L"corvid.rcp.wizards.CreateFinishPage";
+const wchar_t* const PageName = L"新建工程——完成";
 
 // The message under the title, with the item division by the name the product gives it.
 std::wstring FixedChoicesMessage(const std::wstring& division)
@@ -28,7 +29,7 @@ std::wstring FixedChoicesMessage(const std::wstring& division)
 
 } // namespace
 
-CCreateFinishPage::CCreateFinishPage() : WizardPage(L"新建工程——完成", L"  完成", common::PageImage(PageKey))
+CCreateFinishPage::CCreateFinishPage() : WizardPage(PageName, L"  完成", common::PageImage(PageKey))
 {
     setMessage(FixedChoicesMessage(L"项目划分"), rcp::Interface::IMessageProvider::NONE);
 }
@@ -60,10 +61,12 @@ void CCreateFinishPage::createControl(rcp::widgets::Composite* parent)
     setControl(composite);
 }
 
+// The window says which page it shows: this page's own name. (It used to repeat the key
+// information page's, so the finish page was titled 设置工程基本信息.)
 rcp::Interface::IWizardPage* CCreateFinishPage::getPreviousPage()
 {
     if (auto* wizard = getWizard())
-        wizard->setWindowTitle(keyinfo::KeyInfoPageName);
+        wizard->setWindowTitle(PageName);
     return WizardPage::getPreviousPage();
 }
 
