@@ -187,13 +187,13 @@ bool HasLatinLetter(const std::wstring& folded)
 
 } // namespace
 
-std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring& query)
+std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring& query, bool byPinyin)
 {
     const std::wstring folded = FoldedQuery(query);
     if (folded.empty())
         return std::nullopt;
     // Readings are needed only for a query that could spell one.
-    const std::vector<Unit> units = UnitsOf(text, HasLatinLetter(folded));
+    const std::vector<Unit> units = UnitsOf(text, byPinyin && HasLatinLetter(folded));
     Matcher matcher(units, folded);
     for (std::size_t start = 0; start < units.size(); ++start) {
         const long end = matcher.End(start, 0);
@@ -252,8 +252,8 @@ int GroupRank(const std::wstring& group)
     if (group == UserGroup)
         return 4;
     if (group == L"其他")
-        return 6;
-    return group == L"清单计价工程" ? 3 : 5;
+        return 5;
+    return 3;
 }
 
 std::wstring EntryDetails(const rcp::extensionpoint::IWizardDescriptor& entry)
@@ -279,7 +279,7 @@ std::vector<EntryField> SearchedFields(const rcp::extensionpoint::IWizardDescrip
 {
     return {{L"名称", entry.getTitle().empty() ? entry.getId() : entry.getTitle()},
             {L"说明", entry.getSubtitle()},
-            {L"详细说明", EntryDetails(entry)},
+            {L"详细说明", EntryDetails(entry), false},
             {L"专业", EntryProfession(entry)},
             {L"分组", EntryGroup(entry)}};
 }
@@ -309,7 +309,7 @@ bool MatchEntry(const std::vector<EntryField>& fields, const std::wstring& query
     for (const std::wstring& word : QueryWords(query)) {
         bool found = false;
         for (std::size_t i = 0; i < fields.size() && !found; ++i) {
-            if (const auto match = MatchText(fields[i].text, word)) {
+            if (const auto match = MatchText(fields[i].text, word, fields[i].byPinyin)) {
                 found = true;
                 if (matches)
                     matches->push_back({i, *match});

@@ -28,8 +28,9 @@ struct TextMatch {
 };
 
 // The first (leftmost, then longest) place where the query matches the text; none when
-// it does not. A query of blanks only matches nowhere.
-CORVID_API std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring& query);
+// it does not. A query of blanks only matches nowhere. Without byPinyin only the text as
+// written counts.
+CORVID_API std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring& query, bool byPinyin = true);
 
 // The pinyin of each character of the text, lower-case ASCII letters without tones
 // ("bian", "dian"); "" for a character that is not a Chinese one.
@@ -54,10 +55,12 @@ CORVID_API bool SameEntryId(const std::wstring& first, const std::wstring& secon
 // The texts of an entry that a query searches, in this order: its title, its subtitle
 // (the stages of a bill project's entry, a user template's summary), its description,
 // its profession ("变电", "线路", "发电"; "用户工程模板" for a user template) and its
-// group heading.
+// group heading. The names (all but the description, a sentence in which initials would
+// find almost anything) are also found by their pinyin.
 struct EntryField {
     std::wstring name; // "名称", "说明", "详细说明", "专业", "分组"
     std::wstring text;
+    bool byPinyin = true;
 };
 CORVID_API std::vector<EntryField> SearchedFields(const rcp::extensionpoint::IWizardDescriptor& entry);
 
