@@ -214,17 +214,19 @@ void CreatedMessage(const std::string& created, const std::wstring& text, const 
     });
     QObject::connect(more, &QPushButton::clicked, &box, [&box, details, more] {
         const bool show = details->isHidden();
-        details->setVisible(show);
         more->setText(show ? QStringLiteral("隐藏详情(&D)") : QStringLiteral("显示详情(&D)..."));
-        if (show) {
-            const QFontMetrics metrics(details->font());
-            QSize wanted(metrics.horizontalAdvance(QLatin1Char('0')) * 132, metrics.lineSpacing() * 28);
-            if (const QScreen* screen = box.screen())
-                wanted = wanted.boundedTo(screen->availableSize() * 9 / 10);
-            box.resize(box.size().expandedTo(wanted));
-        } else {
-            box.adjustSize();
-        }
+        const QFontMetrics metrics(details->font());
+        // Wide enough for the fee tables' columns, and tall enough for a table, within
+        // the screen; the message stays on the screen's middle as it grows.
+        details->setMinimumHeight(show ? metrics.lineSpacing() * 16 : 0);
+        details->setVisible(show);
+        QSize wanted = show ? QSize(metrics.horizontalAdvance(QLatin1Char('0')) * 136, 0) : QSize();
+        box.layout()->activate();
+        wanted.setHeight(box.sizeHint().height());
+        const QRect screen = box.screen() ? box.screen()->availableGeometry() : QRect(0, 0, 1280, 900);
+        wanted = wanted.expandedTo(box.minimumSizeHint()).boundedTo(screen.size() * 9 / 10);
+        box.resize(show ? wanted : box.minimumSizeHint());
+        box.move(screen.center() - QPoint(box.width() / 2, box.height() / 2));
     });
     QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
     box.setSizeGripEnabled(true);

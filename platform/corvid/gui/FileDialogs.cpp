@@ -10,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
@@ -68,9 +69,15 @@ public:
     }
 };
 
-// The detail view's columns fit their texts; the name takes the rest.
+// The detail view's columns fit their texts; the name takes the rest. The side bar is
+// wide enough for its folders' names.
 void FitColumns(QFileDialog& dialog)
 {
+    if (auto* split = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+        const int side = gui::DluToPixelsX(70);
+        const int total = split->width() > side * 2 ? split->width() : gui::DluToPixelsX(440);
+        split->setSizes({side, total - side});
+    }
     if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = view->header();
         header->setStretchLastSection(false);
@@ -97,7 +104,8 @@ void PrepareFileDialog(QFileDialog& dialog)
     dialog.setViewMode(QFileDialog::Detail);
     dialog.setProxyModel(new ChineseFileList(&dialog));
     dialog.resize(gui::DluToPixelsX(460), gui::DluToPixelsY(250));
-    QList<QUrl> places = {QUrl::fromLocalFile(QString()), QUrl::fromLocalFile(QDir::homePath())};
+    // "file:" is the dialog's own 计算机 (the file systems).
+    QList<QUrl> places = {QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())};
     for (const std::string& folder : {HostPaths::ProjectFolder(), HostPaths::SampleBillsFolder()})
         if (!folder.empty() && QFileInfo(QString::fromStdString(folder)).isDir())
             places << QUrl::fromLocalFile(QString::fromStdString(folder));

@@ -414,15 +414,10 @@ struct NewProjectDialog::Impl {
         QString html = QStringLiteral("<p><b>") + Escaped(d->getTitle().empty() ? d->getId() : d->getTitle()) +
                        QStringLiteral("</b></p>");
         if (entry->group == UserGroup) {
-            const std::string file = tessel::path::ToPosix(d->getId());
             html += QStringLiteral("<p>用户工程模板：") + Escaped(d->getSubtitle()) + QStringLiteral("</p>");
             html += QStringLiteral("<p>新建的工程是这个模板的副本，工程名称与创建日期是新工程的；“完成(F)”即新建，没有向导页。</p>");
             html += QStringLiteral("<p>文件：") + Escaped(tessel::path::ToDisplay(d->getId())) + QStringLiteral("</p>");
-            const QFileInfo info(QString::fromStdString(file));
-            if (info.exists())
-                html += QStringLiteral("<p>修改时间：") +
-                        info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toHtmlEscaped() +
-                        QStringLiteral("</p>");
+            html += QStringLiteral("<p>右键菜单或“用户模板(U)”可重命名、删除它，或打开它所在的文件夹。</p>");
             return html;
         }
         if (const std::wstring details = EntryDetails(*d); !details.empty())
