@@ -58,7 +58,9 @@ std::wstring ForFile(const std::wstring& key, const std::wstring& value)
 
 std::wstring FromFile(const std::wstring& key, const std::wstring& value)
 {
-    if (!HoldsPath(key) || value.empty() || value.front() != L'/')
+    // A value with a '\' is none this writer made native: it stays as it is, so that what
+    // is read is written back the same.
+    if (!HoldsPath(key) || value.empty() || value.front() != L'/' || value.find(L'\\') != std::wstring::npos)
         return value;
     return tessel::path::FromPosix(tessel::text::ToUtf8(value));
 }

@@ -247,9 +247,14 @@ TEST(UserConfigFile, PathsAreKeptInTheNativeFormAndTheHostFormOfEarlierVersionsI
     ASSERT_TRUE(qxservices::ReadUserConfig(file, read, error));
     EXPECT_EQ(read, data);
 
-    qxtest::WriteFile(file, "<UserConfig><Entry key=\"新建工程路径\" value=\"\\old\\form\\\"/></UserConfig>");
+    qxtest::WriteFile(file, "<UserConfig><Entry key=\"新建工程路径\" value=\"\\old\\form\\\"/>"
+                            "<Entry key=\"合并工程量路径\" value=\"/a\\b\"/></UserConfig>");
     ASSERT_TRUE(qxservices::ReadUserConfig(file, read, error));
-    EXPECT_EQ(read.entries, (std::vector<std::pair<std::wstring, std::wstring>>{{L"新建工程路径", L"\\old\\form\\"}}));
+    EXPECT_EQ(read.entries, (std::vector<std::pair<std::wstring, std::wstring>>{{L"新建工程路径", L"\\old\\form\\"},
+                                                                               {L"合并工程量路径", L"/a\\b"}}))
+        << "a value with a backslash is no native path this writer made: it reads and writes back as it is";
+    ASSERT_TRUE(qxservices::WriteUserConfig(file, read, error));
+    EXPECT_NE(qxtest::ReadFile(file).find("value=\"/a\\b\""), std::string::npos);
 }
 
 // What two sessions of one user save: only their own changes, each over what the
