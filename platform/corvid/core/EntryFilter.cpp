@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace corvid {
 
@@ -33,6 +34,25 @@ bool IsHan(char32_t c)
 // the first character asked for, and is not safe from two threads at once.
 class Readings {
 public:
+    ~Readings()
+    {
+        if (m_warming.joinable())
+            m_warming.join();
+    }
+
+    // Builds the transliterator on a thread of its own (once): it takes a tenth of a second
+    // (ICU's rules and data), which the first search would otherwise wait for.
+    void Prepare()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_transliterator || m_failed || m_warming.joinable())
+            return;
+        m_warming = std::thread([this] {
+            std::lock_guard lock(m_mutex);
+            Transliterator();
+        });
+    }
+
     std::string Of(char32_t c)
     {
         std::lock_guard lock(m_mutex);
@@ -70,6 +90,7 @@ private:
     }
 
     std::mutex m_mutex;
+    std::thread m_warming;
     std::unique_ptr<icu::Transliterator> m_transliterator;
     bool m_failed = false;
     std::map<char32_t, std::string> m_cache;
@@ -203,6 +224,11 @@ std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring&
         }
     }
     return std::nullopt;
+}
+
+void PrepareSearch()
+{
+    TheReadings().Prepare();
 }
 
 std::vector<std::string> PinyinOf(const std::wstring& text)

@@ -32,6 +32,11 @@ struct TextMatch {
 // written counts.
 CORVID_API std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring& query, bool byPinyin = true);
 
+// Makes the pinyin readings ready on a thread of its own (ICU's transliterator takes about
+// a tenth of a second to build), so that the first search does not wait; the dialog calls
+// it when it opens. Once per process; later calls do nothing.
+CORVID_API void PrepareSearch();
+
 // The pinyin of each character of the text, lower-case ASCII letters without tones
 // ("bian", "dian"); "" for a character that is not a Chinese one.
 CORVID_API std::vector<std::string> PinyinOf(const std::wstring& text);
