@@ -349,7 +349,7 @@ def bash_completion(globals_, commands):
            "        return",
            "    fi",
            "    case $key in",
-           ] + ["    %s)" % name for name in subcommands] + [
+           ] + ["    %s)" % "|".join(subcommands)] * bool(subcommands) + [
            "        if ((i < COMP_CWORD)); then",
            "            key+=\" ${COMP_WORDS[i]}\"; ((i++))",
            "        else",

@@ -6,6 +6,10 @@ results are kept in the repository):
   watermark.bmp  161 x 280 the picture on the left of the finish page (107 x 172
                            dialog units at the fixed base units 6 x 13)
   wizard.png     48 x 48   the title image of the wizard pages
+  substation.png, line.png, plant.png, usertemplate.png
+                 16 x 16   the new-project dialog's icon of each profession (变电: a
+                           transformer's two windings; 线路: a transmission tower; 发电: a
+                           lightning bolt) and of the user's templates (a sheet and its owner)
 
 Plain Python (zlib, struct): no imaging library needed.
 usage: scripts/make-resource-images.py [OUTPUT-FOLDER]
@@ -100,6 +104,84 @@ def wizard(x, y):
     return (0, 0, 0, 0)
 
 
+def smooth(shape, samples=4):
+    """A pixel function of a shape given at any point (x, y in pixels; None outside):
+    each pixel the mean of samples x samples points, so that edges are antialiased."""
+    def pixel(x, y):
+        total = [0.0, 0.0, 0.0, 0.0]
+        for i in range(samples):
+            for j in range(samples):
+                colour = shape(x + (i + 0.5) / samples, y + (j + 0.5) / samples)
+                if colour:
+                    for k in range(3):
+                        total[k] += colour[k] * colour[3] / 255.0
+                    total[3] += colour[3]
+        n = samples * samples
+        alpha = total[3] / n
+        if alpha <= 0:
+            return (0, 0, 0, 0)
+        return tuple(int(round(total[k] * 255.0 / total[3])) for k in range(3)) + (int(round(alpha)),)
+    return pixel
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def inside_polygon(px, py, points):
+    inside = False
+    for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+        if (ay > py) != (by > py) and px < ax + (py - ay) * (bx - ax) / (by - ay):
+            inside = not inside
+    return inside
+
+
+def substation(x, y):
+    # Two overlapping windings of a transformer: the blue one, then the orange over it.
+    for cx, colour in ((10.2, (230, 120, 20, 255)), (5.8, (30, 90, 180, 255))):
+        if abs(math.hypot(x - cx, y - 8.0) - 3.9) <= 0.95:
+            return colour
+    return None
+
+
+def line(x, y):
+    # A lattice transmission tower: two legs to its top, two cross-arms, a brace.
+    strokes = [(3.0, 15.5, 8.0, 0.8), (13.0, 15.5, 8.0, 0.8), (2.0, 4.0, 14.0, 4.0), (3.5, 8.0, 12.5, 8.0),
+               (5.0, 15.5, 11.0, 8.5), (11.0, 15.5, 5.0, 8.5)]
+    for ax, ay, bx, by in strokes:
+        if segment_distance(x, y, ax, ay, bx, by) <= 0.7:
+            return (60, 72, 90, 255)
+    return None
+
+
+BOLT = [(9.5, 0.5), (2.5, 9.0), (7.0, 9.0), (5.0, 15.5), (13.5, 6.0), (8.8, 6.0), (11.0, 0.5)]
+
+
+def plant(x, y):
+    # A lightning bolt, yellow with a dark edge.
+    if not inside_polygon(x, y, BOLT):
+        return None
+    edge = min(segment_distance(x, y, *a, *b) for a, b in zip(BOLT, BOLT[1:] + BOLT[:1]))
+    return (170, 100, 0, 255) if edge <= 0.8 else (255, 196, 30, 255)
+
+
+def usertemplate(x, y):
+    # A sheet with ruled lines and, over its corner, its owner: a head and shoulders.
+    if math.hypot(x - 11.5, y - 9.0) <= 2.0:
+        return (40, 140, 70, 255)
+    if y >= 12.0 and math.hypot(x - 11.5, y - 16.0) <= 4.0:
+        return (40, 140, 70, 255)
+    if 1.5 <= x <= 11.0 and 0.5 <= y <= 14.5:
+        if x <= 2.5 or x >= 10.0 or y <= 1.5 or y >= 13.5:
+            return (100, 105, 125, 255)
+        if 4.0 <= x <= 8.5 and int(y) in (4, 7, 10):
+            return (150, 160, 190, 255)
+        return (252, 252, 255, 255)
+    return None
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "product", "resource", "toolicon16")
@@ -107,6 +189,9 @@ def main():
     png(os.path.join(folder, "warning.png"), 16, 16, warning)
     bmp(os.path.join(folder, "watermark.bmp"), 161, 280, watermark)
     png(os.path.join(folder, "wizard.png"), 48, 48, wizard)
+    for name, shape in (("substation", substation), ("line", line), ("plant", plant),
+                        ("usertemplate", usertemplate)):
+        png(os.path.join(folder, name + ".png"), 16, 16, smooth(shape))
 
 
 if __name__ == "__main__":

@@ -77,8 +77,11 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
     };
     options.name = W(request.name);
     options.posixFolder = folder;
-    if (store)
+    if (store) {
         options.entry = store->GetValue(RememberedEntryKey);
+        options.recent = RecentEntries(*store);
+    }
+    options.templates = TemplateActions();
     corvid::NewProjectDialog dialog(options);
     if (!dialog.exec())
         return Fail(L"已取消，未新建工程");
@@ -88,6 +91,7 @@ int RunNewProjectDialog(const NewRequest& request, CommandArgs& args)
         return Fail(L"向导已完成，但没有新建工程文件：" + W(created));
     if (store) {
         store->SetValue(RememberedEntryKey, dialog.selected());
+        RememberRecentEntries(*store, corvid::WithRecentEntry(RecentEntries(*store), dialog.selected()));
         std::string folder = Absolute(dialog.folder());
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();

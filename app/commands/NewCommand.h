@@ -15,6 +15,7 @@ class IUserConfigService;
 
 namespace corvid {
 class WizardDialog;
+struct TemplateActions;
 }
 
 namespace qxhost::newcmd {
@@ -55,6 +56,16 @@ IUserConfigService* HostStore();
 // the entry it was made with.
 extern const std::wstring RememberedFolderKey;
 extern const std::wstring RememberedEntryKey;
+// The entries used last in the dialog, the most recent first ("最近新建向导1" … "5").
+std::vector<std::wstring> RecentEntries(IUserConfigService& store);
+void RememberRecentEntries(IUserConfigService& store, const std::vector<std::wstring>& recent);
+// What the dialog's user-template menu does: the user template folder's operations
+// (qxservices/UserTemplates.h), the folder opened through Qt's desktop services.
+corvid::TemplateActions TemplateActions();
+// Opens a folder in the desktop's file manager (Qt's desktop services: xdg-open on an X
+// desktop); false when none took it.
+bool OpenFolder(const std::string& folder);
+
 // The folder the dialog starts with: the one named, else the one used last time (when
 // it is still a folder); "" for neither (the host's default then).
 std::string StartingFolder(const std::string& named, IUserConfigService* store);

@@ -34,6 +34,11 @@ public:
     static std::wstring GetFileExtendName(const std::wstring& path);
     // Appends '\' unless the text already ends in '\' or '/'; "" stays "".
     static std::wstring FormatDirectory(const std::wstring& path);
+    // The path as the system shows it to a person, for a field, a summary or a message
+    // (the host path itself where the system writes paths that way; on Linux the native
+    // path with '/' separators, naming the user's own file where the host maps a folder).
+    // A name byte without a text form is shown as U+FFFD. "" stays "".
+    static std::wstring GetDisplayPath(const std::wstring& path);
 
     // Copies a regular file. The target is replaced atomically: on failure an old
     // target stays whole. False when the target exists and overwrite is false, when

@@ -50,8 +50,9 @@ std::wstring MissingTemplatesMessage(const std::vector<std::wstring>& files)
 {
     constexpr std::size_t Shown = 10;
     std::wstring text = L"工程已新建，但以下模板文件不存在，工程中缺少它们的内容：";
+    // Each file as the system writes paths.
     for (std::size_t i = 0; i < files.size() && i < Shown; ++i)
-        text += L"\n" + files[i];
+        text += L"\n" + CFileToolkit::GetDisplayPath(files[i]);
     if (files.size() > Shown)
         text += L"\n……（共 " + std::to_wstring(files.size()) + L" 个）";
     return text;

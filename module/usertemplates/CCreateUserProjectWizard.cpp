@@ -75,11 +75,11 @@ bool CCreateUserProjectWizard::CreateFromUserTemplate(const std::wstring& target
     const std::wstring templatePath =
         settings ? settings->get(L"TemplatePath") + settings->get(L"templatename") : std::wstring();
     if (!CFileToolkit::FileExist(templatePath)) {
-        common::ShowWarning(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", templatePath));
+        common::ShowWarning(L"新建工程", Fill(L"模板工程文件：%s 不存在，请重新选择。", CFileToolkit::GetDisplayPath(templatePath)));
         return false;
     }
     if (SamePathText(target, templatePath)) {
-        common::ShowWarning(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", target));
+        common::ShowWarning(L"新建工程", Fill(L"新建工程文件不能是用户工程模板本身：%s，请选择其他名称或目录。", CFileToolkit::GetDisplayPath(target)));
         return false;
     }
     const std::wstring copyFailed = L"新建时拷贝用户工程模板发生错误。";

@@ -5,6 +5,7 @@
 #include "common/ModuleSupport.h"
 #include "rcp/widgets/AutoUICreate.h"
 #include "rcp/widgets/Style.h"
+#include "tessel/FileToolkit.h"
 #include "tessel/LibToolkit.h"
 #include "tessel/Xml.h"
 #include "vemo/toolkit/CommonToolkit.h"
@@ -18,6 +19,7 @@ using tessel::access::CXmlElement;
 namespace {
 
 const wchar_t* const PageKey = L"corvid.rcp.wizards.CreateFinishPage";
+const wchar_t* const PageName = L"新建工程——完成";
 
 // The message under the title, with the item division by the name the product gives it.
 std::wstring FixedChoicesMessage(const std::wstring& division)
@@ -27,7 +29,7 @@ std::wstring FixedChoicesMessage(const std::wstring& division)
 
 } // namespace
 
-CCreateFinishPage::CCreateFinishPage() : WizardPage(L"新建工程——完成", L"  完成", common::PageImage(PageKey))
+CCreateFinishPage::CCreateFinishPage() : WizardPage(PageName, L"  完成", common::PageImage(PageKey))
 {
     setMessage(FixedChoicesMessage(L"项目划分"), rcp::Interface::IMessageProvider::NONE);
 }
@@ -59,10 +61,12 @@ void CCreateFinishPage::createControl(rcp::widgets::Composite* parent)
     setControl(composite);
 }
 
+// The window says which page it shows: this page's own name. (It used to repeat the key
+// information page's, so the finish page was titled 设置工程基本信息.)
 rcp::Interface::IWizardPage* CCreateFinishPage::getPreviousPage()
 {
     if (auto* wizard = getWizard())
-        wizard->setWindowTitle(keyinfo::KeyInfoPageName);
+        wizard->setWindowTitle(PageName);
     return WizardPage::getPreviousPage();
 }
 
@@ -89,6 +93,9 @@ bool CCreateFinishPage::BuildSummary(const rcp::wizard::DialogSettings& settings
             continue;
         if (name == keys::NewProjectStage)
             value = CCommonToolkit::ChangePrjPhaseTypeName(settings.get(keys::BillStandard), value);
+        // A path as the system writes it; the settings keep the host's.
+        if (name == L"工程量清单文件" || name == L"工程文件路径")
+            value = tessel::commkit::CFileToolkit::GetDisplayPath(value);
         const std::wstring label = field.GetAttribute(L"label");
         const std::wstring unit = field.GetAttribute(L"unit");
         if (name == keys::ProjectCategory && !label.empty())

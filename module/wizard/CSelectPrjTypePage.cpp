@@ -363,12 +363,13 @@ void CSelectPrjTypePage::Browse()
     const std::wstring path = dialog->Open();
     if (path.empty() || !CFileToolkit::FileExist(path))
         return;
+    // The field shows the path as the system writes it; the settings keep the host's.
     if (m_tenderEdit) {
-        m_tenderEdit->setText(path);
+        m_tenderEdit->setText(CFileToolkit::GetDisplayPath(path));
         if (settings)
             settings->put(keys::ImportBoqForTenderPath, path);
     } else if (m_bidEdit) {
-        m_bidEdit->setText(path);
+        m_bidEdit->setText(CFileToolkit::GetDisplayPath(path));
         if (settings)
             settings->put(keys::ImportBoqForBidPath, path);
     }

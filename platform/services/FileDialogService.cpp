@@ -1,13 +1,17 @@
 #include "qxservices/FileDialogService.h"
 
 #include "corvid/BundleContext.h"
+#include "corvid/FileDialogs.h"
 #include "corvid/GuiEnvironment.h"
+#include "corvid/HostPaths.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <deque>
 #include <iostream>
@@ -41,6 +45,14 @@ QString NearestFolder(QString path)
         path = parent;
     }
     return path;
+}
+
+// Whether the folder holds a file one of the patterns ("*.xmd") matches.
+bool HoldsMatchingFile(const QString& folder, const QStringList& patterns)
+{
+    return !QDir(folder).entryList(patterns.isEmpty() ? QStringList{QStringLiteral("*")} : patterns,
+                                   QDir::Files | QDir::Readable)
+                .isEmpty();
 }
 
 class QxFileDialog final : public service::filedialog::IQxFileDialog {
@@ -83,28 +95,43 @@ private:
     {
         QFileDialog dialog(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                              : QApplication::activeWindow());
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        corvid::PrepareFileDialog(dialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setWindowTitle(Q(m_request.title));
         dialog.setObjectName(QStringLiteral("qx.filedialog"));
         QStringList filters;
-        for (const auto& [name, pattern] : m_request.filters)
+        QStringList patterns;
+        for (const auto& [name, pattern] : m_request.filters) {
             filters << (Q(name).contains(Q(pattern)) ? Q(name) : Q(name) + QStringLiteral(" (") + Q(pattern) + ")");
+            patterns << Q(pattern);
+        }
         if (!filters.isEmpty())
             dialog.setNameFilters(filters);
         for (const auto& [key, value] : m_request.properties)
             dialog.setProperty(("qx." + tessel::text::ToUtf8(key)).c_str(), Q(value));
 
         // A folder, or a file whose folder is used (and whose name is proposed); a folder
-        // not made yet (a new user's project folder) opens its nearest existing parent.
+        // not made yet (a new user's project folder) opens its nearest existing parent. A
+        // folder that holds nothing to choose (a new user's empty project folder) gives
+        // way to the shipped sample bills, when the installation has them; the folder
+        // asked for stays one click away in the side bar.
         if (!m_request.initialLocation.empty()) {
             QFileInfo location(QString::fromStdString(tessel::path::ToPosix(m_request.initialLocation)));
             if (location.isFile()) {
                 dialog.setDirectory(location.absolutePath());
                 dialog.selectFile(location.fileName());
             } else {
-                dialog.setDirectory(NearestFolder(location.absoluteFilePath()));
+                QString folder = NearestFolder(location.absoluteFilePath());
+                const QString samples = QString::fromStdString(corvid::HostPaths::SampleBillsFolder());
+                if (!HoldsMatchingFile(folder, patterns) && !samples.isEmpty() && HoldsMatchingFile(samples, patterns)) {
+                    QList<QUrl> places = dialog.sidebarUrls();
+                    if (!places.contains(QUrl::fromLocalFile(folder)))
+                        places << QUrl::fromLocalFile(folder);
+                    dialog.setSidebarUrls(places);
+                    folder = samples;
+                }
+                dialog.setDirectory(folder);
             }
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -11,6 +11,12 @@
 #include "services/CUserConfigService.h"
 #include "services/IUserConfigService.h"
 
+#include "sof/framework/Logger.h"
+#include "tessel/FileToolkit.h"
+#include "tessel/HostPath.h"
+#include "tessel/Xml.h"
+
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -79,6 +85,39 @@ private:
     Session m_session;
 };
 
+// The product's choices for a new user (系统配置/新用户默认选择.xml): profession + key =
+// value for each key the user has never set, added to what was read and to the base the
+// session's save compares with, so that a default the user keeps is not written as the
+// user's choice. A file that cannot be read gives no defaults, said in the log.
+void AddNewUserChoices(UserConfigData& data, UserConfigData& base)
+{
+    const std::wstring file = tessel::path::FromPosix(corvid::HostPaths::Home() + "/系统配置/新用户默认选择.xml");
+    if (!tessel::commkit::CFileToolkit::FileExist(file))
+        return;
+    tessel::access::CXmlDocument document;
+    (void)tessel::commkit::CFileToolkit::TakeReadError();
+    if (!document.LoadFile(file)) {
+        const std::wstring reason = tessel::commkit::CFileToolkit::TakeReadError();
+        if (auto* log = sof::framework::LoggerFactory::getLogger(L"UserConfig"))
+            log->log(2, L"新用户的默认选择无法读取，列表从空开始：%1", reason.empty() ? tessel::path::ToDisplay(file) : reason);
+        return;
+    }
+    for (const auto& profession : document.GetElementRoot().GetChildElements(L"Profession")) {
+        const std::wstring name = profession.GetAttribute(L"name");
+        for (const auto& item : profession.GetChildElements(L"Item")) {
+            const std::wstring key = name + item.GetAttribute(L"名称");
+            const std::wstring value = item.GetAttribute(L"值");
+            if (name.empty() || key == name || value.empty())
+                continue;
+            const auto has = [&key](const auto& entry) { return entry.first == key; };
+            if (std::none_of(data.entries.begin(), data.entries.end(), has)) {
+                data.entries.emplace_back(key, value);
+                base.entries.emplace_back(key, value);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool RegisterHostServices(corvid::BundleContext& context, std::wstring& note)
@@ -86,7 +125,9 @@ bool RegisterHostServices(corvid::BundleContext& context, std::wstring& note)
     UserConfigData data;
     const UserConfigStart start = OpenUserConfig(corvid::HostPaths::UserConfigFile(), data);
     note = start.message;
-    UserConfigStore::Session session{start.writable, start.writePath, data};
+    UserConfigData base = data;
+    AddNewUserChoices(data, base);
+    UserConfigStore::Session session{start.writable, start.writePath, base};
 
     auto config = std::make_shared<Bill_Rcp::Service_Rcp::CUserConfigService>();
     config->SetEntries(std::move(data.entries));

@@ -29,10 +29,48 @@ namespace {
 
 using tessel::access::CXmlElement;
 
+bool EndsWith(const std::wstring& text, const std::wstring& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Keys whose values are paths (the remembered folders of the new-project dialog and of
+// the imports, "…路径") or may be one (the entries used, a user template's id).
+bool HoldsPath(const std::wstring& key)
+{
+    return EndsWith(key, L"路径") || key == L"新建工程向导" || key.rfind(L"最近新建向导", 0) == 0;
+}
+
+// The file holds a path as the system writes it, so that a person reading the file sees
+// the folders as they are; the services hold it in the host form. Only the separators
+// change (no folder mapping), so that a value read back is the value written. A value
+// without a native form stays in the host form, and a host-form value of an earlier
+// version is read as it is.
+std::wstring ForFile(const std::wstring& key, const std::wstring& value)
+{
+    if (!HoldsPath(key) || value.empty() || value.front() != L'\\' || !tessel::path::IsRepresentable(value) ||
+        value.find(L'/') != std::wstring::npos)
+        return value;
+    std::wstring native = value;
+    std::replace(native.begin(), native.end(), L'\\', L'/');
+    return native;
+}
+
+std::wstring FromFile(const std::wstring& key, const std::wstring& value)
+{
+    // A value with a '\' is none this writer made native: it stays as it is, so that what
+    // is read is written back the same.
+    if (!HoldsPath(key) || value.empty() || value.front() != L'/' || value.find(L'\\') != std::wstring::npos)
+        return value;
+    return tessel::path::FromPosix(tessel::text::ToUtf8(value));
+}
+
 void ReadPairs(const CXmlElement& root, const std::wstring& name, std::vector<std::pair<std::wstring, std::wstring>>& out)
 {
-    for (const CXmlElement& element : root.GetChildElements(name))
-        out.emplace_back(element.GetAttribute(L"key"), element.GetAttribute(L"value"));
+    for (const CXmlElement& element : root.GetChildElements(name)) {
+        const std::wstring key = element.GetAttribute(L"key");
+        out.emplace_back(key, FromFile(key, element.GetAttribute(L"value")));
+    }
 }
 
 void WritePairs(CXmlElement& root, const std::wstring& name, const std::vector<std::pair<std::wstring, std::wstring>>& pairs)
@@ -40,7 +78,7 @@ void WritePairs(CXmlElement& root, const std::wstring& name, const std::vector<s
     for (const auto& [key, value] : pairs) {
         CXmlElement element = root.AppendChild(name);
         element.SetAttribute(L"key", key);
-        element.SetAttribute(L"value", value);
+        element.SetAttribute(L"value", ForFile(key, value));
     }
 }
 

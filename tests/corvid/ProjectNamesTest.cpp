@@ -55,8 +55,14 @@ TEST(ProjectNames, NameRefusalsSayWhy)
             EXPECT_NE(problem.find(row.reason), std::wstring::npos) << static_cast<int>(row.name[0]);
         }
     }
-    EXPECT_NE(corvid::ProjectNameProblem(std::wstring(67, L'长')), L"") << "201 bytes";
-    EXPECT_EQ(corvid::ProjectNameProblem(std::wstring(66, L'长')), L"") << "198 bytes";
+    // Counted in characters, said so, without the name again.
+    EXPECT_EQ(corvid::ProjectNameProblem(std::wstring(60, L'长')), L"");
+    EXPECT_EQ(corvid::ProjectNameProblem(std::wstring(60, L'a')), L"");
+    EXPECT_EQ(corvid::ProjectNameProblem(std::wstring(61, L'长')), L"工程名称太长：最多 60 个字符，现在有 61 个字符。");
+    EXPECT_EQ(corvid::ProjectNameProblem(std::wstring(61, L'a')), L"工程名称太长：最多 60 个字符，现在有 61 个字符。");
+    // Characters of 4 bytes each: 50 fit the file name's 200 bytes, 51 do not.
+    EXPECT_EQ(corvid::ProjectNameProblem(std::wstring(50, L'\U00020000')), L"");
+    EXPECT_NE(corvid::ProjectNameProblem(std::wstring(51, L'\U00020000')).find(L"这个名称有 204 个字节"), std::wstring::npos);
 }
 
 TEST(ProjectNames, ANameTypedWithItsExtensionLosesIt)

@@ -72,12 +72,16 @@ def main():
             text = run([qxhost, command, "--help"], env).stdout
             # The usage line names every option of the command, after the global ones.
             usage_line = text.split("\n", 1)[0].split(" " + command + " ", 1)[-1]
-            if command == "project":
-                for sub in re.findall(r"^  project ([a-z]+) ", text, re.M):
-                    line = re.search(r"^  project %s (.*)$" % sub, text, re.M).group(1)
-                    check(options_in(line) == page.get("project " + sub),
-                          "project %s: its help has %s, the manual page %s" %
-                          (sub, sorted(options_in(line)), sorted(page.get("project " + sub, []))))
+            # A command of subcommands (project, template) lists each with its own usage.
+            subs = re.findall(r"^  %s ([a-z]+)\b" % command, text, re.M)
+            if subs:
+                check(sorted(subs) == sorted(c.split()[1] for c in page if c.startswith(command + " ")),
+                      "%s: its help has the subcommands %s, the manual page others" % (command, sorted(subs)))
+                for sub in subs:
+                    line = re.search(r"^  %s %s(.*)$" % (command, sub), text, re.M).group(1)
+                    check(options_in(line) == page.get(command + " " + sub),
+                          "%s %s: its help has %s, the manual page %s" %
+                          (command, sub, sorted(options_in(line)), sorted(page.get(command + " " + sub, []))))
                 continue
             helped_options = options_in(usage_line)
             check(helped_options == page.get(command),

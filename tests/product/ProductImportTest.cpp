@@ -360,6 +360,7 @@ TEST(ProductImport, ThePricingMethodIsTheRequestsAndMissingTemplatesAreReported)
     EXPECT_EQ(warned.err.rfind("新建工程: 工程已新建，但以下模板文件不存在，工程中缺少它们的内容：\n", 0), 0u) << warned.err;
     for (const char* name : {"[定额计价]取费表模板.xml", "[定额计价]工程费用费用模板.xml"})
         EXPECT_NE(warned.err.find(name), std::string::npos) << name << "\n" << warned.err;
+    EXPECT_EQ(warned.err.find('\\'), std::string::npos) << "the files as Linux writes paths:\n" << warned.err;
     EXPECT_TRUE(qxtest::Exists(folder.file("未知.xmd")));
 }
 

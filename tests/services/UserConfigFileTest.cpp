@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -156,10 +157,104 @@ TEST(HostServices, RemembersTheUserConfigurationBetweenSessions)
     ASSERT_TRUE(qxservices::RegisterHostServices(next, error));
     auto config = std::dynamic_pointer_cast<Bill_Rcp::Service_Rcp::CUserConfigService>(next.getService(L"QD_用户配置服务"));
     ASSERT_NE(config, nullptr);
-    EXPECT_EQ(config->Entries(), (std::vector<Bill_Rcp::Service_Rcp::CUserConfigService::Entry>{{L"变电新建工程阶段", L"招标控制价"}}));
+    ASSERT_FALSE(config->Entries().empty());
+    EXPECT_EQ(config->Entries().front(), (Bill_Rcp::Service_Rcp::CUserConfigService::Entry{L"变电新建工程阶段", L"招标控制价"}));
     auto store = std::dynamic_pointer_cast<IUserConfigService>(next.getService(L"service_userconfigservice"));
     EXPECT_EQ(store->GetValue(L"新建工程路径"), L"\\p\\");
     corvid::HostPaths::Configure(std::string(), qxtest::IsolatedUserFolder());
+}
+
+// A new user's key information pages start on the product's choices (系统配置/新用户默认选择.xml)
+// instead of empty lists; a choice the user made wins over them, one that is the product's
+// is not written as the user's, and the high-altitude lines' altitude stays the user's own.
+// The value of a key as the module's Get answers it (the first entry of that key).
+std::wstring ValueOf(const Bill_Rcp::Service_Rcp::CUserConfigService& config, const std::wstring& key)
+{
+    for (const auto& [k, v] : config.Entries())
+        if (k == key)
+            return v;
+    return {};
+}
+
+void SetValue(Bill_Rcp::Service_Rcp::CUserConfigService& config, const std::wstring& key, const std::wstring& value)
+{
+    auto entries = config.Entries();
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == key; });
+    if (found != entries.end())
+        found->second = value;
+    else
+        entries.emplace_back(key, value);
+    config.SetEntries(std::move(entries));
+}
+
+TEST(HostServices, ANewUserStartsOnTheProductsChoices)
+{
+    qxtest::TempDir user;
+    const std::string oldHome = corvid::HostPaths::Home();
+    corvid::HostPaths::Configure(qxtest::SourceDir() + "/product", user.path());
+    std::wstring error;
+    qxservices::UserConfigData seeded;
+    ASSERT_TRUE(qxservices::WriteUserConfig(corvid::HostPaths::UserConfigFile(),
+                                            {{{L"变电地区类型", L"Ⅲ类地区"}}, {}}, error));
+    {
+        corvid::BundleContext context;
+        ASSERT_TRUE(qxservices::RegisterHostServices(context, error));
+        auto config = std::dynamic_pointer_cast<Bill_Rcp::Service_Rcp::CUserConfigService>(
+            context.getService(L"QD_用户配置服务"));
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(ValueOf(*config, L"变电组价方式"), L"综合单价");
+        EXPECT_EQ(ValueOf(*config, L"线路工程类别"), L"架空输电线路工程");
+        EXPECT_EQ(ValueOf(*config, L"发电冷却方式"), L"湿冷");
+        EXPECT_EQ(ValueOf(*config, L"变电地区类型"), L"Ⅲ类地区") << "the user's own choice stays";
+        EXPECT_EQ(ValueOf(*config, L"线路海拔高度"), L"") << "the lines' altitude is the user's to choose";
+        SetValue(*config, L"变电组价方式", L"综合单价");
+        SetValue(*config, L"变电电压等级", L"220kV");
+        ASSERT_TRUE(qxservices::SaveHostServices(context, error));
+    }
+    ASSERT_TRUE(qxservices::ReadUserConfig(corvid::HostPaths::UserConfigFile(), seeded, error));
+    EXPECT_EQ(seeded.entries, (std::vector<std::pair<std::wstring, std::wstring>>{{L"变电地区类型", L"Ⅲ类地区"},
+                                                                                 {L"变电电压等级", L"220kV"}}))
+        << "only the user's choices are written";
+    corvid::BundleContext next;
+    ASSERT_TRUE(qxservices::RegisterHostServices(next, error));
+    auto config = std::dynamic_pointer_cast<Bill_Rcp::Service_Rcp::CUserConfigService>(next.getService(L"QD_用户配置服务"));
+    EXPECT_EQ(ValueOf(*config, L"变电电压等级"), L"220kV");
+    EXPECT_EQ(ValueOf(*config, L"变电组价方式"), L"综合单价");
+    corvid::HostPaths::Configure(oldHome, qxtest::IsolatedUserFolder());
+}
+
+// The remembered folders and entries are written as Linux writes paths, so that a person
+// reading the file finds them; the file of an earlier version (the host's form) reads the
+// same. Other values are kept as they are.
+TEST(UserConfigFile, PathsAreKeptInTheNativeFormAndTheHostFormOfEarlierVersionsIsRead)
+{
+    qxtest::TempDir dir;
+    const std::string file = dir.file("config/userconfig.xml");
+    qxservices::UserConfigData data;
+    data.entries = {{L"新建工程路径", L"\\home\\u\\工程\\"},
+                    {L"导入工程量清单新建招标控制价文件路径", L"\\home\\u\\清单\\"},
+                    {L"变电组价方式", L"\\not\\a\\path"}};
+    data.store = {{L"新建工程路径", L"\\home\\u\\"}, {L"新建工程向导", L"qd.newwizard.tb"},
+                  {L"最近新建向导1", L"\\opt\\q\\Template\\用户模板\\工程模板\\a.xmd"}};
+    std::wstring error;
+    ASSERT_TRUE(qxservices::WriteUserConfig(file, data, error));
+    const std::string text = qxtest::ReadFile(file);
+    for (const char* shown : {"value=\"/home/u/工程/\"", "value=\"/home/u/清单/\"", "value=\"/home/u/\"",
+                              "value=\"qd.newwizard.tb\"", "value=\"/opt/q/Template/用户模板/工程模板/a.xmd\""})
+        EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    EXPECT_NE(text.find("value=\"\\not\\a\\path\""), std::string::npos) << "a choice is not a path";
+    qxservices::UserConfigData read;
+    ASSERT_TRUE(qxservices::ReadUserConfig(file, read, error));
+    EXPECT_EQ(read, data);
+
+    qxtest::WriteFile(file, "<UserConfig><Entry key=\"新建工程路径\" value=\"\\old\\form\\\"/>"
+                            "<Entry key=\"合并工程量路径\" value=\"/a\\b\"/></UserConfig>");
+    ASSERT_TRUE(qxservices::ReadUserConfig(file, read, error));
+    EXPECT_EQ(read.entries, (std::vector<std::pair<std::wstring, std::wstring>>{{L"新建工程路径", L"\\old\\form\\"},
+                                                                               {L"合并工程量路径", L"/a\\b"}}))
+        << "a value with a backslash is no native path this writer made: it reads and writes back as it is";
+    ASSERT_TRUE(qxservices::WriteUserConfig(file, read, error));
+    EXPECT_NE(qxtest::ReadFile(file).find("value=\"/a\\b\""), std::string::npos);
 }
 
 // What two sessions of one user save: only their own changes, each over what the

@@ -2,6 +2,7 @@
 
 #include "corvid/NewWizards.h"
 #include "corvid/WizardDialog.h"
+#include "tessel/Utf8.h"
 #include "usertemplates/CCreateUserProjectWizard.h"
 #include "vemo/common/FileMonopolize.h"
 
@@ -103,7 +104,8 @@ TEST_F(CreateUserProjectWizardTest, AFailedCreationLeavesTheTargetAsItWasAndTell
              return std::string("A.xmd");
          },
          [](const TemplateHost& host) {
-             return L"模板工程文件：" + host.HostFolder() + L"模板.xmd 不存在，请重新选择。";
+             // The user's own file, as Linux writes it.
+             return L"模板工程文件：" + tessel::text::FromUtf8(host.Template("模板.xmd")) + L" 不存在，请重新选择。";
          }},
         {"the copy does not open as a project",
          [](TemplateHost& host, const std::string&) {
@@ -185,7 +187,7 @@ TEST_F(CreateUserProjectWizardTest, TheTemplateItselfIsNeverTheTarget)
     };
     const std::vector<Row> rows = {
         {"named as the entry names it", host.HostFolder(),
-         L"新建工程文件不能是用户工程模板本身：" + host.HostFolder() + L"模板.xmd，请选择其他名称或目录。"},
+         L"新建工程文件不能是用户工程模板本身：" + tessel::text::FromUtf8(host.Template("模板.xmd")) + L"，请选择其他名称或目录。"},
         {"named by the folder it is kept in", tessel::path::FromPosix(host.Folder()),
          L"新建时拷贝用户工程模板发生错误。（目标文件正被另一程序使用）"},
     };

@@ -3,6 +3,7 @@
 #include "corvid/NewProjectDialog.h"
 #include "corvid/PluginRegistry.h"
 #include "qxservices/UserTemplates.h"
+#include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
 #include <cstdio>
@@ -96,14 +97,16 @@ TEST_F(NewProjectDialogTest, ListsTheBillEntriesAndTheUserTemplatesUnderTheirHea
     corvid::NewProjectDialog dialog(host.Options());
     dialog.open();
     EXPECT_EQ(host.loads, 1);
-    ASSERT_GE(dialog.headings().size(), 2u);
-    EXPECT_EQ(dialog.headings()[0], L"清单计价工程");
-    EXPECT_EQ(dialog.headings()[1], L"用户工程模板");
+    // Grouped by profession, the user's templates after the products; nothing used yet.
+    EXPECT_EQ(dialog.headings(), (std::vector<std::wstring>{L"变电", L"线路", L"发电", L"用户工程模板"}));
 
     auto entries = dialog.entries();
     const auto* substation = FindEntry(entries, L"新建变电清单计价工程");
     ASSERT_NE(substation, nullptr);
-    EXPECT_EQ(substation->heading, L"清单计价工程");
+    EXPECT_EQ(substation->heading, L"变电");
+    EXPECT_EQ(TitlesUnder(dialog, L"线路"),
+              (std::vector<std::wstring>{L"新建线路清单计价工程", L"新建线路招标工程", L"新建线路投标工程",
+                                         L"新建高海拔线路清单计价工程"}));
     EXPECT_EQ(substation->subtitle, L"工程量清单、招标控制价、投标报价");
     EXPECT_EQ(dialog.selected(), L"qd.newwizard.tb") << "the default entry is chosen";
     EXPECT_EQ(TitlesUnder(dialog, L"用户工程模板"), std::vector<std::wstring>{ShippedTemplate});
@@ -185,7 +188,7 @@ TEST_F(NewProjectDialogTest, OkSaysWhatItDoesAndFinishesAUserTemplateWithoutAWiz
     const auto* shipped = FindEntry(entries, ShippedTemplate);
     ASSERT_NE(shipped, nullptr);
     ASSERT_TRUE(dialog.select(shipped->id));
-    EXPECT_EQ(dialog.okText(), L"完成");
+    EXPECT_EQ(dialog.okText(), L"完成(&F)");
     dialog.setName(L"城东站");
 
     // Any window that opened would wait for the driver; none does.
@@ -275,6 +278,62 @@ TEST_F(NewProjectDialogTest, AnExistingProjectFileIsReplacedOnlyWhenTheUserSaysS
     EXPECT_TRUE(dialog.pressOk());
     EXPECT_TRUE(driver.allDone());
     EXPECT_EQ(ReadInfo(existing)[L"工程名称"], L"旧站");
+}
+
+// The search field shows only the entries it finds, by text or pinyin, the first of them
+// chosen (Enter takes it); nothing found is said, and OK has nothing to start.
+TEST_F(NewProjectDialogTest, TheSearchShowsWhatItFindsAndChoosesTheFirst)
+{
+    DialogHost host;
+    corvid::NewProjectDialog dialog(host.Options());
+    dialog.open();
+    dialog.setFilter(L"xl tb");
+    EXPECT_EQ(dialog.headings(), std::vector<std::wstring>{L"线路"});
+    std::vector<std::wstring> titles;
+    for (const auto& entry : dialog.entries())
+        titles.push_back(entry.title);
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"新建线路清单计价工程", L"新建线路投标工程", L"新建高海拔线路清单计价工程"}));
+    EXPECT_EQ(dialog.selected(), L"qd.newwizard.xl");
+
+    dialog.setFilter(L"ysmb");
+    EXPECT_TRUE(dialog.entries().empty());
+    EXPECT_EQ(dialog.selected(), L"");
+    EXPECT_NE(dialog.description().find(L"没有与“ysmb”相符的条目。"), std::wstring::npos) << tessel::text::ToUtf8(dialog.description());
+    EXPECT_FALSE(dialog.pressOk());
+
+    dialog.setFilter(L"");
+    EXPECT_EQ(dialog.headings().size(), 4u);
+    EXPECT_FALSE(dialog.selected().empty());
+    EXPECT_NE(dialog.description().find(L"产品："), std::wstring::npos) << "the pane says what the entry makes";
+    dialog.pressCancel();
+}
+
+// The entries used last come first, under 最近使用, at most five, the gone ones left out;
+// while searching they are under their groups only.
+TEST_F(NewProjectDialogTest, TheEntriesUsedLastComeFirst)
+{
+    EXPECT_EQ(corvid::WithRecentEntry({L"a", L"b", L"c", L"d", L"e"}, L"c"),
+              (std::vector<std::wstring>{L"c", L"a", L"b", L"d", L"e"}));
+    EXPECT_EQ(corvid::WithRecentEntry({L"a", L"b", L"c", L"d", L"e"}, L"f"),
+              (std::vector<std::wstring>{L"f", L"a", L"b", L"c", L"d"}));
+
+    DialogHost host;
+    auto options = host.Options();
+    // The user template as the configuration keeps it: its native path.
+    options.recent = {L"qd.newwizard.fd", L"不再有的条目",
+                      tessel::path::FromPosix(host.Folder() + "/某220kV变电站新建工程.xmd"), L"qd.newwizard.xl"};
+    options.entry = L"qd.newwizard.fd";
+    corvid::NewProjectDialog dialog(options);
+    dialog.open();
+    ASSERT_FALSE(dialog.headings().empty());
+    EXPECT_EQ(dialog.headings().front(), L"最近使用");
+    EXPECT_EQ(TitlesUnder(dialog, L"最近使用"),
+              (std::vector<std::wstring>{L"新建发电清单计价工程", ShippedTemplate, L"新建线路清单计价工程"}));
+    EXPECT_EQ(dialog.entries().front().heading, L"最近使用") << "the remembered entry is chosen where it comes first";
+    EXPECT_EQ(dialog.selected(), L"qd.newwizard.fd");
+    dialog.setFilter(L"fd");
+    EXPECT_EQ(dialog.headings(), std::vector<std::wstring>{L"发电"});
+    dialog.pressCancel();
 }
 
 // A user template whose file name the module cannot list (a '\\', bytes that are not

@@ -3,6 +3,8 @@
 #include "corvid/UiDriver.h"
 #include "rcp/widgets/Style.h"
 #include "tessel/FaultInjection.h"
+#include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
 #include "vemo/common/FileMonopolize.h"
 
 #include <filesystem>
@@ -143,7 +145,8 @@ TEST_F(SelectPrjTypePage, BrowseGivesTheDialogItsContextAndRemembersTheFile)
     EXPECT_EQ(request.initialLocation, Host(install.root.file("bills")) + L"\\");
 
     const std::wstring chosen = Host(install.root.file("bills/bill.xmd"));
-    EXPECT_EQ(EditText(*w.typePage), chosen);
+    // The field shows the path as Linux writes it; the page keeps the host's.
+    EXPECT_EQ(EditText(*w.typePage), tessel::text::FromUtf8(install.root.file("bills/bill.xmd")));
     EXPECT_EQ(w.typePage->GetChosenPath(), chosen);
     EXPECT_EQ(w.settings().get(L"导入工程量清单新建招标控制价文件路径"), chosen)
         << "the combined page remembers a bid-side import under the control-price key";
@@ -236,7 +239,7 @@ TEST_F(SelectPrjTypePage, AnAcceptedImportCopiesTheProjectPropertiesThroughAWork
         ASSERT_TRUE(run.dialog.pressBack());
         EXPECT_EQ(CheckedRadio(*run.w.typePage), 1021);
         EXPECT_EQ(run.w.typePage->GetChosenPath(), run.path);
-        EXPECT_EQ(EditText(*run.w.typePage), run.path);
+        EXPECT_EQ(EditText(*run.w.typePage), tessel::path::ToDisplay(run.path));
         EXPECT_TRUE(ImportSetShown(*run.w.typePage));
     }
 }

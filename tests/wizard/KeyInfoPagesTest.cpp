@@ -543,6 +543,10 @@ TEST_F(KeyInfoPages, TheFinishPageSaysAPlateauLineWithoutAltitudeIsPricedOnThePl
         ASSERT_EQ(run.dialog->currentPage(), run.finish.get());
         EXPECT_EQ(run.finish->GetSummary(),
                   L"工程所在地：" + std::wstring(location) + (said ? L"\r\n\r\n" + warning : std::wstring()));
+        // The window says which page it shows (it used to keep the key page's title).
+        EXPECT_EQ(run.dialog->windowTitle(), L"新建工程——完成");
+        ASSERT_TRUE(run.dialog->pressBack());
+        EXPECT_EQ(run.dialog->windowTitle(), L"新建工程——设置工程基本信息");
     }
 }
 

@@ -21,9 +21,12 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Desktop, Failure, XServer, bind_characters, stop  # noqa: E402
 
+BID = "某220kV变电站新建工程（投标报价）.xmd"
+
 DIALOG = "新建工程"
 TYPE_PAGE = "新建工程——选择工程类型"
-KEY_PAGE = "新建工程——设置工程基本信息"  # also the finish page's window title
+KEY_PAGE = "新建工程——设置工程基本信息"
+FINISH_PAGE = "新建工程——完成"
 FILE_DIALOG = "导入工程量清单"
 PASSWORD = "工程密码"
 SAMPLE_BILL = "某220kV变电站新建工程（工程量清单）.xmd"
@@ -78,9 +81,26 @@ class Run:
         env.update(DISPLAY=self.server.display, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", LC_ALL="C.UTF-8",
                    HOME=self.home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=self.folder("home", ".config"),
                    XDG_DATA_HOME=self.folder("home", ".local", "share"), XDG_CACHE_HOME=self.folder("home", ".cache"),
-                   NO_AT_BRIDGE="1")
+                   NO_AT_BRIDGE="1", PATH=self.file_manager() + os.pathsep + os.environ.get("PATH", ""),
+                   QX_TEST_OPENED=os.path.join(self.work, "opened"))
         env.update(self.args.env)
         return env
+
+    def file_manager(self):
+        """A stand-in for the desktop's file manager: the xdg-open that Qt's desktop services
+        call, which writes down what it was asked to open. Answers its folder."""
+        folder = self.folder("bin")
+        opener = os.path.join(folder, "xdg-open")
+        if not os.path.exists(opener):
+            with open(opener, "w") as f:
+                f.write('#!/bin/sh\nprintf \'%s\\n\' "$@" >> "$QX_TEST_OPENED"\n')
+            os.chmod(opener, 0o755)
+        return folder
+
+    def opened(self):
+        """What the stand-in file manager was asked to open, one item a line."""
+        path = os.path.join(self.work, "opened")
+        return open(path).read().split() if os.path.exists(path) else []
 
     def qxhost(self, *words, env=None):
         """Starts qxhost with the journey's user folder; it runs while the journey drives it."""
@@ -270,10 +290,11 @@ def existing_name(run):
     run.at("the question whether to replace")
     question = d.wait_window(DIALOG, besides=(dialog,))
     run.picture("new-project-replace.png", question)
-    d.key("alt+n")
-    run.at("back at the dialog after No")
+    # Enter takes the default answer, No: Enter, Enter never replaces a project.
+    d.key("Return")
+    run.at("back at the dialog after Enter, the default No")
     d.closed(question, dialog)
-    expect(open(existing, "rb").read() == b"the user's own project", "No changed the existing file")
+    expect(open(existing, "rb").read() == b"the user's own project", "Enter at the question changed the existing file")
     d.key("Return")
     question = d.wait_window(DIALOG, besides=(dialog,))
     d.key("alt+y")
@@ -351,6 +372,10 @@ def import_stage(run):
     browse_to(run, bill)
     d.closed(files, wizard)
     run.picture("wizard-import.png", wizard)
+    run.at("the import field: the path as Linux writes it")
+    d.click(wizard, 200, 259)
+    shown = d.copied()
+    expect(shown == bill, "the import field shows %r, not %r" % (shown, bill))
     d.key("alt+n")
     run.at("the key information page with the imported values")
     d.wait_window(KEY_PAGE)
@@ -414,27 +439,40 @@ def import_back_next(run):
         expect(line in told, "the message after Finish did not say %s: %s" % (line, told))
 
 
+# The substation page's lists in Tab order for a station on a plateau (西藏, a Ⅲ类地区
+# location): the plain band a new user starts with is taken back there.
+PLATEAU_CHOICES = [
+    ("组价方式", "综合单价"),
+    ("项目划分", "变电站工程"),
+    ("工程性质", "新建"),
+    ("地区类型", "Ⅲ类地区"),
+    ("电压等级", "220kV"),
+    ("工程所在地", "西藏"),
+]
+
+
 def named_missing_list(run):
-    """A list left empty: Next says which one, and the keyboard is in it when the
-    message is closed, so that the person picks the item there and goes on."""
+    """A station on a plateau: the altitude is the person's own choice, so Next says which
+    list is left, the keyboard is in it when the message is closed, and the band picked
+    there goes into the project."""
     d = run.desktop
-    name = "漏选一项的招标控制价"
+    name = "高原上的招标控制价"
     dialog, wizard = control_price_to_key_page(run, SUBSTATION, name)
-    # Every list but the last (海拔高度), the keyboard left in 计税方式.
-    pick_lists(run, SAMPLE_CHOICES[:-1])
-    run.at("Next with the altitude left empty")
+    pick_lists(run, PLATEAU_CHOICES)
+    run.at("Next with the altitude taken back")
     d.key("Return")
     refusal = d.wait_window(DIALOG, besides=(dialog,))
+    run.picture("wizard-incomplete.png", refusal)
     d.key("Return")
     d.closed(refusal, wizard)
-    run.at("the item picked where the keyboard is")
-    d.pick(SAMPLE_CHOICES[-1][1])
+    run.at("the band picked where the keyboard is")
+    d.pick("3000–3500m")
     d.key("Return")
     run.at("the finish page")
-    time.sleep(0.5)
+    d.wait("the finish page", lambda: d.title(wizard) == FINISH_PAGE, 10)
     expect(d.windows(DIALOG) == [dialog], "the page refused again: the keyboard was not in the list it named")
     created = finish_and_confirm(run, besides=(dialog,))
-    same_as_headless(run, created, "qd.newwizard.tb", name, "招标控制价", SAMPLE_CHOICES)
+    same_as_headless(run, created, "qd.newwizard.tb", name, "招标控制价", PLATEAU_CHOICES + [("海拔高度", "3000–3500m")])
 
 
 # The generation entry's key information page (template 224) in Tab order; the capacity
@@ -528,25 +566,19 @@ LINE_CHOICES = [
 
 
 def new_user(run):
-    """A brand-new user: nothing remembered, the lists start empty; Next shows the
-    message; the person fills the lists and goes on to a project."""
+    """A brand-new user: nothing remembered, the key information page's lists start on the
+    product's choices (none empty), so Next and Finish make a project at once, the one
+    qxhost new makes of the same first items."""
     d = run.desktop
     name = "新用户的线路工程"
     dialog, wizard = control_price_to_key_page(run, "新建线路清单计价工程", name)
-    run.at("Next on the empty lists")
-    run.picture("wizard-key-info-334-empty.png", wizard)
-    d.key("Return")
-    refusal = d.wait_window(DIALOG, besides=(dialog,))
-    run.picture("wizard-incomplete.png", refusal)
-    d.key("Return")
-    d.closed(refusal, wizard)
-    run.at("the lists filled")
-    # The keyboard is back in the first list, where Enter was pressed.
-    pick_lists(run, LINE_CHOICES)
     run.picture("wizard-key-info-334.png", wizard)
+    run.at("Next on the lists as they start")
     d.key("Return")
+    d.wait("the finish page", lambda: d.title(wizard) == FINISH_PAGE, 10)
+    expect(d.windows(DIALOG) == [dialog], "the page refused the lists a new user starts with")
     created = finish_and_confirm(run, besides=(dialog,))
-    same_as_headless(run, created, "qd.newwizard.xl", name, "招标控制价", LINE_CHOICES)
+    same_as_headless(run, created, "qd.newwizard.xl", name, "招标控制价")
 
 
 # The high-altitude line entry's key information page (template 219) in Tab order.
@@ -702,6 +734,111 @@ def decision_table(run):
             expect(not d.windows(DIALOG), "%s: a window was left open" % name)
 
 
+def search_and_open_folder(run):
+    """The search field has the keyboard when the dialog opens: three letters of pinyin
+    initials (fdq: 发电清单) leave one entry, Enter starts it; the generation page starts on
+    the product's choices; the finish page, titled as such, shows the project's path as
+    Linux writes it; the message after Finish opens the folder in the desktop's file
+    manager (a stand-in here, which notes what it was asked)."""
+    d = run.desktop
+    run.qxhost("new", "--gui")
+    run.at("the new-project dialog")
+    dialog = d.wait_window(DIALOG)
+    d.type("fdq")
+    run.picture("new-project-search.png", dialog)
+    d.key("Return")
+    run.at("the generation entry's type page")
+    wizard = d.wait_window(TYPE_PAGE)
+    d.key("Down", "alt+n")
+    d.wait_window(KEY_PAGE)
+    d.key("Return")
+    run.at("the finish page")
+    d.wait("the finish page", lambda: d.title(wizard) == FINISH_PAGE, 10)
+    summary = d.copied()
+    expect("工程文件：/" in summary and "\\" not in summary, "the finish page shows %r" % summary)
+    run.at("Finish and the message")
+    d.key("Return")
+    message = d.wait_window(DIALOG, besides=(dialog,))
+    d.key("alt+o")
+    d.wait("the file manager", lambda: run.opened(), 10)
+    if run.args.pictures:
+        d.key("alt+d")
+        run.picture("new-project-created-details.png", message)
+    d.key("Return")
+    code = run.ended()
+    expect(code == 0, "qxhost ended with %d: %s" % (code, run.err))
+    created = run.out.strip()
+    expect("工程文件：" + created in summary, "the finish page said %r, the project is %s" % (summary, created))
+    expect(run.opened() == ["file://" + os.path.dirname(created)],
+           "the file manager was asked for %s, not the project's folder" % run.opened())
+    info = {item["key"]: item["value"] for item in run.inspect(created)["info"]["items"]}
+    expect(info.get("专业类型") == "发电" and info.get("项目类型") == "燃煤发电工程", "not the plant entry's: %s" % info)
+
+
+def save_as_template(run):
+    """A project saved as a user template from the dialog's 用户模板 menu: the project chosen
+    in the file dialog, the template named, the new entry chosen at once, and 完成 makes a
+    project from it."""
+    d = run.desktop
+    bid = os.path.join(run.folder("bills"), BID)
+    shutil.copyfile(os.path.join(run.args.source, "examples", BID), bid)
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    run.at("the user-template menu")
+    d.key("alt+u")
+    time.sleep(0.3)
+    d.key("s")
+    files = d.wait_window("选择要存为用户工程模板的工程")
+    browse_to(run, bid)
+    run.at("the template's name")
+    named = d.wait_window("存为用户工程模板")
+    d.replace_text("城东投标样板")
+    d.key("Return")
+    d.closed(named, dialog)
+    template = os.path.join(run.user, "Template", "用户模板", "工程模板", "城东投标样板.xmd")
+    expect(os.path.isfile(template), "no template was saved: %s" % os.listdir(os.path.dirname(template)))
+    run.picture("new-project-dialog-saved-template.png", dialog)
+    run.at("完成 with the new template chosen")
+    d.key("Return")
+    d.wait_window(DIALOG, besides=(dialog, files, named))
+    d.key("Return")
+    code = run.ended()
+    expect(code == 0, "qxhost ended with %d: %s" % (code, run.err))
+    info = {item["key"]: item["value"] for item in run.inspect(run.out.strip())["info"]["items"]}
+    expect(info.get("工程类型") == "投标报价" and info.get("工程名称") == "新建工程",
+           "the project is not the saved template's: %s" % info)
+
+
+def recent_entries(run):
+    """Two projects made from two entries: the next time the dialog lists both under
+    最近使用, the last one first and chosen, and the one before it one key below."""
+    d = run.desktop
+    subprocess.run([run.args.qxhost, "--user", run.user, "template", "save",
+                    os.path.join(run.args.source, "examples", BID), "--name", "投标样板"],
+                   check=True, capture_output=True, env=dict(run.environment(), QT_QPA_PLATFORM="offscreen"))
+    for query in ("tbyb", "220kvbdz"):
+        run.at("a project from the entry %s finds" % query)
+        run.qxhost("new", "--gui")
+        dialog = d.wait_window(DIALOG)
+        d.type(query)
+        d.key("Return")
+        d.wait_window(DIALOG, besides=(dialog,))
+        d.key("Return")
+        expect(run.ended() == 0, "the project failed: %s" % run.err)
+    run.at("the dialog again: 最近使用")
+    run.qxhost("new", "--gui")
+    dialog = d.wait_window(DIALOG)
+    run.picture("new-project-dialog-recent.png", dialog)
+    d.key("alt+t", "Home", "Down", "Return")
+    d.wait_window(DIALOG, besides=(dialog,))
+    d.key("Return")
+    expect(run.ended() == 0, "the third project failed: %s" % run.err)
+    info = {item["key"]: item["value"] for item in run.inspect(run.out.strip())["info"]["items"]}
+    expect(info.get("工程类型") == "投标报价", "the second of 最近使用 was not the first project's entry: %s" % info)
+    config = open(os.path.join(run.user, "config", "userconfig.xml"), encoding="utf-8").read()
+    expect("\\" not in config, "the configuration holds paths in the host's form:\n" + config)
+
+
 class Skipped(Exception):
     """The machine cannot give what the journey needs (said why)."""
 
@@ -773,6 +910,9 @@ JOURNEYS = {
     "remembered": remembered,
     "decision-table": decision_table,
     "unwritable-folder": unwritable_folder,
+    "search-and-open-folder": search_and_open_folder,
+    "save-as-template": save_as_template,
+    "recent-entries": recent_entries,
 }
 
 

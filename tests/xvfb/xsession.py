@@ -135,6 +135,65 @@ def bind_characters(display, characters):
         x11.XCloseDisplay(ctypes.c_void_p(connection))
 
 
+class _XSelectionEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong), ("selection", ctypes.c_ulong),
+                ("target", ctypes.c_ulong), ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xselection", _XSelectionEvent), ("pad", ctypes.c_long * 24)]
+
+
+def read_clipboard(display, timeout=5):
+    """The text the program put on the clipboard (CLIPBOARD as UTF8_STRING), read as another
+    X client reads it: a window of its own asks the owner to convert it into a property."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise Failure("cannot connect to the X server %s" % display)
+    c = ctypes.c_void_p(connection)
+    try:
+        root = x11.XDefaultRootWindow(c)
+        window = x11.XCreateSimpleWindow(c, ctypes.c_ulong(root), 0, 0, 1, 1, 0, 0, 0)
+        clipboard = x11.XInternAtom(c, b"CLIPBOARD", 0)
+        utf8 = x11.XInternAtom(c, b"UTF8_STRING", 0)
+        target = x11.XInternAtom(c, b"QX_CLIPBOARD", 0)
+        x11.XConvertSelection(c, ctypes.c_ulong(clipboard), ctypes.c_ulong(utf8), ctypes.c_ulong(target),
+                              ctypes.c_ulong(window), 0)
+        x11.XFlush(c)
+        event = _XEvent()
+        deadline = time.monotonic() + timeout
+        while True:
+            if x11.XPending(c):
+                x11.XNextEvent(c, ctypes.byref(event))
+                if event.type == 31:  # SelectionNotify
+                    break
+            elif time.monotonic() > deadline:
+                raise Failure("nobody answered for the clipboard")
+            else:
+                time.sleep(0.02)
+        if event.xselection.property == 0:
+            return ""
+        kind, size = ctypes.c_ulong(), ctypes.c_int()
+        items, after = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        x11.XGetWindowProperty(c, ctypes.c_ulong(window), ctypes.c_ulong(target), 0, 1 << 20, 1, 0,
+                               ctypes.byref(kind), ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
+                               ctypes.byref(data))
+        text = bytes(data[:items.value]).decode("utf-8", errors="replace") if data else ""
+        if data:
+            x11.XFree(data)
+        x11.XDestroyWindow(c, ctypes.c_ulong(window))
+        return text
+    finally:
+        x11.XCloseDisplay(c)
+
+
 class Desktop:
     """xdotool on one display. Windows are X window ids (text)."""
 
@@ -223,6 +282,16 @@ class Desktop:
         """The focused field's text replaced by `text`."""
         self.key("ctrl+a", "BackSpace")
         self.type(text)
+
+    def copied(self):
+        """What the focused field holds: all of it selected and copied, read from the clipboard."""
+        self.key("ctrl+a", "ctrl+c")
+        time.sleep(0.2)
+        return read_clipboard(self.display)
+
+    def click(self, window, x, y):
+        """A click of the left button at a point of the window (pixels from its top left)."""
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
 
     def pick(self, text):
         """In the focused drop-down list: open it, find the item by typing its text, take it."""

@@ -282,6 +282,19 @@ std::string HostPaths::ShippedUserTemplateFolder()
     return Home() + "/" + UserTemplateFolderName;
 }
 
+std::string HostPaths::SampleBillsFolder()
+{
+    // The source tree's examples/ beside product/, or the installed documents' examples/
+    // (share/doc/qxhost/examples beside share/qxhost/product).
+    for (const char* relative : {"/../examples", "/../../doc/qxhost/examples"}) {
+        const std::string folder = std::filesystem::path(Home() + relative).lexically_normal().string();
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    }
+    return {};
+}
+
 std::string HostPaths::DocumentsFolder()
 {
     std::wstring problem;

@@ -16,6 +16,11 @@ namespace corvid {
 
 namespace {
 
+// A name is counted in characters, as a person counts it. The file name with its
+// extension and the names of its temporary files beside it must fit the file system's
+// 255 bytes: 60 characters of up to 4 bytes in UTF-8 do; only a name of many characters
+// beyond the basic plane (4 bytes each) can pass 200 bytes.
+constexpr std::size_t kMaxNameCharacters = 60;
 constexpr std::size_t kMaxNameBytes = 200;
 
 // "U+0001": how a character that cannot be shown is named in a sentence.
@@ -84,8 +89,12 @@ std::wstring ProjectNameProblem(const std::wstring& name)
         return L"工程名称不能以点或空白结尾（Windows 会去掉它们，文件就换了名字）：" + name;
     if (IsDeviceName(name))
         return L"工程名称不能是 Windows 的设备名（CON、PRN、AUX、NUL、COM1–COM9、LPT1–LPT9）：" + name;
-    if (tessel::text::ToUtf8(name).size() > kMaxNameBytes)
-        return L"工程名称过长（超过 " + std::to_wstring(kMaxNameBytes) + L" 字节）：" + name;
+    if (name.size() > kMaxNameCharacters)
+        return L"工程名称太长：最多 " + std::to_wstring(kMaxNameCharacters) + L" 个字符，现在有 " +
+               std::to_wstring(name.size()) + L" 个字符。";
+    if (const std::size_t bytes = tessel::text::ToUtf8(name).size(); bytes > kMaxNameBytes)
+        return L"工程名称太长：其中的生僻字或符号在文件名中各占 4 个字节，文件名最多 " + std::to_wstring(kMaxNameBytes) +
+               L" 个字节，这个名称有 " + std::to_wstring(bytes) + L" 个字节。";
     return std::wstring();
 }
 

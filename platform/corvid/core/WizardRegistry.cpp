@@ -209,6 +209,9 @@ public:
         SetProperty(L"icon", element.getAttribute(L"icon"));
         SetProperty(L"extension", element.getAttribute(L"extension"));
         SetProperty(L"class", element.getAttribute(L"class"));
+        // What the new-project dialog groups by and says of the entry.
+        SetProperty(L"profession", element.getAttribute(L"pluginName"));
+        SetProperty(L"details", element.getAttribute(L"details"));
         SetDefault(element.getAttribute(L"default") == L"true");
         m_settings.emplace_back(L"插件名称", element.getAttribute(L"pluginName"));
         m_settings.emplace_back(L"TemplatePath", element.getAttribute(L"templatePath"));

@@ -19,6 +19,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -345,16 +346,18 @@ static QMessageBox::Icon QtIcon(MessageIcon icon)
 }
 
 int ShowMessageBox(QWidget* parent, MessageIcon icon, const std::wstring& title, const std::wstring& text,
-                   const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer)
+                   const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer, int defaultAnswer)
 {
-    return ShowMessageBoxOver([parent] { return parent; }, icon, title, text, buttons, escapeAnswer);
+    return ShowMessageBoxOver([parent] { return parent; }, icon, title, text, buttons, escapeAnswer, defaultAnswer);
 }
 
 int ShowMessageBoxOver(const std::function<QWidget*()>& parent, MessageIcon icon, const std::wstring& title,
                        const std::wstring& text, const std::vector<std::pair<std::wstring, int>>& buttons,
-                       int escapeAnswer)
+                       int escapeAnswer, int defaultAnswer)
 {
-    int defaultAnswer = buttons.empty() ? escapeAnswer : buttons.front().second;
+    if (defaultAnswer == kFirstButton ||
+        std::none_of(buttons.begin(), buttons.end(), [&](const auto& button) { return button.second == defaultAnswer; }))
+        defaultAnswer = buttons.empty() ? escapeAnswer : buttons.front().second;
     if (IsNonInteractive()) {
         std::string line = tessel::text::ToUtf8(title) + ": " + tessel::text::ToUtf8(text) + "\n";
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -376,8 +379,11 @@ int ShowMessageBoxOver(const std::function<QWidget*()>& parent, MessageIcon icon
             if (value == escapeAnswer)
                 box.setEscapeButton(button);
         }
-        if (!made.empty())
-            box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+        for (const auto& [button, value] : made)
+            if (value == defaultAnswer) {
+                box.setDefaultButton(static_cast<QPushButton*>(button));
+                break;
+            }
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         answer = escapeAnswer;

@@ -58,15 +58,18 @@ QWidget* ActiveWindow();
 // The icon of a message box.
 enum class MessageIcon { None, Information, Warning, Error, Question };
 
-// A message box answered by the user or, non-interactively, at once. Buttons are
-// (text, answer) pairs; the first is the default. Runs on the user-interface thread,
-// from any thread.
+// A message box answered by the user or, non-interactively, at once with its default.
+// Buttons are (text, answer) pairs; the default button (Enter) is the one of
+// defaultAnswer, the first when it names none. Runs on the user-interface thread, from
+// any thread.
+inline constexpr int kFirstButton = -1;
 int ShowMessageBox(QWidget* parent, MessageIcon icon, const std::wstring& title, const std::wstring& text,
-                   const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer);
+                   const std::vector<std::pair<std::wstring, int>>& buttons, int escapeAnswer,
+                   int defaultAnswer = kFirstButton);
 // Same, with the parent resolved on the user-interface thread.
 int ShowMessageBoxOver(const std::function<QWidget*()>& parent, MessageIcon icon, const std::wstring& title,
                        const std::wstring& text, const std::vector<std::pair<std::wstring, int>>& buttons,
-                       int escapeAnswer);
+                       int escapeAnswer, int defaultAnswer = kFirstButton);
 
 // Applies a window's WS_THICKFRAME bit (kept in the property "qx.windowStyle"): without
 // it the window is fixed at its size.

@@ -118,6 +118,11 @@ std::wstring CFileToolkit::FormatDirectory(const std::wstring& path)
     return path + L'\\';
 }
 
+std::wstring CFileToolkit::GetDisplayPath(const std::wstring& path)
+{
+    return tessel::path::ToDisplay(path);
+}
+
 bool CFileToolkit::CopyFile(const std::wstring& source, const std::wstring& target, bool overwrite)
 {
     std::wstring& reason = LastCopyError();

@@ -81,6 +81,17 @@ std::string ToPosix(std::wstring_view hostPath)
     return ApplyFolderMap(std::move(out));
 }
 
+std::wstring ToDisplay(std::wstring_view hostPath)
+{
+    std::wstring shown(hostPath);
+    for (wchar_t& c : shown) {
+        const auto value = static_cast<std::int64_t>(c);
+        if (value < 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            c = L'\uFFFD';
+    }
+    return text::FromUtf8(ToPosix(shown));
+}
+
 std::wstring FromPosix(std::string_view posixPath)
 {
     std::wstring out;

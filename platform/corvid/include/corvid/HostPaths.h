@@ -66,6 +66,11 @@ public:
     // them, so the host names them to the user. POSIX paths, sorted.
     static std::vector<std::string> UnlistableUserTemplates();
 
+    // The folder of the shipped sample bills of quantities (the source tree's examples/, or
+    // the installed share/doc/qxhost/examples), which the import's file dialog offers; ""
+    // when the installation has none beside it.
+    static std::string SampleBillsFolder();
+
     // The user's documents folder as the XDG user directories name it: XDG_DOCUMENTS_DIR
     // in $XDG_CONFIG_HOME/user-dirs.dirs ("$HOME/…" or an absolute path, checked as a
     // typed path is), else $HOME/Documents.

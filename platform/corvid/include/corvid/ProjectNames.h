@@ -17,7 +17,8 @@ namespace corvid {
 // another character an XML 1.0 text cannot hold (U+FFFE, U+FFFF), which the request
 // and the project file could not carry; a trailing dot or blank (Windows drops them);
 // a Windows device name (CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9, in any case and
-// with any extension); and a name longer than 200 bytes of UTF-8.
+// with any extension); and a name longer than 60 characters, or, of characters beyond
+// the basic plane, than 200 bytes of UTF-8. Only the length's sentence leaves the name out.
 CORVID_API std::wstring ProjectNameProblem(const std::wstring& name);
 
 // The name as the user meant it: a name typed with the entry's extension

@@ -30,6 +30,10 @@ TESSEL_API std::wstring FromPosix(std::string_view posixPath);
 // user's data. Whole names only; a folder mapped again gets the new target; an empty
 // target removes the mapping. FromPosix does not map back. Safe from any thread.
 TESSEL_API void MapFolder(const std::string& folder, const std::string& target);
+// Host path -> the native path a person reads (ToPosix as text): the user's own file for
+// a mapped folder; a code point without a UTF-8 form (a name byte that is not UTF-8, a
+// marked '\') shown as U+FFFD, so that every host path has a form to show. "" for "".
+TESSEL_API std::wstring ToDisplay(std::wstring_view hostPath);
 // True when every code point of the host path has a UTF-8 form, so that ToPosix can
 // name the file.
 TESSEL_API bool IsRepresentable(std::wstring_view hostPath);

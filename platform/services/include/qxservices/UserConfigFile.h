@@ -5,8 +5,12 @@
 //
 //   <UserConfig>
 //     <Entry key="变电组价方式" value="综合单价"/>        entries, in insertion order
-//     <Store key="新建工程路径" value="\home\u\projects\"/>
+//     <Store key="新建工程路径" value="/home/u/projects/"/>
 //   </UserConfig>
+//
+// Paths (the keys ending in "路径", the entries the new-project dialog remembers) are in
+// the file as the system writes them and in the data in the host form; a file of an
+// earlier version, which kept the host form, reads the same.
 
 #include "sof/framework/Export.h"
 
