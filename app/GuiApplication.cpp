@@ -30,7 +30,12 @@ bool DrawsUnseen()
 
 void ChoosePlatform(bool offscreen)
 {
-    const std::string platform = offscreen ? std::string("offscreen") : corvid::HostPlatformFromEnvironment();
+    // Windows nobody sees (corvid::WindowsUnseen) need neither a screen nor fonts: Qt's
+    // minimal platform, whose font database holds none, spares loading the system's
+    // font configuration (the layout's measures are then those of no font, which only
+    // a drawn window would show).
+    const std::string unseen = offscreen && corvid::WindowsUnseen() ? "minimal" : "offscreen";
+    const std::string platform = offscreen ? unseen : corvid::HostPlatformFromEnvironment();
     if (!platform.empty())
         ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }

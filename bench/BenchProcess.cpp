@@ -73,4 +73,35 @@ bool RunCapture(const std::vector<std::string>& args, std::string& output)
     return ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+long long CountInstructions(const std::vector<std::string>& args)
+{
+    std::vector<std::string> run{"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+    if (::access(run.front().c_str(), X_OK) != 0)
+        return -1;
+    run.insert(run.end(), args.begin(), args.end());
+    std::string output;
+    if (!RunCapture(run, output))
+        return -1;
+    // "==123== Collected : 1416880747". A child the program forks (Qt starting a helper)
+    // reports its own count when it runs another program: the one wanted is the
+    // process's whose id opens valgrind's output.
+    if (output.compare(0, 2, "==") != 0)
+        return -1;
+    const std::size_t end = output.find("==", 2);
+    if (end == std::string::npos)
+        return -1;
+    const std::string line = output.substr(0, end + 2) + " Collected : ";
+    const std::size_t at = output.rfind(line);
+    if (at == std::string::npos)
+        return -1;
+    return std::strtoll(output.c_str() + at + line.size(), nullptr, 10);
+}
+
+std::string OwnPath()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
 } // namespace benchproc

@@ -1,5 +1,7 @@
 #include "BenchSummary.h"
 
+#include "BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,11 +9,24 @@
 #include <cstring>
 #include <map>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace benchproc {
 
 namespace {
+
+// The measured work and its floor run in one process, one after the other: with glibc's
+// thresholds left to adjust themselves, whatever ran first (the data written, the other
+// benchmark's frees) decides whether the next one's memory comes back from the system
+// at every iteration, and a floor once measured 25 ms in one binary and 38 ms in
+// another for the same code (650,000 page faults more). Fixed thresholds give every
+// benchmark of every bench the same allocator, whatever ran before it.
+const bool g_steadyAllocator = [] {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
 
 double ToMilliseconds(double value, benchmark::TimeUnit unit)
 {
@@ -135,8 +150,43 @@ bool Given(int argc, char** argv, const char* flag)
 
 } // namespace
 
-std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& figures, int repetitions)
+void PrintInstructionFigures(const std::vector<InstructionFigure>& figures)
 {
+    if (figures.empty())
+        return;
+    std::printf("\nInstructions (callgrind, one process each, its start included):\n");
+    for (const InstructionFigure& figure : figures) {
+        const long long measured = CountInstructions(figure.measured);
+        const long long floor = CountInstructions(figure.floor);
+        if (measured < 0 || floor <= 0) {
+            std::printf("  %-52s not counted (valgrind missing, or a run failed)\n", figure.what.c_str());
+            continue;
+        }
+        const bool overhead = figure.kind == Figure::Kind::Overhead;
+        const double ratio = static_cast<double>(measured) / static_cast<double>(floor);
+        const double value = overhead ? ratio - 1.0 : ratio;
+        if (figure.aim <= 0)
+            std::printf("  %-52s %9.1f M %s %9.1f M = %5.2fx%s (no aim of its own)\n", figure.what.c_str(),
+                        measured / 1e6, overhead ? "over" : "vs  ", floor / 1e6, value, overhead ? " added" : "");
+        else
+            std::printf("  %-52s %9.1f M %s %9.1f M = %5.2fx%s (aim <= %.2fx) %s\n", figure.what.c_str(),
+                        measured / 1e6, overhead ? "over" : "vs  ", floor / 1e6, value, overhead ? " added" : "",
+                        figure.aim, value <= figure.aim ? "met" : "NOT MET");
+        std::fflush(stdout);
+    }
+}
+
+std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& figures, int repetitions,
+                           const std::vector<InstructionFigure>& instructions)
+{
+    const bool countInstructions = !Given(argc, argv, "--no-instructions");
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-instructions") == 0) {
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     static std::string repetitionFlag;
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> args(argv, argv + argc);
@@ -158,6 +208,8 @@ std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& fi
     reporter.PrintSummary(figures);
     std::fflush(stdout);
     benchmark::Shutdown();
+    if (run > 0 && countInstructions)
+        PrintInstructionFigures(instructions);
     return run;
 }
 

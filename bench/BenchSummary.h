@@ -23,10 +23,25 @@ struct Figure {
     Kind kind = Kind::Ratio;
 };
 
+// The same figure in instructions: a process measured (its command line) beside a
+// process of the floor, each counted by callgrind once (benchproc::CountInstructions).
+struct InstructionFigure {
+    std::string what;
+    std::vector<std::string> measured;
+    std::vector<std::string> floor;
+    double aim; // at most; 0: the figure is shown beside a wall-time aim, with none of its own
+    Figure::Kind kind = Figure::Kind::Ratio;
+};
+
 // Initializes Google Benchmark with the command line (adding --benchmark_repetitions=
 // repetitions and --benchmark_enable_random_interleaving=true where it gives neither),
-// runs the registered benchmarks and prints the summary. Answers the number of
-// benchmarks run (0: none matched or they failed).
-std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& figures, int repetitions);
+// runs the registered benchmarks and prints the summary; then, unless the command line
+// says --no-instructions or valgrind is not installed, counts and prints the instruction
+// figures. Answers the number of benchmarks run (0: none matched or they failed).
+std::size_t RunWithSummary(int& argc, char** argv, const std::vector<Figure>& figures, int repetitions,
+                           const std::vector<InstructionFigure>& instructions = {});
+
+// Counts and prints the instruction figures (the summary's last part).
+void PrintInstructionFigures(const std::vector<InstructionFigure>& figures);
 
 } // namespace benchproc

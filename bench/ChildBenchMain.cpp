@@ -34,7 +34,8 @@ int RunChildBenchMain(int argc, char** argv, const ChildBench& bench, const std:
             std::fprintf(stderr, "the %s run failed\n", mode);
     std::fflush(stdout);
 
-    const std::size_t run = RunWithSummary(argc, argv, figures, repetitions);
+    const std::size_t run =
+        RunWithSummary(argc, argv, figures, repetitions, bench.instructions ? bench.instructions() : std::vector<InstructionFigure>{});
     std::filesystem::remove_all(bench.folder);
     return run > 0 ? 0 : 1;
 }

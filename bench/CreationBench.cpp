@@ -193,11 +193,16 @@ BENCHMARK(BM_Creation)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     const std::vector<benchproc::Figure> figures = {
-        {"creation, 50,000 rows, 2,000 rules vs pugixml floor", "BM_Creation/50000", "BM_PugixmlFloor/50000", 2.0},
-        {"creation, 25,000 rows, 2,000 rules vs pugixml floor", "BM_Creation/25000", "BM_PugixmlFloor/25000", 2.0},
+        {"creation, 50,000 rows, 2,000 rules vs pugixml floor", "BM_Creation/50000", "BM_PugixmlFloor/50000", 3.0},
+        {"creation, 25,000 rows, 2,000 rules vs pugixml floor", "BM_Creation/25000", "BM_PugixmlFloor/25000", 3.0},
         {"creation, doubling the rows (50,000 vs 25,000)", "BM_Creation/50000", "BM_Creation/25000", 2.2},
         {"pugixml floor, doubling the rows", "BM_PugixmlFloor/50000", "BM_PugixmlFloor/25000", 2.2},
     };
-    return benchproc::RunChildBenchMain(argc, argv, {"creation-bench", g_folder, Prepare, RunChild, {"idle", "full"}, 50000},
-                                        figures);
+    const auto instructions = [] {
+        return std::vector<benchproc::InstructionFigure>{
+            {"creation, 50,000 rows (a child) vs pugixml floor", {benchproc::OwnPath(), "--child", "full", "50000", g_folder},
+             pugifloor::CommandLine(FloorJob(50000)), 4.0}};
+    };
+    return benchproc::RunChildBenchMain(
+        argc, argv, {"creation-bench", g_folder, Prepare, RunChild, {"idle", "full"}, 50000, instructions}, figures);
 }

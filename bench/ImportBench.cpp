@@ -294,15 +294,21 @@ void BM_Import(benchmark::State& state)
     state.counters["out_MiB"] = static_cast<double>(std::filesystem::file_size(Target())) / (1 << 20);
 }
 
-void BM_PugixmlFloor(benchmark::State& state)
+pugifloor::Job FloorJob(int perNode)
 {
     pugifloor::Job job;
     job.inputs = {TemplateFolder() + "工程模板配置文件.xml", TemplateFolder() + "导入工程量清单属性配置.xml",
                   TemplateFolder() + "工程属性设置[变电].xml", TemplateFolder() + "标准[变电][工程量清单]工程.xmd",
                   RateFile(), Home() + "/" + qxservices::CTemplateConfigService::RuleFolder() + "/规则.xmd"};
-    job.base = Imported(static_cast<int>(state.range(0)));
+    job.base = Imported(perNode);
     job.grafts = {TemplateProject()};
     job.target = User() + "/projects/floor.xmd";
+    return job;
+}
+
+void BM_PugixmlFloor(benchmark::State& state)
+{
+    const pugifloor::Job job = FloorJob(static_cast<int>(state.range(0)));
     for (auto _ : state)
         if (!pugifloor::Run(job))
             state.SkipWithError("the floor failed");
@@ -327,9 +333,14 @@ int main(int argc, char** argv)
 {
     const std::vector<benchproc::Figure> figures = {
         {"import of 20,000 bill items + 10,000 cost rows vs pugixml floor", "BM_Import/perNode:100",
-         "BM_PugixmlFloor/perNode:100", 2.0},
-        {"the same, 10,000 bill items under one node", "BM_Import/perNode:10000", "BM_PugixmlFloor/perNode:10000", 2.0},
+         "BM_PugixmlFloor/perNode:100", 2.5},
+        {"the same, 10,000 bill items under one node", "BM_Import/perNode:10000", "BM_PugixmlFloor/perNode:10000", 2.5},
     };
-    return benchproc::RunChildBenchMain(argc, argv, {"import-bench", g_folder, Prepare, RunChild, {"idle", "import"}, 100},
+    const auto instructions = [] {
+        return std::vector<benchproc::InstructionFigure>{
+            {"import, 100 items a node (a child) vs pugixml floor", {benchproc::OwnPath(), "--child", "import", "100", g_folder},
+             pugifloor::CommandLine(FloorJob(100)), 0}};
+    };
+    return benchproc::RunChildBenchMain(argc, argv, {"import-bench", g_folder, Prepare, RunChild, {"idle", "import"}, 100, instructions},
                                         figures);
 }

@@ -272,7 +272,11 @@ int main(int argc, char** argv)
         {"model open+save vs pugixml parse+write, same fsyncs", "BM_ModelOpenSave", "BM_PugiParseWriteDurable", 1.5},
         {"model open+save vs pugixml parse+write, no fsync", "BM_ModelOpenSave", "BM_PugiParseWrite", 1.5},
     };
-    const std::size_t run = benchproc::RunWithSummary(argc, argv, figures, 10);
+    const std::string self = benchproc::OwnPath();
+    const std::vector<benchproc::InstructionFigure> instructions = {
+        {"model open+save vs pugixml + durable replace (children)", {self, "--child", "model", g_folder},
+         {self, "--child", "pugi-durable", g_folder}, 0}};
+    const std::size_t run = benchproc::RunWithSummary(argc, argv, figures, 10, instructions);
     RemoveAll();
     return run > 0 ? 0 : 1;
 }

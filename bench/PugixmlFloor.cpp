@@ -101,4 +101,20 @@ std::size_t LastOutputBytes()
     return g_lastOutput;
 }
 
+std::vector<std::string> CommandLine(const Job& job)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string program = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+    program = program.substr(0, program.find_last_of('/') + 1) + "pugixml_floor";
+    std::vector<std::string> line{program};
+    for (const std::string& input : job.inputs)
+        line.insert(line.end(), {"--input", input});
+    line.insert(line.end(), {"--base", job.base});
+    for (const std::string& graft : job.grafts)
+        line.insert(line.end(), {"--graft", graft});
+    line.insert(line.end(), {"--target", job.target});
+    return line;
+}
+
 } // namespace pugifloor

@@ -32,4 +32,7 @@ bool Run(const Job& job);
 // The bytes the last Run wrote.
 std::size_t LastOutputBytes();
 
+// The command line of the pugixml_floor program (beside this one) doing the job.
+std::vector<std::string> CommandLine(const Job& job);
+
 } // namespace pugifloor

@@ -171,6 +171,13 @@ int main(int argc, char** argv)
         {"rule matching on top of loading, 25,000 rows", "BM_LoadAndMatch/25000", "BM_Load/25000", 0.5,
          Figure::Kind::Overhead},
     };
-    return benchproc::RunChildBenchMain(argc, argv, {"template-match", g_folder, prepare, RunChild, {"idle", "load", "match"}, 50000},
-                                        figures);
+    const auto instructions = [] {
+        const std::string self = benchproc::OwnPath();
+        return std::vector<benchproc::InstructionFigure>{{"rule matching on top of loading, 50,000 rows (children)",
+                                                          {self, "--child", "match", "50000", g_folder},
+                                                          {self, "--child", "load", "50000", g_folder}, 0.5,
+                                                          Figure::Kind::Overhead}};
+    };
+    return benchproc::RunChildBenchMain(
+        argc, argv, {"template-match", g_folder, prepare, RunChild, {"idle", "load", "match"}, 50000, instructions}, figures);
 }

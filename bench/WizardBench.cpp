@@ -618,8 +618,19 @@ int main(int argc, char** argv)
     if (wholeRuns) {
         if (!PrepareWholeRuns())
             status = 1;
-        else if (benchproc::RunWithSummary(count, rest.data(), RegisterWholeRuns(), 10) == 0)
-            status = 1;
+        else {
+            // The sample's new and create counted by callgrind, each with a fresh user folder.
+            const WholeRun& sample = g_wholeRuns.front();
+            const std::vector<benchproc::InstructionFigure> instructions = {
+                {std::string("qxhost new vs create, ") + sample.name + " (whole processes)",
+                 {QXHOST_PATH, "--user", g_folder + "/user-new", "new", "--wizard", sample.id, "--name", "某新建工程",
+                  "--dir", g_folder + "/projects", "--stage", sample.stage, "--force"},
+                 {QXHOST_PATH, "--user", g_folder + "/user-create", "create", sample.request, "--target",
+                  g_folder + "/projects/created.xmd"},
+                 1.5}};
+            if (benchproc::RunWithSummary(count, rest.data(), RegisterWholeRuns(), 10, instructions) == 0)
+                status = 1;
+        }
         std::filesystem::remove_all(g_folder);
         return status;
     }

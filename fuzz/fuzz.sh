@@ -11,12 +11,12 @@
 #   fuzz/fuzz.sh replay TARGET FILE...        run inputs once each, with the target's checks
 #   fuzz/fuzz.sh seeds TARGET DIR             write the target's seed corpus into DIR
 #
-# TARGET is resource_script, plugin_manifest, project_load, request_reader, rule_file,
+# TARGET is resource_script, plugin_manifest, project_load, model_reader, request_reader, rule_file,
 # configuration, import_conversion or calculation. QX_FUZZ_BUILD names another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QX_FUZZ_BUILD:-$root/build-fuzz}
-targets=(resource_script plugin_manifest project_load request_reader rule_file configuration import_conversion calculation)
+targets=(resource_script plugin_manifest project_load model_reader request_reader rule_file configuration import_conversion calculation)
 
 # Findings abort; leaks are findings too (no Qt runs in a fuzz target).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
@@ -62,6 +62,11 @@ seeds() {
       doc_blocks "$root/docs/plugin-xml.md" "$out" ;;
     project_load)
       for f in "$root"/tests/vemo/data/*; do cp "$f" "$out/"; done
+      doc_blocks "$root/docs/project-format.md" "$out" ;;
+    model_reader)
+      for f in "$root"/tests/vemo/data/* "$root"/fuzz/corpus/project_load/* "$root"/fuzz/regressions/project_load/*; do
+        [ -f "$f" ] && [ "$(basename "$f")" != README.md ] && cp "$f" "$out/"
+      done
       doc_blocks "$root/docs/project-format.md" "$out" ;;
     request_reader)
       for f in "$root"/examples/requests/*.xml "$root"/tests/create/data/requests/*.xml; do cp "$f" "$out/"; done

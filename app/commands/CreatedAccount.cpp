@@ -73,7 +73,7 @@ std::wstring PlateauSentence(const std::wstring& location, const std::wstring& p
            (profession == L"线路" ? L"请用“新建高海拔线路清单计价工程”新建。" : L"请在工程基本信息页选择海拔高度。");
 }
 
-bool AccountOfCreated(const std::string& posixPath, CreatedAccount& account)
+bool AccountOfCreated(const std::string& posixPath, CreatedAccount& account, bool withSummary)
 {
     ProjectPtr project = NewProject();
     if (!project || !project->Open(tessel::path::FromPosix(posixPath), L"", 0))
@@ -107,9 +107,11 @@ bool AccountOfCreated(const std::string& posixPath, CreatedAccount& account)
         if (std::find(plateau.begin(), plateau.end(), location) != plateau.end())
             account.plateau = PlateauSentence(location, FromUtf8(profession));
     }
-    std::ostringstream out;
-    inspect::WriteProjectSummary(out, *project, report);
-    account.summary = out.str();
+    if (withSummary) {
+        std::ostringstream out;
+        inspect::WriteProjectSummary(out, *project, report);
+        account.summary = out.str();
+    }
     return true;
 }
 

@@ -24,7 +24,9 @@ struct CreatedAccount {
 };
 
 // The account of the project file (opened read-only); false when it does not open.
-bool AccountOfCreated(const std::string& posixPath, CreatedAccount& account);
+// Without withSummary the summary is left empty (it computes the project again, which
+// a caller that only warns does not need).
+bool AccountOfCreated(const std::string& posixPath, CreatedAccount& account, bool withSummary = true);
 
 // The plateau sentence for the location and the profession: the one the finish page
 // shows.

@@ -186,6 +186,9 @@ int RunNew(CommandArgs& args)
         password = W(*request.password);
     }
 
+    // Nobody watches a headless run that takes no pictures: its windows are not drawn
+    // (and the application needs only the pinned font).
+    corvid::SetWindowsUnseen(!request.gui && !request.screenshots);
     std::unique_ptr<QApplication> application = MakeApplication(!request.gui);
     // Headless, the command answers the windows itself: message boxes print and
     // answer at once. In a window a person answers them.

@@ -144,7 +144,7 @@ int PrintCreated(const std::string& path)
 void WarnOfCreated(const std::string& created)
 {
     CreatedAccount account;
-    if (AccountOfCreated(created, account) && !account.plateau.empty())
+    if (AccountOfCreated(created, account, false) && !account.plateau.empty())
         Warn(account.plateau);
 }
 

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "services/ConditionMap.h"
 #include "sof/framework/IService.h"
 
 #include <string>
-#include <unordered_map>
 
 namespace Bill_Rcp::Service_Rcp {
-
-// Conditions of a lookup: project attribute name -> value.
-using ConditionMap = std::unordered_map<std::wstring, std::wstring>;
 
 // Answers questions about template configuration (rate rules) from a map of project
 // information values.

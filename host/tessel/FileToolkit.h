@@ -46,7 +46,12 @@ public:
     // (GetLastErrorText says why). The copy gets the source's modification time; a new
     // file gets the permissions of a new file, a replaced one keeps its own.
     static bool CopyFile(const std::wstring& source, const std::wstring& target, bool overwrite);
-    // Why the calling thread's last failed CopyFile failed, in English for the log
+    // Moves source onto target in one rename, replacing a target that is there (what
+    // CopyFile with overwrite refuses is refused alike); across file systems a copy and
+    // the removal of the source. The bytes are not written again. False with
+    // GetLastErrorText.
+    static bool MoveFile(const std::wstring& source, const std::wstring& target);
+    // Why the calling thread's last failed CopyFile or MoveFile failed, in English for the log
     // ("the target is a folder", "...: No space left on device (errno 28)"); "" after
     // a copy that succeeded.
     static std::wstring GetLastErrorText();
@@ -58,7 +63,7 @@ public:
     // clears it. A caller that takes a missing file for "nothing to read" asks, so that a
     // file it could not read or use is never taken for a missing one.
     static std::wstring TakeReadError();
-    // Why the calling thread's last failed CopyFile failed, as a Chinese phrase for the
+    // Why the calling thread's last failed CopyFile or MoveFile failed, as a Chinese phrase for the
     // user ("磁盘空间已满", "目标文件正被另一程序使用"); "" after a copy that succeeded.
     static std::wstring GetLastErrorReason();
     // Removes a file (not a folder); a symbolic link is removed itself.

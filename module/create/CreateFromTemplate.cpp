@@ -421,7 +421,8 @@ bool CCreateBillProject::ConvertImportedBoq(const std::wstring& boqFile, const s
         // The converted copy replaces the working copy, amounts and all.
         m_uncalculated = !converter.Calculated();
     }
-    if (!CFileToolkit::CopyFile(copy->path, workingCopy, true)) {
+    // The converted copy takes the working copy's place: its bytes are written once.
+    if (!CFileToolkit::MoveFile(copy->path, workingCopy)) {
         error = common::WithCopyReason(L"拷贝投标报价临时工程时发生错误！");
         return false;
     }

@@ -89,13 +89,16 @@ void CCostRecordBuildTemplateDataObject::MatchCostRecord(VemoProjectLib::ICostTa
     if (!row || !m_templateConfigService)
         return;
     if (row->GetRecordType() != -1) {
-        // One value text serves the three lookups.
-        std::wstring value;
-        std::wstring suffix;
+        // One value text serves the three lookups (the builder's own two, emptied for
+        // each row, keep what they grew to).
+        std::wstring& value = m_value;
+        std::wstring& suffix = m_suffix;
+        value.clear();
+        suffix.clear();
         const std::wstring code = row->GetCode();
         if (m_templateConfigService->FindFormula(code, L"", m_conditions, value, suffix)) {
             if (value.empty())
-                value = tessel::commkit::DataConvert::Float2TextEx(row->GetNumber(), -1, false) + L"*" + suffix;
+                m_rowTexts.NumberTimesSuffix(row->GetNumber(), suffix, value);
             row->SetFormula(value);
         }
         if (m_templateConfigService->FindSecondValue(code, L"", m_conditions, value))

@@ -86,12 +86,14 @@ void CReckonTableBuildTemplateDataObject::MatchReckonRecord(VemoProjectLib::ICos
     if (!row || !m_templateConfigService)
         return;
     if (row->GetRecordType() != -1) {
-        std::wstring value;
-        std::wstring suffix;
+        std::wstring& value = m_value;
+        std::wstring& suffix = m_suffix;
+        value.clear();
+        suffix.clear();
         const std::wstring code = row->GetCode();
         if (m_templateConfigService->FindFormula(code, L"", m_conditions, value, suffix)) {
             if (value.empty())
-                value = tessel::commkit::DataConvert::Float2TextEx(row->GetNumber(), -1, false) + L"*" + suffix;
+                m_rowTexts.NumberTimesSuffix(row->GetNumber(), suffix, value);
             row->SetFormula(value);
         }
         if (m_templateConfigService->FindSecondValue(code, L"", m_conditions, value))

@@ -2,6 +2,7 @@
 
 #include "rcp/wizard/DialogSettings.h"
 #include "templates/IBuildTemplateData.h"
+#include "templates/RowTexts.h"
 #include "vemo/model/BillProject.h"
 
 // Replaces the project's fee tables (取费表) from their template file, then has the
@@ -31,4 +32,8 @@ private:
     VemoProjectLib::IBillProject* m_project;
     tessel::share_ptr<rcp::wizard::DialogSettings> m_settings;
     Bill_Rcp::Service_Rcp::ConditionMap m_conditions;
+    // The rows' value and suffix texts, and the texts made once for many rows.
+    std::wstring m_value;
+    std::wstring m_suffix;
+    CRowTexts m_rowTexts;
 };

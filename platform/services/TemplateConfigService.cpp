@@ -70,11 +70,17 @@ struct KeptPair {
 // third value: each code's rules are then matched once for the table, and every further
 // lookup compares the map with the pairs kept and finds the code's answer. Valid while
 // the set's check holds, as an entry of the front cache.
+//
+// The map a lookup comes with is compared with the pairs kept only when it is another
+// map or has changed since (its stamp, ConditionMap): the rows of one table cost one
+// comparison, not one a lookup.
 struct MatchMemo {
     unsigned long long service = 0;
     Clock::time_point checked;
     std::shared_ptr<const rules::RuleSet> rules;
     std::vector<KeptPair> conditions;
+    const ConditionMap* map = nullptr; // the map last found to hold the pairs kept
+    std::uint64_t stamp = 0;           // and its stamp then
     std::unordered_map<std::wstring, const rules::Rule*> byCode; // null: no rule matches
     const std::wstring* lastCode = nullptr; // the key in byCode of the last lookup
     const rules::Rule* lastRule = nullptr;
@@ -337,7 +343,9 @@ struct CTemplateConfigService::State {
         if (outs.formula && code == kLocationCode)
             return FindLocation(code, conditions, outs);
         MatchMemo& memo = t_memo;
-        const bool sameMap = memo.service == id && memo.rules && SamePairs(memo.conditions, conditions);
+        const bool known = memo.service == id && memo.rules;
+        const bool unchanged = known && memo.map == &conditions && memo.stamp == conditions.Stamp();
+        const bool sameMap = unchanged || (known && SamePairs(memo.conditions, conditions));
         if (!sameMap || Clock::now() - memo.checked >= options.recheck) {
             std::shared_ptr<const rules::RuleSet> set = SetFor(code, conditions);
             if (!set)
@@ -354,6 +362,8 @@ struct CTemplateConfigService::State {
             }
             memo.checked = t_last.checked;
         }
+        memo.map = &conditions;
+        memo.stamp = conditions.Stamp();
         NoteDamaged(*memo.rules);
         return Answer(MatchOf(memo, code, conditions), outs);
     }

@@ -250,21 +250,25 @@ TEST_F(ImportTest, BadImportsEndWithTheirMessageBeforeAnyTargetAndLeaveNothing)
 TEST_F(ImportTest, AFailedCopyOrSaveOfTheImportStopsTheCreationAndLeavesNothing)
 {
     // Renames in the temp folder: the one copy of the bill (read for the options and
-    // converted), working copy, properties, template data, converted save, converted copy
-    // over the working copy.
+    // converted), working copy, properties, template data and converted save, each of a
+    // new file; then the converted copy moved over the working copy, the sixth rename.
     struct Row {
         int nth;
+        bool move;
         std::wstring message;
     };
     const Row rows[] = {
-        {1, L"新建工程: 拷贝工程量清单临时文件时发生错误！"},
-        {5, L"新建工程: 保存转换后的清单工程失败："},
-        {6, L"新建工程: 拷贝投标报价临时工程时发生错误！"},
+        {1, false, L"新建工程: 拷贝工程量清单临时文件时发生错误！"},
+        {5, false, L"新建工程: 保存转换后的清单工程失败："},
+        {6, true, L"新建工程: 拷贝投标报价临时工程时发生错误！"},
     };
     for (const Row& row : rows) {
         const std::string before = qxtest::ReadFile(Boq());
         tessel::fault::ScopedFaults faults;
-        FailRenameIn(HostTempFolder(), row.nth, EACCES);
+        if (row.move)
+            faults.FailNth(tessel::fault::Operation::Rename, row.nth, EACCES);
+        else
+            FailRenameIn(HostTempFolder(), row.nth, EACCES);
         StderrCapture err;
         EXPECT_EQ(Create(ImportItems(L"工程量清单导招标")), L"") << row.nth;
         const std::vector<std::wstring> messages = Messages(err.lines());

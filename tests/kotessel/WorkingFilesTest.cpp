@@ -176,6 +176,80 @@ TEST(ScratchLeftovers, AreRemovedUnlessALiveProcessHoldsThem)
     EXPECT_EQ(tessel::file::RemoveLeftovers(dir.posix() + "/missing"), 0);
 }
 
+// A move puts a file in another's place without writing its bytes again: it refuses what
+// a copy refuses and leaves both files as they were then; a working file stays held.
+TEST(MoveFile, TakesTheTargetsPlaceOrLeavesBothAsTheyWere)
+{
+    struct Row {
+        const char* name;
+        const char* target; // "": none, "file", "folder", "link", "readonly", "linked"
+        bool moved;
+        const wchar_t* reason;
+    };
+    const Row rows[] = {
+        {"no target", "", true, L""},
+        {"a file", "file", true, L""},
+        {"a folder", "folder", false, L"the target is a folder"},
+        {"a symbolic link", "link", false, L"the target is a symbolic link"},
+        {"a read-only file", "readonly", false, L"the target is read-only"},
+        {"a file with two names", "linked", false, L"hard links"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        WriteBytes(dir.Posix("converted.trpt"), "converted");
+        const std::string kind = row.target;
+        if (kind == "file" || kind == "readonly" || kind == "linked")
+            WriteBytes(dir.Posix("working.trpt"), "built");
+        if (kind == "readonly") {
+            ASSERT_EQ(::chmod(dir.Posix("working.trpt").c_str(), 0444), 0);
+        }
+        if (kind == "linked") {
+            ASSERT_EQ(::link(dir.Posix("working.trpt").c_str(), dir.Posix("other").c_str()), 0);
+        }
+        if (kind == "folder") {
+            ASSERT_EQ(::mkdir(dir.Posix("working.trpt").c_str(), 0755), 0);
+        }
+        if (kind == "link") {
+            ASSERT_EQ(::symlink("elsewhere", dir.Posix("working.trpt").c_str()), 0);
+        }
+        const std::vector<std::string> before = dir.Names();
+        const bool moved = CFileToolkit::MoveFile(dir.Host(L"converted.trpt"), dir.Host(L"working.trpt"));
+        EXPECT_EQ(moved, row.moved) << U8(CFileToolkit::GetLastErrorText());
+        if (row.moved) {
+            EXPECT_EQ(ReadBytes(dir.Posix("working.trpt")), "converted");
+            EXPECT_FALSE(Has(dir, "converted.trpt"));
+            EXPECT_EQ(CFileToolkit::GetLastErrorText(), L"");
+        } else {
+            EXPECT_EQ(dir.Names(), before);
+            EXPECT_EQ(ReadBytes(dir.Posix("converted.trpt")), "converted");
+            EXPECT_NE(CFileToolkit::GetLastErrorText().find(row.reason), std::wstring::npos)
+                << U8(CFileToolkit::GetLastErrorText());
+        }
+    }
+
+    // In a scratch folder the hold goes with the file: another process's start leaves
+    // the moved working copy.
+    TempDir dir;
+    ScratchFolders scratch({dir.posix()});
+    WriteBytes(dir.Posix("source.xmd"), "project");
+    const std::wstring converted = dir.Host(L"11111111-2222-4333-8444-555555555555.trpt");
+    const std::wstring working = dir.Host(L"22222222-3333-4444-8555-666666666666.trpt");
+    ASSERT_TRUE(CFileToolkit::CopyFile(dir.Host(L"source.xmd"), converted, true));
+    ASSERT_TRUE(CFileToolkit::CopyFile(dir.Host(L"source.xmd"), working, true));
+    ASSERT_TRUE(CFileToolkit::MoveFile(converted, working)) << U8(CFileToolkit::GetLastErrorText());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(tessel::file::RemoveLeftovers(dir.posix()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Has(dir, "22222222-3333-4444-8555-666666666666.trpt"));
+    EXPECT_TRUE(CFileToolkit::DeleteFile(working));
+    EXPECT_EQ(tessel::file::RemoveLeftovers(dir.posix()), 0) << "nothing of the move is left";
+}
+
 // The moment a working file's name first appears in the folder, another start's clean-up
 // finds it locked already: it is locked before it has a name.
 TEST(ScratchLeftovers, ANewWorkingFileIsLockedBeforeItsNameAppears)

@@ -1,19 +1,21 @@
-// The model's fast load path: the in-place checked loader refuses exactly what the
-// checked loader refuses, and a project read through it keeps every name, value and
-// text, however many distinct names the file holds.
+// The model's checked reader: it refuses exactly what the checked loader refuses, with
+// its reason, and builds the tree the checked loader's tree gave (the reader before it,
+// tests/support/ReferenceModelReader.h); a project read through it keeps every name,
+// value and text, however many distinct names the file holds.
 
 #include "VemoTestUtil.h"
 
+#include "ReferenceModelReader.h"
 #include "tessel/Reasons.h"
 #include "tessel/Utf8.h"
 #include "vemo/ProjectAuthoring.h"
 #include "tessel/XmlSafety.h"
-#include "tessel/XmlSafetyInplace.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,67 +41,104 @@ std::string ManyAttributes(int count, bool repeatLast)
     return s + "/>";
 }
 
-std::string Saved(const pugi::xml_document& doc)
-{
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_raw);
-    return out.str();
-}
-
-TEST(ModelLoad, InplaceLoaderAgreesWithTheCheckedLoader)
+// Where the parser is lenient, strict, or decodes, one row each: the reader must accept
+// what it accepts, refuse what it refuses and keep the same values.
+TEST(ModelLoad, TheReaderAgreesWithTheCheckedLoader)
 {
     const struct {
         const char* name;
         std::string text;
+        bool accepted;
     } rows[] = {
-        {"plain", "<?xml version='1.0'?><r a='1' b=\"&amp;&lt;&#9;\"><c>t&gt;</c><![CDATA[x]]><!-- c --></r>"},
-        {"depth at the limit", Nested(256)},
-        {"too deep", Nested(257)},
-        {"very deep", Nested(100000)},
-        {"duplicate among few", "<r a='1' b='2' a='3'/>"},
-        {"sixteen distinct", ManyAttributes(16, false)},
-        {"duplicate among many", ManyAttributes(20, true)},
-        {"duplicate below", "<r><s x='1' x='1'/></r>"},
-        {"invalid utf-8", "<r a='\xC0\xAF'/>"},
-        {"lone surrogate", "<r a='\xED\xA0\x80'/>"},
-        {"nul", std::string("<r/>\0", 5)},
-        {"utf-16", "\xFF\xFE<\0r\0/\0>\0"},
-        {"no element", "<!-- only -->"},
-        {"two elements", "<a/><b/>"},
-        {"text outside", "<a/>tail"},
-        {"parse error", "<r>\n<a>\n</b>\n</r>"},
-        {"unterminated", "<r a='1"},
-        {"cjk", "<工程 名称='变电站'>主变压器</工程>"},
+        {"plain", "<?xml version='1.0'?><r a='1' b=\"&amp;&lt;&#9;\"><c>t&gt;</c><![CDATA[x]]><!-- c --></r>", true},
+        {"cjk", "<工程 名称='变电站'>主变压器</工程>", true},
+        {"bom", "\xEF\xBB\xBF<r/>", true},
+        {"depth at the limit", Nested(256), true},
+        {"too deep", Nested(257), false},
+        {"very deep", Nested(100000), false},
+        {"duplicate among few", "<r a='1' b='2' a='3'/>", false},
+        {"sixteen distinct", ManyAttributes(16, false), true},
+        {"duplicate among many", ManyAttributes(20, true), false},
+        {"duplicate below", "<r><s x='1' x='1'/></r>", false},
+        {"invalid utf-8 in a value", "<r a='\xC0\xAF'/>", false},
+        {"invalid utf-8 in a name", "<r\xC3(/>", false},
+        {"invalid utf-8 in a comment", "<r><!-- \xFF --></r>", false},
+        {"invalid utf-8 in a text", "<r>\x80</r>", false},
+        {"invalid utf-8 in CDATA", "<r><![CDATA[\xE4\xB8]]></r>", false},
+        {"invalid utf-8 in a processing instruction", "<?p \xFE?><r/>", false},
+        {"invalid utf-8 in the DOCTYPE", "<!DOCTYPE r [<!ENTITY e '\xC1'>]><r/>", false},
+        {"lone surrogate", "<r a='\xED\xA0\x80'/>", false},
+        {"nul", std::string("<r/>\0", 5), false},
+        {"nul in a value", std::string("<r a='x\0y'/>", 11), false},
+        {"utf-16", "\xFF\xFE<\0r\0/\0>\0", false},
+        {"empty", "", false},
+        {"blanks only", " \n\t", false},
+        {"no element", "<!-- only -->", false},
+        {"two elements", "<a/><b/>", false},
+        {"text outside", "<a/>tail", false},
+        {"text before", "head<a/>", false},
+        {"CDATA outside", "<![CDATA[x]]><a/>", false},
+        {"comments, instructions and a DOCTYPE around", "<!DOCTYPE r><?p x?><!-- a --><r/><!-- b --><?q?>\n", true},
+        {"a DOCTYPE with an internal subset", "<!DOCTYPE r [<!ENTITY e \"<>\"><!-- ] --><?p ]?><![IGNORE[<![x]]>]]>]><r/>", true},
+        {"a DOCTYPE inside an element", "<r><!DOCTYPE r></r>", false},
+        {"a DOCTYPE never closed", "<!DOCTYPE r [<r/>", false},
+        {"a declaration inside an element", "<r><?xml version='1.0'?></r>", true},
+        {"a processing instruction without a target", "<r><? x?></r>", false},
+        {"a comment with double hyphens", "<r><!-- a -- b --></r>", true},
+        {"a comment that ends at once", "<r><!----></r>", true},
+        {"a comment never closed", "<r><!-- a ->", false},
+        {"half a comment", "<r><!-a--></r>", false},
+        {"an unknown declaration", "<r><!ELEMENT r></r>", false},
+        {"a CDATA never closed", "<r><![CDATA[x]></r>", false},
+        {"CDATA with brackets", "<r><![CDATA[a]b]]c]]]></r>", true},
+        {"an empty CDATA is the first text", "<r><![CDATA[]]>later</r>", true},
+        {"the first text after a child", "<r><c/>after<d/>more</r>", true},
+        {"blank texts are dropped", "<r>\n\t <c/> \r\n</r>", true},
+        {"a blank text by reference is kept", "<r> &#32;</r>", true},
+        {"line ends in a text", "<r>a\r\nb\rc\n</r>", true},
+        {"line ends and tabs in a value", "<r a='a\r\nb\rc\nd\te'/>", true},
+        {"a line end by reference", "<r a='&#13;&#10;&#9;'>&#13;</r>", true},
+        {"markup characters in a value", "<r a='<>&quot;' b=\"'\"/>", true},
+        {"named references", "<r a='&amp;&lt;&gt;&quot;&apos;'>&amp;&lt;&gt;&quot;&apos;</r>", true},
+        {"what is no reference stays", "<r a='&foo; &am; &#; &#x; &#12a; &#X41; &#x41 &' b='&apos'>&#65 &</r>", true},
+        {"numeric references", "<r a='&#65;&#x42;&#x4a;&#X4a;&#x10FFFF;&#x1F600;'/>", true},
+        {"a reference wraps around at 32 bits", "<r a='&#x100000041;&#4294967361;'/>", true},
+        {"a reference to U+0000", "<r a='&#0;'/>", false},
+        {"a reference to U+0000 in a text", "<r>&#x00000000;</r>", false},
+        {"a reference to U+0000 that wraps", "<r a='&#4294967296;'/>", false},
+        {"references that XML cannot hold", "<r a='&#1;&#xD800;&#xFFFE;&#x110000;&#xFFFFFFFF;'>&#xDFFF;</r>", true},
+        {"raw characters that XML cannot hold", "<r a='\x01\xEF\xBF\xBE'>\x7F\x02<![CDATA[\x1F\xEF\xBF\xBF]]></r>", true},
+        {"blanks around the equals sign", "<r a = '1'\tb\n=\r\n\"2\" />", true},
+        {"attributes without blanks between", "<r a='1'b='2'/>", false},
+        {"an attribute without a value", "<r a/>", false},
+        {"an unquoted value", "<r a=1/>", false},
+        {"a value never closed", "<r a='1", false},
+        {"a start tag with a blank before the slash", "<r />", true},
+        {"a slash not followed by the end", "<r/ >", false},
+        {"an end tag with blanks", "<r></r \n>", true},
+        {"an end tag that is a prefix", "<rr></r>", false},
+        {"an end tag that is longer", "<r></rr>", false},
+        {"an end tag for nothing", "</r>", false},
+        {"an end tag never closed", "<r></r", false},
+        {"an element never closed", "<r><c>", false},
+        {"a stray angle bracket at the end", "<r/><", false},
+        {"a stray angle bracket inside", "<r>< c/></r>", false},
+        {"a name with a digit first", "<1r/>", false},
+        {"names of every kind", "<a:b-c.d_e f:g-h.i='1'><_x/></a:b-c.d_e>", true},
+        {"parse error", "<r>\n<a>\n</b>\n</r>", false},
+        {"unterminated", "<r a='1", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        pugi::xml_document checked;
-        std::wstring checkedReason;
-        const bool checkedOk = tessel::xml::LoadChecked(checked, row.text, checkedReason);
-
-        std::vector<char> buffer(row.text.begin(), row.text.end());
-        pugi::xml_document inplace;
-        std::wstring inplaceReason;
-        const bool inplaceOk = tessel::xml::LoadCheckedInplace(inplace, buffer.data(), buffer.size(), inplaceReason);
-
-        ASSERT_EQ(inplaceOk, checkedOk) << testing::PrintToString(checkedReason);
-        if (checkedOk) {
-            EXPECT_EQ(Saved(inplace), Saved(checked));
-            EXPECT_TRUE(inplaceReason.empty());
-        } else {
-            // The same reason; a parse error leaves out the line the checked loader adds.
-            const std::size_t line = checkedReason.find(L" (line ");
-            std::wstring expected = checkedReason;
-            if (line != std::wstring::npos)
-                expected.erase(line, checkedReason.find(L')', line) + 1 - line);
-            EXPECT_EQ(inplaceReason, expected);
-            EXPECT_EQ(inplace.first_child(), pugi::xml_node());
-        }
+        const std::shared_ptr<vemo::CNodeStore> oldStore = vemo::CNodeStore::Create();
+        const std::shared_ptr<vemo::CNodeStore> newStore = vemo::CNodeStore::Create();
+        const vemo::reference::Reading before = vemo::reference::ReadOld(row.text, *oldStore);
+        const vemo::reference::Reading now = vemo::reference::ReadNew(row.text, *newStore);
+        EXPECT_EQ(before.root != nullptr, row.accepted) << testing::PrintToString(before.reason);
+        ASSERT_EQ(now.root != nullptr, before.root != nullptr) << testing::PrintToString(now.reason);
+        EXPECT_EQ(now.reason, before.reason);
+        EXPECT_EQ(vemo::reference::DocumentText(now.root), vemo::reference::DocumentText(before.root));
     }
-    pugi::xml_document doc;
-    std::wstring reason;
-    EXPECT_FALSE(tessel::xml::LoadCheckedInplace(doc, nullptr, 0, reason));
-    EXPECT_FALSE(reason.empty());
 }
 
 TEST(ModelLoad, AProjectKeepsEveryNameValueAndText)
@@ -238,6 +277,59 @@ TEST(ModelLoad, ALargeFileKeepsEveryValueWhileItsPagesGoBack)
     EXPECT_EQ(vemo::ProjectDocumentText(again.get()), once);
     ASSERT_TRUE(again->SaveAs(dir.hostFile("twice.xmd")));
     EXPECT_EQ(qxtest::ReadFile(dir.file("twice.xmd")), once);
+}
+
+// The reader gives back the pages of a large file's regions that hold mostly markup,
+// once it has moved their few values and texts into the store; regions rich in values
+// stay where they are. Whatever it gave back, the tree is the checked loader's.
+TEST(ModelLoad, ALargeFileReadsAsTheCheckedLoaderReadsItWhateverPagesGoBack)
+{
+    const auto rows = [](int count, bool values, int from) {
+        std::string text;
+        for (int i = from; i < from + count; ++i) {
+            if (values)
+                text += "<Row Code=\"A" + std::to_string(i) + "\" Formula=\"RGF*" + std::to_string(i % 97) +
+                        "\" Remark=\"变压器安装 220kV 第" + std::to_string(i) + "项\"/>";
+            else if (i % 5000 == 0)
+                text += "<Row Code=\"B" + std::to_string(i) + "\">说明" + std::to_string(i) + "</Row>";
+            else
+                text += "<Row/>";
+        }
+        return text;
+    };
+    struct Shape {
+        const char* name;
+        std::string body;
+    };
+    const std::string opened = "<CostTable Kind=\"open\">这段文字在元素打开时读到";
+    const Shape shapes[] = {
+        {"markup only", rows(1'400'000, false, 0)},
+        {"values only", rows(160'000, true, 0)},
+        {"values, then markup", rows(80'000, true, 0) + rows(900'000, false, 80'000)},
+        {"markup, then values", rows(900'000, false, 0) + rows(80'000, true, 900'000)},
+        // An element opened (with its first text) in the first region closes in the last.
+        {"an element across regions", opened + rows(1'400'000, false, 0) + "</CostTable>"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::string text =
+            "<?xml version=\"1.0\"?>\n<BillProject FormatVersion=\"1\"><CostTables>" + shape.body + "</CostTables></BillProject>";
+        ASSERT_GT(text.size(), std::size_t{8} << 20);
+        const auto oldStore = vemo::CNodeStore::Create();
+        const auto newStore = vemo::CNodeStore::Create();
+        const vemo::reference::Reading before = vemo::reference::ReadOld(text, *oldStore);
+        const vemo::reference::Reading now = vemo::reference::ReadNew(text, *newStore);
+        ASSERT_TRUE(before.root && now.root) << testing::PrintToString(now.reason);
+        // Megabytes of text: compared without a diff, the first difference shown.
+        const std::string read = vemo::reference::DocumentText(now.root);
+        const std::string expected = vemo::reference::DocumentText(before.root);
+        const auto differ = std::mismatch(read.begin(), read.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(read == expected) << "first difference at byte " << (differ.first - read.begin()) << ": \""
+                                      << read.substr(static_cast<std::size_t>(differ.first - read.begin()), 80)
+                                      << "\" instead of \""
+                                      << expected.substr(static_cast<std::size_t>(differ.second - expected.begin()), 80)
+                                      << "\"";
+    }
 }
 
 TEST(ModelLoad, AParseErrorNamesItsLine)

@@ -48,6 +48,34 @@ void SetAnswerer(Answerer answerer)
     g_answerer = answerer;
 }
 
+namespace {
+std::atomic<bool> g_unseen{false};
+} // namespace
+
+void SetWindowsUnseen(bool unseen)
+{
+    g_unseen = unseen;
+}
+
+bool WindowsUnseen()
+{
+    return g_unseen;
+}
+
+namespace gui {
+
+void PrepareToShow(QWidget& window)
+{
+    if (!g_unseen)
+        return;
+    // Shown (so visible to its controls and drivers) but not on a screen, and with
+    // updates off nothing is painted into its backing store either.
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setUpdatesEnabled(false);
+}
+
+} // namespace gui
+
 bool PersonAnswers(const InteractionFacts& facts)
 {
     if (!facts.application || facts.answerer == Answerer::Script)

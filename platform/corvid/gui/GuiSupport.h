@@ -39,6 +39,9 @@ void RunOnGuiThread(const std::function<void()>& fn);
 
 // Draws the widget as it is shown into a PNG file, written atomically.
 bool SaveWidgetPicture(QWidget& widget, const std::string& posixPngPath, std::wstring& error);
+// Before a top-level window is shown: while the windows are unseen (WindowsUnseen), it is
+// never put on a screen and never drawn.
+void PrepareToShow(QWidget& window);
 
 // The font of a dialog template (or the default dialog font "MS Shell Dlg" 8), with
 // the font substitutes in place.

@@ -208,6 +208,7 @@ int ModuleDialog::DoModal(HINSTANCE instance, int templateId)
     OnInitDialog();
     if (!peer.ended) {
         window->setWindowModality(Qt::ApplicationModal);
+        corvid::gui::PrepareToShow(*window);
         window->exec();
     }
 

@@ -467,6 +467,7 @@ bool WizardDialog::exec()
     if (!window->IsCreated() && !window->Create())
         return false;
     window->setWindowModality(Qt::ApplicationModal);
+    gui::PrepareToShow(*window);
     // Hiding a dialog ends its modal loop; a wizard shown again after a failed finish
     // goes on in a new one.
     do
@@ -480,6 +481,7 @@ void WizardDialog::show()
     if (WizardWindow* window = m_impl->Window()) {
         if (!window->IsCreated())
             window->Create();
+        gui::PrepareToShow(*window);
         window->show();
     }
 }

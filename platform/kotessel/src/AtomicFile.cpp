@@ -565,7 +565,25 @@ bool CopyFileReason(const std::string& sourcePosixPath, const std::string& targe
         return false;
     }
     auto fill = [&](int fd, std::wstring& err) {
-        std::string buffer(std::size_t{256} * 1024, '\0');
+        constexpr std::size_t kChunk = std::size_t{256} * 1024;
+        // In the kernel while the file systems can: the bytes are not read back into the
+        // process. Where they cannot, or a copy fails for another reason, the rest is
+        // read and written, which says what failed.
+        for (bool copying = true; copying;) {
+            std::size_t bytes = 0;
+            switch (io::CopyRange(src, fd, kChunk, bytes)) {
+            case io::CopyOutcome::Copied: break;
+            case io::CopyOutcome::End: return true;
+            case io::CopyOutcome::ReadFailed:
+                err = L"reading " + source + L" failed: " + io::ErrnoText(errno);
+                return false;
+            case io::CopyOutcome::WriteFailed:
+                err = L"writing failed: " + io::ErrnoText(errno);
+                return false;
+            case io::CopyOutcome::Unsupported: copying = false; break;
+            }
+        }
+        std::string buffer(kChunk, '\0');
         for (;;) {
             const ssize_t n = io::Read(src, buffer.data(), buffer.size());
             if (n < 0) {
@@ -729,6 +747,84 @@ MoveResult MoveFileDurably(const std::string& from, const std::string& to, std::
     }
     (void)FlushFolder(FolderOf(from));
     return MoveResult::Moved;
+}
+
+bool MoveFileReason(const std::string& sourcePosixPath, const std::string& targetPosixPath, std::wstring& reason)
+{
+    if (!io::IsUsablePath(sourcePosixPath) || !io::IsUsablePath(targetPosixPath)) {
+        reason = L"no usable file name";
+        return false;
+    }
+    const std::wstring source = L"the source \"" + text::FromUtf8(sourcePosixPath) + L"\"";
+    struct stat st{};
+    if (::lstat(sourcePosixPath.c_str(), &st) != 0) {
+        reason = errno == ENOENT ? source + L" does not exist" : L"cannot examine " + source + L": " + io::ErrnoText(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = source + L" is " + KindReason(KindOfMode(st.st_mode)) + L", not a regular file";
+        return false;
+    }
+    const bool overwrite = MayReplace(targetPosixPath);
+    TargetState target;
+    if (CheckTarget(targetPosixPath, overwrite, target, reason) != Outcome::Done)
+        return false;
+    TargetLock targetLock;
+    if (target.exists && !targetLock.Take(targetPosixPath, reason))
+        return false;
+    const bool durable = !IsScratchPath(targetPosixPath);
+    {
+        // The moved file takes the place of the one it replaces: its mode, and what a
+        // durable file needs before its name appears.
+        const int fd = io::Open(sourcePosixPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) {
+            reason = L"cannot open " + source + L": " + io::ErrnoText(errno);
+            return false;
+        }
+        struct Closer {
+            int fd;
+            ~Closer() { io::CloseQuietly(fd); }
+        } closer{fd};
+        if (target.exists) {
+            KeepOwner(fd, target);
+            if (::fchmod(fd, target.mode) != 0) {
+                reason = L"cannot set the permissions: " + io::ErrnoText(errno);
+                return false;
+            }
+        }
+        if (durable && io::Fsync(fd) != 0) {
+            reason = L"flushing the new content failed: " + io::ErrnoText(errno);
+            return false;
+        }
+    }
+    fault::ReachSeam(fault::Seam::BeforeRename);
+    if (io::Rename(sourcePosixPath.c_str(), targetPosixPath.c_str(), overwrite) != 0) {
+        if (errno == EXDEV) {
+            // Another file system: a copy, then the source goes.
+            if (!CopyFileReason(sourcePosixPath, targetPosixPath, overwrite, reason))
+                return false;
+            if (io::Unlink(sourcePosixPath.c_str()) == 0)
+                scratch::ReleaseHold(sourcePosixPath);
+            return true;
+        }
+        reason = errno == EEXIST ? std::wstring(L"the target already exists")
+                                 : L"cannot replace the target: " + io::ErrnoText(errno);
+        return false;
+    }
+    scratch::MoveHold(sourcePosixPath, targetPosixPath);
+    if (durable) {
+        const std::string folder = FolderOf(targetPosixPath);
+        const int dirFd = io::Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool flushed = dirFd >= 0 && (io::Fsync(dirFd) == 0 || errno == EINVAL);
+        const int flushErrno = errno;
+        io::CloseQuietly(dirFd);
+        if (!flushed) {
+            reason = L"moved, but flushing the folder failed: " + io::ErrnoText(flushErrno);
+            return false;
+        }
+    }
+    reason.clear();
+    return true;
 }
 
 bool WriteFileAtomically(const std::string& posixPath, std::string_view bytes, std::wstring& error)

@@ -140,6 +140,19 @@ bool CFileToolkit::CopyFile(const std::wstring& source, const std::wstring& targ
     return false;
 }
 
+bool CFileToolkit::MoveFile(const std::wstring& source, const std::wstring& target)
+{
+    std::wstring& reason = LastCopyError();
+    reason.clear();
+    const std::string posixSource = tessel::path::ToPosix(source);
+    const std::string posixTarget = tessel::path::ToPosix(target);
+    if (posixSource.empty() || posixTarget.empty()) {
+        reason = L"the path has no file-system form";
+        return false;
+    }
+    return file::MoveFileReason(posixSource, posixTarget, reason);
+}
+
 std::wstring CFileToolkit::GetLastErrorText()
 {
     return LastCopyError();

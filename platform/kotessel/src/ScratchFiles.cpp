@@ -198,6 +198,26 @@ void ReleaseHold(const std::string& targetPath)
     ::close(fd);
 }
 
+void MoveHold(const std::string& from, const std::string& to)
+{
+    int moved = -1;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        auto it = state.holds.find(from);
+        if (it == state.holds.end()) {
+            moved = -2;
+        } else {
+            moved = it->second;
+            state.holds.erase(it);
+        }
+    }
+    if (moved == -2)
+        ReleaseHold(to);
+    else
+        KeepHold(to, moved);
+}
+
 } // namespace scratch
 
 } // namespace tessel::file

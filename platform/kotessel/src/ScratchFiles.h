@@ -16,5 +16,8 @@ int OpenHold(const std::string& path);
 void KeepHold(const std::string& targetPath, int holdFd);
 // Releases the hold of the path, if any (after the file has been removed).
 void ReleaseHold(const std::string& targetPath);
+// After a rename of from onto to: the hold of from becomes that of to (an earlier hold of
+// to, on the file the rename replaced, is released).
+void MoveHold(const std::string& from, const std::string& to);
 
 } // namespace tessel::file::scratch

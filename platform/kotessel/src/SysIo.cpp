@@ -127,6 +127,29 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+CopyOutcome CopyRange(int src, int dst, std::size_t size, std::size_t& bytes)
+{
+    bytes = 0;
+    if (Injected(fault::Operation::Read)) {
+        const int saved = errno;
+        NoteReadError(PathOf(src), saved);
+        errno = saved;
+        return CopyOutcome::ReadFailed;
+    }
+    if (Injected(fault::Operation::Write)) return CopyOutcome::WriteFailed;
+    ssize_t n;
+    do {
+        n = ::copy_file_range(src, nullptr, dst, nullptr, size, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n > 0) {
+        bytes = static_cast<std::size_t>(n);
+        return CopyOutcome::Copied;
+    }
+    if (n == 0) return CopyOutcome::End;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return CopyOutcome::WriteFailed;
+    return CopyOutcome::Unsupported;
+}
+
 int Fsync(int fd)
 {
     if (Injected(fault::Operation::Fsync)) return -1;

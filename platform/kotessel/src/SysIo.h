@@ -15,6 +15,14 @@ int Open(const char* path, int flags, mode_t mode = 0);
 ssize_t Read(int fd, void* buffer, std::size_t size);
 // Writes all bytes, in chunks of at most 1 MiB; false on the first failed write.
 bool WriteAll(int fd, const char* data, std::size_t size);
+// Copies up to size bytes from src to dst at their positions in the kernel
+// (copy_file_range: the bytes never pass through the process); the fault injection sees
+// it as one read and one write. Copied with bytes > 0, End at the end of src; a failed
+// read (noted as Read notes it) or write with errno; Unsupported when the copy cannot be
+// made this way (other file systems, or an error the read and write that the caller
+// falls back to will tell apart).
+enum class CopyOutcome { Copied, End, ReadFailed, WriteFailed, Unsupported };
+CopyOutcome CopyRange(int src, int dst, std::size_t size, std::size_t& bytes);
 int Fsync(int fd);
 int Rename(const char* from, const char* to, bool replace);
 int Unlink(const char* path);

@@ -135,19 +135,37 @@ std::string ToUtf8(std::wstring_view text)
 
 std::wstring FromUtf8(std::string_view bytes)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
+    // Every byte gives at most one character: sized once, written straight in, and cut to
+    // what was written.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* at = out.data();
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
     bool ok = true;
-    while (i < bytes.size()) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+    while (i < n) {
+        // ASCII runs, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                at[k] = static_cast<wchar_t>(p[i + k]);
+            at += 8;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const auto b = static_cast<unsigned char>(p[i]);
         if (b < 0x80) {
-            out.push_back(static_cast<wchar_t>(b));
+            *at++ = static_cast<wchar_t>(b);
             ++i;
             continue;
         }
-        out.push_back(static_cast<wchar_t>(DecodeOne(bytes, i, ok)));
+        *at++ = static_cast<wchar_t>(DecodeOne(bytes, i, ok));
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 
@@ -250,22 +268,33 @@ char32_t XmlOrReplacement(std::uint32_t c)
 
 } // namespace
 
-std::string ToXmlUtf8(std::wstring_view text)
+std::size_t XmlUtf8Size(std::wstring_view text)
 {
-    // Sized first, then written straight into the text (the model keeps these texts:
-    // no slack).
     std::size_t size = 0;
-    for (wchar_t w : text)
-        size += Utf8Length(XmlOrReplacement(static_cast<std::uint32_t>(w)));
-    std::string out(size, '\0');
-    char* at = out.data();
+    for (wchar_t w : text) {
+        const auto c = static_cast<std::uint32_t>(w);
+        size += c >= 0x20 && c < 0x80 ? 1 : Utf8Length(XmlOrReplacement(c));
+    }
+    return size;
+}
+
+char* WriteXmlUtf8(std::wstring_view text, char* out)
+{
     for (wchar_t w : text) {
         const auto c = static_cast<std::uint32_t>(w);
         if (c >= 0x20 && c < 0x80)
-            *at++ = static_cast<char>(c);
+            *out++ = static_cast<char>(c);
         else
-            at = PutUtf8(at, XmlOrReplacement(c));
+            out = PutUtf8(out, XmlOrReplacement(c));
     }
+    return out;
+}
+
+std::string ToXmlUtf8(std::wstring_view text)
+{
+    // Sized first, then written straight into the text (no slack).
+    std::string out(XmlUtf8Size(text), '\0');
+    WriteXmlUtf8(text, out.data());
     return out;
 }
 

@@ -106,6 +106,25 @@ bool LoadChecked(pugi::xml_document& doc, std::string_view utf8Bytes, std::wstri
     return CheckAndParse(doc, utf8Bytes, error);
 }
 
+RefusalStage ExplainRefusal(std::string_view utf8Bytes, std::wstring& reason, bool* overBudget)
+{
+    if (overBudget) *overBudget = false;
+    reason.clear();
+    if (!detail::CheckBytes(utf8Bytes, reason, overBudget)) return RefusalStage::Bytes;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(utf8Bytes.data(), utf8Bytes.size(), pugi::parse_default,
+                                                          pugi::encoding_utf8);
+    detail::ThrowIfOutOfMemory(result);
+    if (!result) {
+        reason = detail::ParseErrorReason(result, utf8Bytes, true);
+        return RefusalStage::Syntax;
+    }
+    if (!detail::CheckTopLevel(doc, reason)) return RefusalStage::TopLevel;
+    if (!detail::CheckTree(doc, reason)) return RefusalStage::Element;
+    reason.clear();
+    return RefusalStage::None;
+}
+
 bool LoadFileChecked(pugi::xml_document& doc, const std::string& posixPath, std::wstring& error)
 {
     if (LoadFileReason(doc, posixPath, error)) return true;

@@ -148,7 +148,7 @@ bool ParseFormatVersion(std::wstring_view text, int& version)
 int FormatVersionOf(VemoProjectLib::IBillProject* project)
 {
     auto* p = dynamic_cast<CBillProject*>(project);
-    const std::string* text = p ? p->Root().FindAttr(names::FormatVersion()) : nullptr;
+    const Text* text = p ? p->Root().FindAttr(names::FormatVersion()) : nullptr;
     int version = kFormatVersion;
     if (text && !ParseFormatVersion(std::string_view(*text), version))
         return kFormatVersion;
@@ -168,8 +168,8 @@ InfoItemList::InfoItemList(VemoProjectLib::IBillProject* project) : m_state(std:
     m_state->info = p->Root().EnsureChild(names::CommonPart())->EnsureChild(names::ProjectInfo());
     for (const auto& child : m_state->info->Children())
         if (child->GetNameAtom() == names::Item())
-            if (const std::string* key = child->FindAttr(names::Key()))
-                m_state->firstByKey.emplace(std::string_view(*key), child.get());
+            if (const Text* key = child->FindAttr(names::Key()))
+                m_state->firstByKey.emplace(std::string_view(*key), child);
 }
 
 InfoItemList::~InfoItemList() = default;
@@ -184,7 +184,7 @@ bool InfoItemList::At(std::size_t index, InfoItemText& item) const
     const CNode* child = m_state->info ? m_state->info->Child(index) : nullptr;
     if (!child || child->GetNameAtom() != names::Item())
         return false;
-    const std::string* key = child->FindAttr(names::Key());
+    const Text* key = child->FindAttr(names::Key());
     // GetInfo answers the first item that has the key; an item without a key reads as
     // the key "".
     const auto first = m_state->firstByKey.find(key ? std::string_view(*key) : std::string_view());

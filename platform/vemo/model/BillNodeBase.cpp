@@ -11,8 +11,9 @@ bool ReadComponent(CNode& node, const tessel::access::CXmlElement& element)
 {
     if (element.IsNull())
         return false;
-    std::unique_ptr<CNode> source = FromElement(element);
-    node.ReadFrom(*source);
+    // Read into a store of its own and copied over: the element's tree goes with it.
+    const std::shared_ptr<CNodeStore> store = CNodeStore::Create();
+    node.ReadFrom(*FromElement(*store, element));
     return true;
 }
 
@@ -27,9 +28,9 @@ bool WriteComponent(const CNode& node, tessel::access::CXmlElement& element)
 std::vector<CNode*> ChildrenNamed(const CNode& node, Name name)
 {
     std::vector<CNode*> found;
-    for (const auto& child : node.Children())
+    for (CNode* child : node.Children())
         if (child->GetNameAtom() == name)
-            found.push_back(child.get());
+            found.push_back(child);
     return found;
 }
 
@@ -59,7 +60,7 @@ CNode* ChildNamedAt(const CNode& node, Name name, int index)
     for (; position < children.size(); ++position)
         if (children[position]->GetNameAtom() == name && left-- == 0) {
             last = Found{&node, name, index, position, epoch};
-            return children[position].get();
+            return children[position];
         }
     return nullptr;
 }
@@ -113,7 +114,7 @@ CNode* InsertNamed(CNode& node, Name name, int index)
                 break;
             }
     }
-    return node.InsertChild(static_cast<std::size_t>(at), CreateNode(name));
+    return node.InsertNew(static_cast<std::size_t>(at), name);
 }
 
 Name names::NumField(int field)
@@ -131,7 +132,7 @@ namespace vemo {
 
 unsigned KindAttr(const CNode& node)
 {
-    const std::string* text = node.FindAttr(names::Kind());
+    const Text* text = node.FindAttr(names::Kind());
     if (!text)
         return 0;
     const char* begin = text->data();

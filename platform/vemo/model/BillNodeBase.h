@@ -3,6 +3,7 @@
 // Shared implementations of the interfaces every typed node offers. Platform-private.
 
 #include "Names.h"
+#include "NodeInterfaces.h"
 #include "NodeXml.h"
 
 #include "vemo/model/IBillNode.h"
@@ -17,6 +18,7 @@ public:
     using CNode::CNode;
 
     VemoProjectLib::IBillNode* AsBillNode() override { return this; }
+    void* AsInterface(int number) override { return AnswerAs<I>(this, number); }
 
     std::wstring GetNodeType() const override { return FromStore(GetElementName()); }
     std::wstring GetCode() const override { return WAttr(names::Code()); }
@@ -50,14 +52,18 @@ CNode* InsertNamed(CNode& node, Name name, int index);
 // Index among all children of the index-th child of that name; -1 when missing.
 int IndexOfNamed(const CNode& node, Name name, int index);
 
-// Casts a node to an interface its class implements; null for null or another class.
-template <class I>
-I* As(CNode* node)
-{
-    return dynamic_cast<I*>(node);
-}
-
 } // namespace vemo
+
+// The interfaces a node class answers As<I> for (NodeInterfaces.h), and the same with
+// those of its base class.
+#define VEMO_ANSWERS(...)                                                                \
+    void* AsInterface(int number) override { return ::vemo::AnswerAs<__VA_ARGS__>(this, number); }
+#define VEMO_ANSWERS_MORE(Base, ...)                                                     \
+    void* AsInterface(int number) override                                             \
+    {                                                                                  \
+        void* answer = ::vemo::AnswerAs<__VA_ARGS__>(this, number);                    \
+        return answer ? answer : Base::AsInterface(number);                            \
+    }
 
 #define VEMO_COMPONENT_METHODS                                                           \
     bool ReadFromElement(const tessel::access::CXmlElement& element) override          \

@@ -1,6 +1,7 @@
 #include "BillProject.h"
 
 #include "LoadBuffer.h"
+#include "NodeReader.h"
 #include "Password.h"
 
 #include "vemo/ProjectFileForm.h"
@@ -18,7 +19,6 @@
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
-#include "tessel/XmlSafetyInplace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,18 +60,25 @@ std::wstring UnrepresentableName()
     return L"文件名含有不是 UTF-8 的字节或反斜杠，无法原样使用这个名称";
 }
 
-// Why the checked loader refuses the file, read again from its start: the in-place
-// parse has changed the bytes a parse error's line number is counted in.
-void ReasonFromStart(int fd, std::wstring& reason)
+// Why the checked loader refuses the file, read again from its start: the reader has
+// decoded the bytes in place. Without a reason of the checked loader's (the file changed
+// in between), the reader's own.
+std::wstring ReasonFromStart(int fd, const ReadResult& read, bool& overBudget, tessel::xml::RefusalStage& stage)
 {
+    overBudget = read.overBudget;
+    stage = tessel::xml::RefusalStage::Element;
+    std::wstring reason;
     CLoadBuffer buffer;
     int error = 0;
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !buffer.Read(fd, error))
-        return;
-    pugi::xml_document document;
-    std::wstring again;
-    if (!tessel::xml::LoadChecked(document, std::string_view(buffer.data(), buffer.size()), again))
-        reason = std::move(again);
+    if (::lseek(fd, 0, SEEK_SET) == 0 && buffer.Read(fd, error)) {
+        const tessel::xml::RefusalStage found =
+            tessel::xml::ExplainRefusal(std::string_view(buffer.data(), buffer.size()), reason, &overBudget);
+        if (found != tessel::xml::RefusalStage::None) {
+            stage = found;
+            return reason;
+        }
+    }
+    return tessel::text::FromUtf8(read.fault ? read.fault : "the file changed while it was read");
 }
 
 // "3,221,225,472 字节，最多 268,435,456 字节": the size of a file too large to open.
@@ -108,36 +115,36 @@ bool ParseFormatVersion(std::string_view text, int& version)
     return true;
 }
 
-std::unique_ptr<CProjectRoot> MakeProjectRoot(bool standard)
+CProjectRoot* MakeProjectRoot(CNodeStore& store, bool standard)
 {
-    auto root = std::make_unique<CProjectRoot>(names::BillProject());
+    auto* root = static_cast<CProjectRoot*>(CreateNode(store, names::BillProject()));
     root->SetIntAttr(names::FormatVersion(), kFormatVersion);
     EnsureStructure(*root);
     if (!standard)
         return root;
 
-    auto* tables = dynamic_cast<CTables*>(root->FindChild(names::Tables()));
+    auto* tables = static_cast<CTables*>(root->FindChild(names::Tables()));
     for (unsigned kind : VemoProjectLib::GetbpBillItemTypeEnumDefines()) {
-        CNode* layer = dynamic_cast<CNode*>(tables->AddItemLayer(kind));
+        CNode* layer = static_cast<CItemLayer*>(tables->AddItemLayer(kind));
         layer->SetWAttr(names::Name(), VemoProjectLib::bpBillItemTypeEnumToText(kind));
     }
     for (unsigned bit = 0; bit < 32; ++bit) {
         const std::wstring& text = VemoProjectLib::bpBillItemCostTypeEnumToText(1u << bit);
         if (text.empty())
             continue;
-        CNode* table = dynamic_cast<CNode*>(tables->AddCostTable(1u << bit));
+        CNode* table = static_cast<CCostTable*>(tables->AddCostTable(1u << bit));
         table->SetWAttr(names::Name(), text);
     }
     tables->EnsureChild(names::SurveyFeeTable())->SetWAttr(names::Name(), L"勘察费");
     tables->EnsureChild(names::DesignFeeTable())->SetWAttr(names::Name(), L"设计费");
     tables->EnsureChild(names::SupervisionFeeTable())->SetWAttr(names::Name(), L"监理费");
 
-    auto* common = dynamic_cast<CCommonPart*>(root->FindChild(names::CommonPart()));
-    auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
+    auto* common = static_cast<CCommonPart*>(root->FindChild(names::CommonPart()));
+    auto* info = static_cast<CProjectInfo*>(common->GetProjectInfo());
     info->GetCalcComponents();
     info->EnsureChild(names::LoanInterestTable())->EnsureChild(names::FormulaData())->SetWAttr(names::Name(), L"建设期贷款利息");
 
-    auto* fees = dynamic_cast<CFeeTables*>(root->FindChild(names::FeeTables()));
+    auto* fees = static_cast<CFeeTables*>(root->FindChild(names::FeeTables()));
     VemoProjectLib::IReckonTableCollection* collection = fees->GetFeeTables();
     using namespace VemoProjectLib;
     static const std::pair<int, const wchar_t*> analysisNames[] = {
@@ -164,7 +171,9 @@ void EnsureStructure(CProjectRoot& root)
     root.EnsureChild(names::DataEntries());
 }
 
-CBillProject::CBillProject() : m_root(MakeProjectRoot(true)), m_number(++g_projectCount) {}
+CBillProject::CBillProject() : m_store(CNodeStore::Create()), m_root(MakeProjectRoot(*m_store, true)), m_number(++g_projectCount)
+{
+}
 
 CBillProject::~CBillProject() { UnregisterOpenProject(this); }
 
@@ -180,12 +189,19 @@ I* CBillProject::Part(Name name)
     return As<I>(m_root->EnsureChild(name));
 }
 
-void CBillProject::ReplaceRoot(std::unique_ptr<CProjectRoot> root)
+void CBillProject::ReplaceRoot(std::shared_ptr<CNodeStore> store, CProjectRoot* root)
 {
-    // The old tree stays alive in the new one's graveyard: pointers into it stay valid.
-    root->TakeGraveyard(*m_root);
-    root->Bury(std::move(m_root));
-    m_root = std::move(root);
+    // The new store never reaches the old one otherwise: keeping it cannot fail.
+    store->Keep(m_store);
+    m_store = std::move(store);
+    m_root = root;
+}
+
+void CBillProject::ReplaceWithEmpty()
+{
+    std::shared_ptr<CNodeStore> store = CNodeStore::Create();
+    CProjectRoot* root = MakeProjectRoot(*store, false);
+    ReplaceRoot(std::move(store), root);
 }
 
 bool CBillProject::Fail(std::wstring message)
@@ -208,7 +224,7 @@ bool CBillProject::LoadProject(const std::wstring& path, const std::wstring& pas
     } catch (const std::bad_alloc&) {
         Close();
         try {
-            ReplaceRoot(MakeProjectRoot(false));
+            ReplaceWithEmpty();
         } catch (const std::bad_alloc&) {
         }
         return Fail(L"内存不足，无法打开工程文件：" + path);
@@ -220,7 +236,7 @@ bool CBillProject::Load(const std::wstring& path, const std::wstring& password, 
     Close();
     m_error.clear();
     auto failEmpty = [this](std::wstring message) {
-        ReplaceRoot(MakeProjectRoot(false));
+        ReplaceWithEmpty();
         return Fail(std::move(message));
     };
     if (mode != 0 && mode != 1)
@@ -244,69 +260,61 @@ bool CBillProject::Load(const std::wstring& path, const std::wstring& password, 
         return failEmpty(L"无法打开工程文件：" + path + L"（" + ErrnoText(lock.LastErrno()) + L"）");
     }
 
-    std::unique_ptr<CNode> tree;
+    // The file's bytes become the tree in one pass; its texts point into the pages read,
+    // which the new store keeps.
+    std::shared_ptr<CNodeStore> store = CNodeStore::Create();
+    CProjectRoot* loaded = nullptr;
     {
-        // The parse runs in place: the tree's texts point into buffer until the node
-        // tree has taken them over, and the buffer's pages go back as it does.
-        CLoadBuffer buffer;
+        auto buffer = std::make_unique<CLoadBuffer>();
         int error = 0;
-        if (!buffer.Read(lock.Descriptor(), error)) {
+        if (!buffer->Read(lock.Descriptor(), error)) {
             if (error == EFBIG)
                 return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + TooLargeText(lock.Descriptor()) + L"）");
             return failEmpty(L"无法读取工程文件：" + path + L"（" + ErrnoText(error) + L"）");
         }
-        // Before the in-place parse changes the bytes.
-        const std::string_view bytes(buffer.data(), buffer.size());
+        // Before the reader decodes the bytes in place.
+        const std::string_view bytes(buffer->data(), buffer->size());
         const bool project = StartsAsBillProject(bytes);
         if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
             return failEmpty(L"工程文件已损坏：" + path + L"（文件是空的，没有内容）");
-        pugi::xml_document document;
-        std::wstring reason;
-        bool overBudget = false;
-        if (!tessel::xml::ParseCheckedInplace(document, buffer.data(), buffer.size(), reason, &overBudget)) {
+        const ReadResult read = ReadNodes(std::move(buffer), *store);
+        if (!read.root) {
+            bool overBudget = false;
+            tessel::xml::RefusalStage stage = tessel::xml::RefusalStage::None;
+            const std::wstring reason = tessel::text::ReasonForUser(ReasonFromStart(lock.Descriptor(), read, overBudget, stage));
             if (overBudget)
-                return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + tessel::text::ReasonForUser(reason) + L"）");
-            ReasonFromStart(lock.Descriptor(), reason);
-            // A file that does not even start as a project is no damaged project.
-            return failEmpty((project ? L"工程文件已损坏：" : L"不是工程文件：") + path + L"（" +
-                             tessel::text::ReasonForUser(reason) + L"）");
+                return failEmpty(L"工程文件太大，无法打开：" + path + L"（" + reason + L"）");
+            // A file that does not even start as a project is no damaged project; a
+            // refused element is always a damaged one.
+            const bool damaged = project || stage == tessel::xml::RefusalStage::Element;
+            return failEmpty((damaged ? L"工程文件已损坏：" : L"不是工程文件：") + path + L"（" + reason + L"）");
         }
-        // The document element and the version decide whether the file may be opened;
-        // the checks of the elements, made while the node tree is built, come first.
-        std::wstring refusal;
-        pugi::xml_node element = document.document_element();
-        if (std::string_view(element.name()) != *names::BillProject()) {
-            refusal = L"不是清单工程文件：" + path + L"（根元素为 " + Shown(element.name()) + L"，应为 BillProject）";
-        } else if (const pugi::xml_attribute attribute = element.attribute(names::FormatVersion()->c_str())) {
+        // The document element and the version decide whether the file may be opened,
+        // after every check of the bytes and the elements.
+        CNode* element = read.root;
+        if (element->GetNameAtom() != names::BillProject())
+            return failEmpty(L"不是清单工程文件：" + path + L"（根元素为 " + Shown(element->GetElementName()) +
+                             L"，应为 BillProject）");
+        if (const Text* attribute = element->FindAttr(names::FormatVersion())) {
             // A text that is not a version number refuses the file, never reads as a default.
-            const std::string_view text = attribute.value();
+            const std::string_view text = *attribute;
             int version = kFormatVersion;
             if (!ParseFormatVersion(text, version))
-                refusal = L"工程文件的格式版本“" + Shown(text) + L"”不是版本号：" + path;
-            else if (version > kFormatVersion)
-                refusal = L"工程文件格式版本 " + Shown(text) + L" 高于本软件支持的版本：" + path;
+                return failEmpty(L"工程文件的格式版本“" + Shown(text) + L"”不是版本号：" + path);
+            if (version > kFormatVersion)
+                return failEmpty(L"工程文件格式版本 " + Shown(text) + L" 高于本软件支持的版本：" + path);
         }
-        tree = TakeFromPugi(document, &buffer);
-        if (!tree) {
-            reason = L"an element fails the checks";
-            ReasonFromStart(lock.Descriptor(), reason);
-            return failEmpty(L"工程文件已损坏：" + path + L"（" + tessel::text::ReasonForUser(reason) + L"）");
-        }
-        if (!refusal.empty())
-            return failEmpty(refusal);
+        loaded = static_cast<CProjectRoot*>(element);
     }
-    auto* root = dynamic_cast<CProjectRoot*>(tree.get());
-    tree.release();
-    std::unique_ptr<CProjectRoot> loaded(root);
     EnsureStructure(*loaded);
 
     if (!password.empty()) {
-        auto* info = dynamic_cast<CProjectInfo*>(dynamic_cast<CCommonPart*>(loaded->FindChild(names::CommonPart()))
-                                                     ->GetProjectInfo());
+        auto* info = static_cast<CProjectInfo*>(
+            static_cast<CCommonPart*>(loaded->FindChild(names::CommonPart()))->GetProjectInfo());
         const std::string typed = ToStore(password);
         auto matches = [&](int item) {
             CNode* entry = info->FindItem(ToStore(VemoProjectLib::ProjectInfoEnumToText(item)));
-            const std::string verifier = entry ? entry->Attr(names::Value()) : std::string();
+            const std::string verifier(entry ? entry->Attr(names::Value()) : std::string_view());
             return !verifier.empty() && password::Verify(verifier, typed);
         };
         auto isSet = [&](int item) {
@@ -318,7 +326,7 @@ bool CBillProject::Load(const std::wstring& path, const std::wstring& password, 
             return failEmpty(L"工程密码不正确：" + path);
     }
 
-    ReplaceRoot(std::move(loaded));
+    ReplaceRoot(std::move(store), loaded);
     // The lock moves with its descriptor.
     m_lock.Swap(lock);
     m_path = path;
@@ -391,8 +399,8 @@ bool CBillProject::Write(const std::wstring& path)
         }
 
         if (!prepared) {
-            auto* common = dynamic_cast<CCommonPart*>(m_root->EnsureChild(names::CommonPart()));
-            auto* info = dynamic_cast<CProjectInfo*>(common->GetProjectInfo());
+            auto* common = static_cast<CCommonPart*>(m_root->EnsureChild(names::CommonPart()));
+            auto* info = static_cast<CProjectInfo*>(common->GetProjectInfo());
             if (m_stampVersion) {
                 CFileVersionInfo version;
                 version.Create();

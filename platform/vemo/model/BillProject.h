@@ -47,6 +47,7 @@ public:
     bool IsRestricted() const override;
 
     CProjectRoot& Root() { return *m_root; }
+    CNodeStore& Store() { return *m_store; }
     // Authoring: keep item 98 as it is when saving.
     void SetStampVersion(bool on) { m_stampVersion = on; }
 
@@ -56,10 +57,14 @@ private:
     bool Write(const std::wstring& path);
     template <class I>
     I* Part(Name name);
-    void ReplaceRoot(std::unique_ptr<CProjectRoot> root);
+    // The tree of root, in store, replaces the project's; the old one stays alive in the
+    // new store, so pointers into it stay valid.
+    void ReplaceRoot(std::shared_ptr<CNodeStore> store, CProjectRoot* root);
+    void ReplaceWithEmpty();
     bool Fail(std::wstring message);
 
-    std::unique_ptr<CProjectRoot> m_root;
+    std::shared_ptr<CNodeStore> m_store;
+    CProjectRoot* m_root = nullptr;
     CFileLock m_lock;
     std::wstring m_path;
     int m_mode = 1;
@@ -69,9 +74,9 @@ private:
     std::wstring m_error;
 };
 
-// A root with every part a project has; standard adds the layers, tables and
-// defaults of a new project.
-std::unique_ptr<CProjectRoot> MakeProjectRoot(bool standard);
+// A root with every part a project has, in the store; standard adds the layers, tables
+// and defaults of a new project.
+CProjectRoot* MakeProjectRoot(CNodeStore& store, bool standard);
 // Creates the parts a file may leave out.
 void EnsureStructure(CProjectRoot& root);
 

@@ -17,7 +17,7 @@ VemoProjectLib::ICostTableRecord* CRowBase::GetChild(int index) const
 VemoProjectLib::ICostTableRecord* CRowBase::InsertChild(int index)
 {
     const std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
-    return As<VemoProjectLib::ICostTableRecord>(CNode::InsertChild(at, CreateNode(names::Row())));
+    return As<VemoProjectLib::ICostTableRecord>(CNode::InsertNew(at, names::Row()));
 }
 
 bool CRowBase::RemoveChild(int index)
@@ -36,7 +36,7 @@ VemoProjectLib::IBillNode* CReckonTables::GetChild(int index) const
 
 VemoProjectLib::IReckonTable* CReckonTables::AddTable()
 {
-    return As<VemoProjectLib::IReckonTable>(AppendChild(CreateNode(names::ReckonTable())));
+    return As<VemoProjectLib::IReckonTable>(AppendNew(names::ReckonTable()));
 }
 
 bool CReckonTables::RemoveTable(int index)
@@ -71,7 +71,7 @@ void CReckonTables::SetAnalysisTypeName(int analysisType, const std::wstring& na
             type->SetWAttr(names::Name(), name);
             return;
         }
-    CNode* type = types->AppendChild(CreateNode(names::AnalysisType()));
+    CNode* type = types->AppendNew(names::AnalysisType());
     type->SetAttr(names::Id(), id);
     type->SetWAttr(names::Name(), name);
 }
@@ -141,7 +141,7 @@ VemoProjectLib::IFeeSet* CFeeSetLibrary::AddFeeSet(const std::wstring& name)
 {
     if (VemoProjectLib::IFeeSet* found = FindFeeSet(name))
         return found;
-    CNode* set = AppendChild(CreateNode(names::FeeSet()));
+    CNode* set = AppendNew(names::FeeSet());
     set->SetWAttr(names::Name(), name);
     return As<VemoProjectLib::IFeeSet>(set);
 }

@@ -52,6 +52,7 @@ class CCostTable final : public CRowBase, public VemoProjectLib::ICostTable {
 public:
     using CRowBase::CRowBase;
     VEMO_COMPONENT_METHODS
+    VEMO_ANSWERS_MORE(CRowBase, VemoProjectLib::ICostTable)
     unsigned GetKind() const override { return KindAttr(*this); }
     std::wstring GetName() const override { return WAttr(names::Name()); }
     VemoProjectLib::ICostTableRecord* GetRootRecord() override { return this; }
@@ -66,6 +67,7 @@ public:
 class CReckonTable final : public CRowBase, public VemoProjectLib::IReckonTable {
 public:
     using CRowBase::CRowBase;
+    VEMO_ANSWERS_MORE(CRowBase, VemoProjectLib::IReckonTable)
     int GetProfessionNumber() const override { return IntAttr(names::ProfessionNumber(), 0); }
     void SetProfessionNumber(int number) override { SetIntAttr(names::ProfessionNumber(), number); }
     std::wstring GetFeeType() const override { return WAttr(names::FeeType()); }
@@ -81,6 +83,7 @@ public:
 class CReckonTables final : public CNode, public VemoProjectLib::IReckonTableCollection {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IReckonTableCollection)
     VEMO_COMPONENT_METHODS
     int GetChildCount() const override { return static_cast<int>(ChildCount()); }
     VemoProjectLib::IBillNode* GetChild(int index) const override;
@@ -94,6 +97,7 @@ public:
 class CFeeTables final : public CNode, public VemoProjectLib::IFeeTableContainer {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IFeeTableContainer)
     VEMO_COMPONENT_METHODS
     VemoProjectLib::IReckonTableCollection* GetFeeTables() override;
     bool IsSlot(Name name) const override { return name == names::ReckonTables() || name == names::AnalysisTypes(); }
@@ -102,6 +106,7 @@ public:
 class CFeeSet final : public CNode, public VemoProjectLib::IFeeSet {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IFeeSet)
     VEMO_COMPONENT_METHODS
     std::wstring GetName() const override { return WAttr(names::Name()); }
     int GetTableCount() const override;
@@ -113,6 +118,7 @@ public:
 class CFeeSetLibrary final : public CNode, public VemoProjectLib::IFeeSetLibrary {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IFeeSetLibrary)
     VEMO_COMPONENT_METHODS
     int GetFeeSetCount() const override { return CountNamed(*this, names::FeeSet()); }
     VemoProjectLib::IFeeSet* GetFeeSet(int index) const override;

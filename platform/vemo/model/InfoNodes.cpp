@@ -67,7 +67,7 @@ void CCalcComponent::SetValue(const std::wstring& key, const std::wstring& value
             setting->SetWAttr(names::Value(), value);
             return;
         }
-    CNode* setting = AppendChild(CreateNode(names::Setting()));
+    CNode* setting = AppendNew(names::Setting());
     setting->SetAttr(names::Key(), k);
     setting->SetWAttr(names::Value(), value);
 }
@@ -117,9 +117,9 @@ CNode* CProjectInfo::FindItem(const std::string& key) const
 {
     for (const auto& child : Children())
         if (child->GetNameAtom() == names::Item()) {
-            const std::string* k = child->FindAttr(names::Key());
+            const Text* k = child->FindAttr(names::Key());
             if (k && *k == key)
-                return child.get();
+                return child;
         }
     return nullptr;
 }
@@ -134,7 +134,7 @@ void CProjectInfo::PutRaw(const std::string& key, const std::string& value)
 {
     CNode* item = FindItem(key);
     if (!item) {
-        item = AppendChild(CreateNode(names::Item()));
+        item = AppendNew(names::Item());
         item->SetAttr(names::Key(), key);
     }
     item->SetAttr(names::Value(), value);
@@ -202,7 +202,7 @@ std::vector<VemoProjectLib::ICalcComponent*> CProjectInfo::GetCalcComponents()
                 break;
             }
         if (!found) {
-            found = settings->AppendChild(CreateNode(names::CalcComponent()));
+            found = settings->AppendNew(names::CalcComponent());
             found->SetAttr(names::Name(), key);
         }
         components.push_back(As<VemoProjectLib::ICalcComponent>(found));
@@ -235,7 +235,7 @@ VemoProjectLib::IParameter* CParameterTable::Add(const std::wstring& code)
         return nullptr;
     if (VemoProjectLib::IParameter* found = Find(code))
         return found;
-    CNode* parameter = AppendChild(CreateNode(names::Parameter()));
+    CNode* parameter = AppendNew(names::Parameter());
     parameter->SetWAttr(names::Code(), code);
     return As<VemoProjectLib::IParameter>(parameter);
 }
@@ -247,7 +247,7 @@ VemoProjectLib::IResourceNode* CParameterResources::GetAt(int index) const
 
 VemoProjectLib::IResourceNode* CParameterResources::Add()
 {
-    return As<VemoProjectLib::IResourceNode>(AppendChild(CreateNode(names::Resource())));
+    return As<VemoProjectLib::IResourceNode>(AppendNew(names::Resource()));
 }
 
 VemoProjectLib::IBillProjectInfo* CCommonPart::GetProjectInfo()

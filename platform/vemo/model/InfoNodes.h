@@ -12,6 +12,7 @@ namespace vemo {
 class CCalcComponent final : public CNode, public VemoProjectLib::ICalcComponent {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::ICalcComponent)
     VEMO_COMPONENT_METHODS
     std::wstring GetName() const override { return WAttr(names::Name()); }
     std::wstring GetValue(const std::wstring& key) const override;
@@ -23,6 +24,7 @@ public:
 class CLoanInterestTable final : public CNode, public VemoProjectLib::ILoanInterestTable {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::ILoanInterestTable)
     VemoProjectLib::ICostTable* GetFormulaData() override;
     bool IsSlot(Name name) const override { return name == names::FormulaData(); }
 };
@@ -30,6 +32,7 @@ public:
 class CProjectInfo final : public CNode, public VemoProjectLib::IBillProjectInfo {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IBillProjectInfo)
     VEMO_COMPONENT_METHODS
     int GetProjectType() const override;
     void SetProjectType(int type) override;
@@ -58,6 +61,7 @@ public:
 class CParameter final : public CNode, public VemoProjectLib::IParameter {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IParameter)
     std::wstring GetCode() const override { return WAttr(names::Code()); }
     std::wstring GetName() const override { return WAttr(names::Name()); }
     void SetName(const std::wstring& name) override { SetWAttr(names::Name(), name); }
@@ -70,6 +74,7 @@ public:
 class CParameterTable final : public CNode, public VemoProjectLib::IParameterTable {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IParameterTable)
     VEMO_COMPONENT_METHODS
     int GetCount() const override { return CountNamed(*this, names::Parameter()); }
     VemoProjectLib::IParameter* GetAt(int index) const override;
@@ -80,6 +85,7 @@ public:
 class CParameterResources final : public CNode, public VemoProjectLib::IParameterResources {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IParameterResources)
     VEMO_COMPONENT_METHODS
     int GetCount() const override { return CountNamed(*this, names::Resource()); }
     VemoProjectLib::IResourceNode* GetAt(int index) const override;
@@ -89,6 +95,7 @@ public:
 class CCommonPart final : public CNode, public VemoProjectLib::IBillCommonPart {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IBillCommonPart)
     VEMO_COMPONENT_METHODS
     VemoProjectLib::IBillProjectInfo* GetProjectInfo() override;
     VemoProjectLib::IParameterTable* GetParameterTable() override;

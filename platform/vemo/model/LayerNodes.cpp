@@ -8,7 +8,7 @@ namespace {
 
 std::uint32_t ReadColor(const CNode& node)
 {
-    const std::string* text = node.FindAttr(names::Color());
+    const Text* text = node.FindAttr(names::Color());
     if (!text)
         return 0xFFFFFF;
     std::uint32_t value = 0xFFFFFF;
@@ -65,7 +65,7 @@ VemoProjectLib::IResourceNode* CResources::AddEntry(int kind)
     Name name = kind == 0 ? names::Resource() : kind == 1 ? names::WasteMaterial() : kind == 2 ? names::WasteResource() : nullptr;
     if (!name)
         return nullptr;
-    return As<VemoProjectLib::IResourceNode>(AppendChild(CreateNode(name)));
+    return As<VemoProjectLib::IResourceNode>(AppendNew(name));
 }
 
 std::wstring CSubEntry::GetProperty(const std::wstring& name) const
@@ -85,7 +85,7 @@ void CSubEntry::SetProperty(const std::wstring& name, const std::wstring& value)
             property->SetWAttr(names::Value(), value);
             return;
         }
-    CNode* property = AppendChild(CreateNode(names::Property()));
+    CNode* property = AppendNew(names::Property());
     property->SetAttr(names::Name(), key);
     property->SetWAttr(names::Value(), value);
 }

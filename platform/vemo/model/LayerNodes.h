@@ -29,6 +29,11 @@ template <class I>
 class TWasteEntry : public TResourceEntry<I> {
 public:
     using TResourceEntry<I>::TResourceEntry;
+    void* AsInterface(int number) override
+    {
+        void* answer = AnswerAs<VemoProjectLib::IResourceNode>(this, number);
+        return answer ? answer : TResourceEntry<I>::AsInterface(number);
+    }
     void Reset() override
     {
         this->SetNumAttr(names::Quantity(), 0.0);
@@ -51,6 +56,7 @@ public:
 class CResources final : public CNode, public VemoProjectLib::IResourceCollection {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IResourceCollection)
     int GetCount() const override { return static_cast<int>(ChildCount()); }
     VemoProjectLib::IBillNode* GetAt(int index) const override;
     VemoProjectLib::IResourceNode* AddEntry(int kind) override;
@@ -135,6 +141,7 @@ public:
 class CItemLayer final : public CNode, public VemoProjectLib::IItemLayerManager {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IItemLayerManager)
     VEMO_COMPONENT_METHODS
     void Enumerate(std::vector<VemoProjectLib::IBillNode*>& nodes) const override;
     unsigned GetKind() const override;

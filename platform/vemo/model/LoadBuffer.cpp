@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include <fcntl.h>
@@ -17,9 +18,6 @@
 namespace vemo {
 
 namespace {
-
-// Pages are given back in steps of this many bytes: fewer calls, nearly the same peak.
-constexpr std::size_t kReleaseStep = std::size_t{256} * 1024;
 
 std::size_t PageSize()
 {
@@ -39,6 +37,18 @@ CLoadBuffer::~CLoadBuffer()
 {
     if (m_data)
         ::munmap(m_data, m_capacity);
+}
+
+void CLoadBuffer::Release(char* from, char* to)
+{
+    const std::size_t page = PageSize();
+    const auto begin = reinterpret_cast<std::uintptr_t>(m_data);
+    const auto low = std::max(reinterpret_cast<std::uintptr_t>(from), begin);
+    const auto high = std::min(reinterpret_cast<std::uintptr_t>(to), begin + m_size);
+    const std::uintptr_t first = (low + page - 1) / page * page;
+    const std::uintptr_t last = high / page * page;
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 void CLoadBuffer::Grow(std::size_t capacity)
@@ -66,7 +76,6 @@ bool CLoadBuffer::Read(int fd, int& error)
     // One byte more than announced tells a file that grew meanwhile.
     Grow(static_cast<std::size_t>(st.st_size) + 1);
     m_size = 0;
-    m_released = 0;
     for (;;) {
         if (m_size == m_capacity) {
             if (m_size > tessel::xml::kMaxXmlBytes) {
@@ -80,8 +89,11 @@ bool CLoadBuffer::Read(int fd, int& error)
             error = errno;
             return false;
         }
-        if (n == 0)
+        if (n == 0) {
+            // There is room: the mapping grows before it is full.
+            m_data[m_size] = '\0';
             return true;
+        }
         m_size += static_cast<std::size_t>(n);
     }
 }
@@ -100,16 +112,15 @@ bool CLoadBuffer::ReadFile(const std::string& posixPath)
     return read;
 }
 
-void CLoadBuffer::ReleaseBelow(const char* upTo)
+bool CLoadBuffer::Assign(std::string_view bytes)
 {
-    if (!m_data || upTo < m_data)
-        return;
-    const auto offset = std::min(static_cast<std::size_t>(upTo - m_data), m_capacity);
-    if (offset < m_released + kReleaseStep)
-        return;
-    const std::size_t end = offset / PageSize() * PageSize();
-    if (end > m_released && ::madvise(m_data + m_released, end - m_released, MADV_DONTNEED) == 0)
-        m_released = end;
+    if (bytes.size() > tessel::xml::kMaxXmlBytes)
+        return false;
+    Grow(bytes.size() + 1);
+    std::memcpy(m_data, bytes.data(), bytes.size());
+    m_data[bytes.size()] = '\0';
+    m_size = bytes.size();
+    return true;
 }
 
 } // namespace vemo

@@ -1,13 +1,12 @@
 #pragma once
 
-// The bytes of a file being loaded, in pages of their own (an anonymous mapping) that the
-// in-place parse writes into and the conversion into nodes gives back as it goes: once an
-// element is converted, the pages before the next one hold nothing that is still needed,
-// so the file's bytes and the node tree's copies of them are never all in memory at once.
-// Platform-private.
+// The bytes of a file being loaded, in pages of their own (an anonymous mapping), followed
+// by a NUL. The reader decodes values and texts in place there, and the node store keeps
+// the pages as the storage of those texts. Platform-private.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace vemo {
 
@@ -25,13 +24,15 @@ public:
     // The regular file at the path (POSIX): false when it cannot be opened or read, is
     // not a regular file, or is too large.
     bool ReadFile(const std::string& posixPath);
+    // Bytes from memory (tests); false when larger than tessel::xml::kMaxXmlBytes.
+    bool Assign(std::string_view bytes);
 
+    // size() bytes, and a NUL after them.
     char* data() const { return m_data; }
     std::size_t size() const { return m_size; }
-
-    // Gives back the whole pages below `upTo` (a position inside the buffer, or its end):
-    // their bytes are not read again. Cheap to call often.
-    void ReleaseBelow(const char* upTo);
+    // Gives the whole pages within [from, to) back to the system; they read as zeros
+    // afterwards. For bytes a reader has passed and nothing points into any more.
+    void Release(char* from, char* to);
 
 private:
     void Grow(std::size_t capacity);
@@ -39,7 +40,6 @@ private:
     char* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0; // bytes mapped
-    std::size_t m_released = 0; // bytes given back from the start
 };
 
 } // namespace vemo

@@ -11,48 +11,40 @@ CLoadNames::CLoadNames() : m_slots(256) {}
 
 namespace {
 
-// Whether the NUL-terminated text is the name.
-bool Same(const char* text, const std::string& name)
+bool Same(const char* text, std::size_t size, const std::string& name)
 {
-    const char* known = name.c_str();
-    while (*text && *text == *known) {
-        ++text;
-        ++known;
-    }
-    return *text == *known;
+    return name.size() == size && std::memcmp(name.data(), text, size) == 0;
 }
 
 } // namespace
 
-Name CLoadNames::GetAttribute(const char* text, std::size_t position)
+Name CLoadNames::GetAttribute(const char* text, std::size_t size, std::size_t position)
 {
     Slot*& recent = m_recentAttribute[position % kRecent];
-    if (recent && Same(text, *recent->name))
+    if (recent && Same(text, size, *recent->name))
         return recent->name;
-    Slot& slot = Find(text);
+    Slot& slot = Find(text, size);
     // The spare slot is overwritten by the next name that misses the full table.
     recent = &slot == &m_spare ? nullptr : &slot;
     return slot.name;
 }
 
-std::unique_ptr<CNode> CLoadNames::CreateNode(const char* text, int depth)
+CNode* CLoadNames::CreateNode(CNodeStore& store, const char* text, std::size_t size, int depth)
 {
     Slot*& recent = m_recentElement[static_cast<std::size_t>(depth) % kRecent];
-    Slot* slot = recent && Same(text, *recent->name) ? recent : &Find(text);
+    Slot* slot = recent && Same(text, size, *recent->name) ? recent : &Find(text, size);
     if (!slot->maker)
         slot->maker = FindNodeMaker(slot->name);
     recent = slot == &m_spare ? nullptr : slot;
-    return slot->maker(slot->name);
+    return slot->maker(store, slot->name);
 }
 
-CLoadNames::Slot& CLoadNames::Find(const char* text)
+CLoadNames::Slot& CLoadNames::Find(const char* text, std::size_t size)
 {
-    // FNV-1a over the bytes; the same loop finds the length.
+    // FNV-1a over the bytes.
     std::uint32_t hash = 2166136261u;
-    const char* end = text;
-    for (; *end; ++end)
-        hash = (hash ^ static_cast<unsigned char>(*end)) * 16777619u;
-    const auto size = static_cast<std::size_t>(end - text);
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
 
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {

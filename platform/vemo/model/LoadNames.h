@@ -1,9 +1,9 @@
 #pragma once
 
 // The names met while loading one document. Answers Intern's atom (and, for an element,
-// the node class it calls for) for a NUL-terminated name as the parser hands it over,
-// without the global table's lock and without building a std::string. One per load,
-// used by one thread. Platform-private.
+// the node class it calls for) for a name as the reader finds it in the file, without
+// the global table's lock and without building a std::string. One per load, used by one
+// thread. Platform-private.
 
 #include "Node.h"
 
@@ -16,13 +16,13 @@ class CLoadNames {
 public:
     CLoadNames();
 
-    Name Get(const char* text) { return Find(text).name; }
+    Name Get(const char* text, std::size_t size) { return Find(text, size).name; }
     // Get of the name of an element's attribute at that position: the attributes of
     // sibling elements come in the same order, so the name there last time is tried first.
-    Name GetAttribute(const char* text, std::size_t position);
-    // A node of the class the element name calls for (see CreateNode); the name met last
-    // at that depth is tried first.
-    std::unique_ptr<CNode> CreateNode(const char* text, int depth = 0);
+    Name GetAttribute(const char* text, std::size_t size, std::size_t position);
+    // A node of the class the element name calls for (see CreateNode) in the store; the
+    // name met last at that depth is tried first.
+    CNode* CreateNode(CNodeStore& store, const char* text, std::size_t size, int depth = 0);
 
 private:
     struct Slot {
@@ -31,7 +31,7 @@ private:
         std::uint32_t hash = 0;
     };
 
-    Slot& Find(const char* text);
+    Slot& Find(const char* text, std::size_t size);
     Slot* Insert(Name name, std::uint32_t hash);
     // Slots met last by attribute position and by element depth; reset when the table grows.
     static constexpr std::size_t kRecent = 32;

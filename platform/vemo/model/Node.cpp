@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <mutex>
-#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace vemo {
 
@@ -20,6 +21,13 @@ Name InternLocked(std::string_view name)
     static std::unordered_set<std::string> names; // node-based: element addresses are stable
     std::lock_guard<std::mutex> lock(mutex);
     return &*names.emplace(name).first;
+}
+
+std::uint32_t Checked32(std::size_t size)
+{
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    return static_cast<std::uint32_t>(size);
 }
 
 } // namespace
@@ -38,72 +46,99 @@ Name Intern(std::string_view name)
     return atom;
 }
 
-CNode::CNode(Name name) : m_name(name) {}
-
-CNode::~CNode()
+Text CNode::StoreText(std::string_view text, const Text* old)
 {
-    Touch();
+    const std::uint32_t size = Checked32(text.size());
+    if (old && old->m_room >= size) {
+        // In place: the old bytes are this node's alone.
+        if (size > 0)
+            std::memmove(old->m_data, text.data(), size);
+        return Text(old->m_data, size, old->m_room);
+    }
+    char* bytes = size > 0 ? m_store->AllocateBytes(size) : nullptr;
+    if (size > 0)
+        std::memcpy(bytes, text.data(), size);
+    return Text(bytes, size, size);
 }
 
-const std::string* CNode::FindAttr(Name name) const
+void CNode::SetAttr(Name name, std::string_view value)
 {
-    for (const auto& [key, value] : m_attrs)
-        if (key == name)
-            return &value;
-    return nullptr;
-}
-
-std::string CNode::Attr(Name name) const
-{
-    const std::string* value = FindAttr(name);
-    return value ? *value : std::string();
-}
-
-void CNode::SetAttr(Name name, std::string value)
-{
-    for (auto& [key, old] : m_attrs)
-        if (key == name) {
-            old = std::move(value);
+    for (Attribute& attr : m_attrs)
+        if (attr.first == name) {
+            attr.second = StoreText(value, &attr.second);
             return;
         }
-    m_attrs.emplace_back(name, std::move(value));
+    m_attrs.push_back(*m_store, Attribute{name, StoreText(value, nullptr)});
 }
 
 bool CNode::RemoveAttr(Name name)
 {
-    auto it = std::find_if(m_attrs.begin(), m_attrs.end(), [name](const auto& a) { return a.first == name; });
-    if (it == m_attrs.end())
-        return false;
-    m_attrs.erase(static_cast<std::size_t>(it - m_attrs.begin()));
-    if (m_attrs.empty())
-        m_attrs.clear();
-    return true;
+    for (std::size_t i = 0; i < m_attrs.size(); ++i)
+        if (m_attrs[i].first == name) {
+            m_attrs.erase(i);
+            return true;
+        }
+    return false;
 }
 
 void CNode::SetText(std::string_view text)
 {
-    if (text.empty())
-        m_text.reset();
-    else if (m_text)
-        m_text->assign(text);
-    else
-        m_text = std::make_unique<std::string>(text);
+    if (text.empty()) {
+        m_text = nullptr;
+        return;
+    }
+    const Text stored = StoreText(text, m_text);
+    if (!m_text)
+        m_text = new (m_store->Allocate(sizeof(Text), alignof(Text))) Text();
+    *m_text = stored;
+}
+
+void CNode::SetTextUnchecked(Text text)
+{
+    if (text.empty()) {
+        m_text = nullptr;
+        return;
+    }
+    m_text = new (m_store->Allocate(sizeof(Text), alignof(Text))) Text(text);
 }
 
 std::wstring CNode::WAttr(Name name) const
 {
-    const std::string* value = FindAttr(name);
+    const Text* value = FindAttr(name);
     return value ? FromStore(*value) : std::wstring();
 }
 
 void CNode::SetWAttr(Name name, const std::wstring& value)
 {
-    SetAttr(name, ToStore(value));
+    // Converted straight into the store (or over the old value where it fits): no
+    // intermediate text.
+    Attribute* found = nullptr;
+    for (Attribute& attr : m_attrs)
+        if (attr.first == name) {
+            found = &attr;
+            break;
+        }
+    const std::uint32_t size = Checked32(tessel::text::XmlUtf8Size(value));
+    char* bytes = nullptr;
+    std::uint32_t room = size;
+    if (found && found->second.m_room >= size) {
+        bytes = found->second.m_data;
+        room = found->second.m_room;
+    } else if (size > 0) {
+        bytes = m_store->AllocateBytes(size);
+    }
+    if (size > 0)
+        tessel::text::WriteXmlUtf8(value, bytes);
+    const Text stored(bytes, size, room);
+    if (found)
+        found->second = stored;
+    else
+        m_attrs.push_back(*m_store, Attribute{name, stored});
 }
 
 double CNode::NumAttr(Name name, double defaultValue) const
 {
-    const std::string* value = FindAttr(name);
+    const Text* value = FindAttr(name);
     return value ? ParseNumber(*value, defaultValue) : defaultValue;
 }
 
@@ -114,7 +149,7 @@ void CNode::SetNumAttr(Name name, double value)
 
 int CNode::IntAttr(Name name, int defaultValue) const
 {
-    const std::string* value = FindAttr(name);
+    const Text* value = FindAttr(name);
     if (!value)
         return defaultValue;
     int result = 0;
@@ -132,12 +167,15 @@ int CNode::IntAttr(Name name, int defaultValue) const
 
 void CNode::SetIntAttr(Name name, int value)
 {
-    SetAttr(name, std::to_string(value));
+    char buffer[16];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;
+    SetAttr(name, std::string_view(buffer, static_cast<std::size_t>(ptr - buffer)));
 }
 
 bool CNode::BoolAttr(Name name) const
 {
-    const std::string* value = FindAttr(name);
+    const Text* value = FindAttr(name);
     return value && (*value == "1" || *value == "true");
 }
 
@@ -151,9 +189,9 @@ void CNode::SetBoolAttr(Name name, bool on)
 
 CNode* CNode::FindChild(Name name) const
 {
-    for (const auto& child : m_children)
+    for (CNode* child : m_children)
         if (child->m_name == name)
-            return child.get();
+            return child;
     return nullptr;
 }
 
@@ -161,112 +199,138 @@ CNode* CNode::EnsureChild(Name name)
 {
     if (CNode* found = FindChild(name))
         return found;
-    return AppendChild(CreateNode(name));
+    return AppendNew(name);
 }
 
-CNode* CNode::InsertChild(std::size_t index, std::unique_ptr<CNode> child)
+CNode* CNode::InsertChild(std::size_t index, CNode* child)
 {
     index = std::min(index, m_children.size());
+    if (&child->Store() != m_store && !m_store->Keep(child->Store().shared_from_this()))
+        child = child->Clone(*m_store);
     child->m_parent = this;
-    CNode* raw = child.get();
     // Appending moves no child: positions remembered elsewhere stay right.
     if (index < m_children.size())
-        Touch();
-    m_children.insert(index, std::move(child));
-    return raw;
+        TouchStructure();
+    m_children.insert(*m_store, index, child);
+    return child;
+}
+
+CNode* CNode::InsertNew(std::size_t index, Name name)
+{
+    return InsertChild(index, CreateNode(*m_store, name));
+}
+
+void CNode::AssignChildren(CNode* const* children, std::size_t count)
+{
+    m_children.assign(*m_store, children, count);
+    for (CNode* child : m_children)
+        child->m_parent = this;
+}
+
+void CNode::AdoptLinkedChildren(CNode* last, std::size_t count)
+{
+    CNode** items = m_children.assign_uninitialized(*m_store, count);
+    for (std::size_t i = count; i > 0 && last; --i) {
+        CNode* previous = last->m_parent;
+        items[i - 1] = last;
+        last->m_parent = this;
+        last = previous;
+    }
 }
 
 void CNode::RemoveChild(std::size_t index)
 {
     if (index >= m_children.size())
         return;
-    std::unique_ptr<CNode> child = std::move(m_children[index]);
+    CNode* child = m_children[index];
     m_children.erase(index);
-    if (m_children.empty())
-        m_children.clear();
-    Touch();
+    TouchStructure();
     child->m_parent = nullptr;
-    Bury(std::move(child));
 }
 
 void CNode::RemoveAllChildren()
 {
-    while (!m_children.empty())
-        RemoveChild(m_children.size() - 1);
+    if (m_children.empty())
+        return;
+    for (CNode* child : m_children)
+        child->m_parent = nullptr;
+    m_children.clear();
+    TouchStructure();
 }
 
-// Source is a const CNode& (copied from) or a CNode& (moved from).
+// Source is a const CNode& (copied from) or a CNode& (moved from; its store is kept).
 template <class Source>
 void CNode::ReplaceContent(Source&& source)
 {
     constexpr bool move = !std::is_const_v<std::remove_reference_t<Source>>;
     if (&source == this)
         return;
-    CompactVector<Attribute> attrs;
-    for (const auto& attr : m_attrs)
+    std::vector<Attribute> attrs;
+    attrs.reserve(m_attrs.size() + source.m_attrs.size());
+    for (const Attribute& attr : m_attrs)
         if (IsIdentityAttr(attr.first))
-            attrs.emplace_back(attr);
-    for (auto& attr : source.m_attrs) {
+            attrs.push_back(attr);
+    for (const Attribute& attr : source.m_attrs) {
         if (IsIdentityAttr(attr.first))
             continue;
         if constexpr (move)
-            attrs.emplace_back(attr.first, std::move(attr.second));
+            attrs.push_back(attr);
         else
-            attrs.emplace_back(attr);
+            attrs.push_back(Attribute{attr.first, StoreText(attr.second, nullptr)});
     }
-    m_attrs = std::move(attrs);
-    if constexpr (move)
-        m_text = std::move(source.m_text);
-    else
-        SetText(source.Text());
+    m_attrs.assign(*m_store, attrs.data(), attrs.size());
+    if constexpr (move) {
+        m_text = source.m_text;
+        source.m_text = nullptr;
+    } else {
+        SetText(source.GetText());
+    }
 
     // Slot children keep their objects (pointers handed out stay attached); every
     // other child is replaced by a copy of the source's (or by the source's own).
-    CompactVector<std::unique_ptr<CNode>> old = std::move(m_children);
-    Touch();
+    std::vector<CNode*> old(m_children.begin(), m_children.end());
+    std::vector<CNode*> children;
+    children.reserve(source.m_children.size() + old.size());
+    TouchStructure();
     std::vector<Name> slotsRead;
-    for (auto& sourceChild : source.m_children) {
+    for (CNode* sourceChild : source.m_children) {
         Name name = sourceChild->m_name;
         if (IsSlot(name) && std::find(slotsRead.begin(), slotsRead.end(), name) == slotsRead.end()) {
-            auto it = std::find_if(old.begin(), old.end(), [name](const auto& c) { return c && c->m_name == name; });
+            auto it = std::find_if(old.begin(), old.end(), [name](const CNode* c) { return c && c->m_name == name; });
             if (it != old.end()) {
-                std::unique_ptr<CNode> kept = std::move(*it);
+                CNode* kept = std::exchange(*it, nullptr);
                 if constexpr (move)
                     kept->TakeFrom(*sourceChild);
                 else
                     kept->ReadFrom(*sourceChild);
-                kept->m_parent = this;
-                m_children.emplace_back(std::move(kept));
+                children.push_back(kept);
                 slotsRead.push_back(name);
                 continue;
             }
             slotsRead.push_back(name);
         }
-        std::unique_ptr<CNode> child;
         if constexpr (move)
-            child = std::move(sourceChild);
+            children.push_back(sourceChild);
         else
-            child = sourceChild->Clone();
-        child->m_parent = this;
-        m_children.emplace_back(std::move(child));
+            children.push_back(sourceChild->Clone(*m_store));
     }
     if constexpr (move) {
         source.m_attrs.clear();
         source.m_children.clear();
     }
     // Slots the source lacks stay, emptied.
-    for (auto& child : old) {
+    for (CNode* child : old) {
         if (!child)
             continue;
         if (IsSlot(child->m_name) && std::find(slotsRead.begin(), slotsRead.end(), child->m_name) == slotsRead.end()) {
             child->ClearContent();
             slotsRead.push_back(child->m_name);
-            m_children.emplace_back(std::move(child));
+            children.push_back(child);
         } else {
             child->m_parent = nullptr;
-            Bury(std::move(child));
         }
     }
+    AssignChildren(children.data(), children.size());
 }
 
 void CNode::ReadFrom(const CNode& source)
@@ -276,43 +340,70 @@ void CNode::ReadFrom(const CNode& source)
 
 void CNode::TakeFrom(CNode& source)
 {
+    // The source's nodes and texts stay where they are: this store keeps that one.
+    if (source.m_store != m_store && !m_store->Keep(source.m_store->shared_from_this())) {
+        ReplaceContent(static_cast<const CNode&>(source));
+        return;
+    }
     ReplaceContent(source);
 }
 
 void CNode::ClearContent()
 {
-    CNode empty(m_name);
-    ReadFrom(empty);
+    std::size_t kept = 0;
+    for (const Attribute& attr : m_attrs)
+        if (IsIdentityAttr(attr.first))
+            m_attrs[kept++] = attr;
+    if (kept == 0)
+        m_attrs.clear();
+    else
+        while (m_attrs.size() > kept)
+            m_attrs.erase(m_attrs.size() - 1);
+    m_text = nullptr;
+    // Slots stay, emptied; every other child goes.
+    std::vector<CNode*> children;
+    std::vector<Name> slots;
+    for (CNode* child : m_children) {
+        if (IsSlot(child->m_name) && std::find(slots.begin(), slots.end(), child->m_name) == slots.end()) {
+            child->ClearContent();
+            slots.push_back(child->m_name);
+            children.push_back(child);
+        } else {
+            child->m_parent = nullptr;
+        }
+    }
+    TouchStructure();
+    AssignChildren(children.data(), children.size());
 }
 
-std::unique_ptr<CNode> CNode::Clone() const
+CNode* CNode::Clone(CNodeStore& store) const
 {
-    std::unique_ptr<CNode> copy = CreateNode(m_name);
-    copy->m_attrs = m_attrs;
-    copy->SetText(Text());
-    copy->m_children.reserve(m_children.size());
-    for (const auto& child : m_children) {
-        std::unique_ptr<CNode> c = child->Clone();
-        c->m_parent = copy.get();
-        copy->m_children.emplace_back(std::move(c));
+    CNode* copy = CreateNode(store, m_name);
+    if (!m_attrs.empty()) {
+        copy->m_attrs.reserve(store, m_attrs.size());
+        for (const Attribute& attr : m_attrs)
+            copy->m_attrs.push_back(store, Attribute{attr.first, copy->StoreText(attr.second, nullptr)});
+    }
+    copy->SetText(GetText());
+    if (!m_children.empty()) {
+        copy->m_children.reserve(store, m_children.size());
+        for (CNode* child : m_children) {
+            CNode* c = child->Clone(store);
+            c->m_parent = copy;
+            copy->m_children.push_back(store, c);
+        }
     }
     return copy;
 }
 
-void CNode::Bury(std::unique_ptr<CNode> node)
+CNode* CreateNode(CNodeStore& store, Name name)
 {
-    // Walk up to the project root, which keeps detached nodes; without one (a stream's
-    // snapshot) the node simply goes.
-    for (CNode* up = m_parent; up; up = up->m_parent)
-        if (!up->m_parent) {
-            up->Bury(std::move(node));
-            return;
-        }
+    return FindNodeMaker(name)(store, name);
 }
 
-std::unique_ptr<CNode> CreateNode(std::string_view name)
+CNode* CreateNode(CNodeStore& store, std::string_view name)
 {
-    return CreateNode(Intern(name));
+    return CreateNode(store, Intern(name));
 }
 
 std::string FormatNumber(double value)
@@ -331,7 +422,7 @@ std::string FormatNumber(double value)
     return std::string(buffer, ptr);
 }
 
-double ParseNumber(const std::string& text, double defaultValue)
+double ParseNumber(std::string_view text, double defaultValue)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();

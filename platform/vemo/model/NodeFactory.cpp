@@ -8,17 +8,12 @@ namespace vemo {
 namespace {
 
 template <class T>
-std::unique_ptr<CNode> Make(Name name)
+CNode* Make(CNodeStore& store, Name name)
 {
-    return std::make_unique<T>(name);
+    return new (store.Allocate(sizeof(T), alignof(T))) T(name, store);
 }
 
 } // namespace
-
-std::unique_ptr<CNode> CreateNode(Name name)
-{
-    return FindNodeMaker(name)(name);
-}
 
 NodeMaker FindNodeMaker(Name name)
 {

@@ -8,7 +8,7 @@ CNode* CTables::FindKind(Name name, unsigned kind) const
 {
     for (const auto& child : Children())
         if (child->GetNameAtom() == name && KindAttr(*child) == kind)
-            return child.get();
+            return child;
     return nullptr;
 }
 
@@ -18,7 +18,7 @@ CNode* CTables::AddKind(Name name, unsigned kind)
         return nullptr;
     if (CNode* found = FindKind(name, kind))
         return found;
-    CNode* node = AppendChild(CreateNode(name));
+    CNode* node = AppendNew(name);
     SetKindAttr(*node, kind);
     return node;
 }
@@ -81,7 +81,7 @@ VemoProjectLib::IFreeReport* CFreeReports::GetAt(int index) const
 
 VemoProjectLib::IFreeReport* CFreeReports::Add(const std::wstring& name, int kind)
 {
-    CNode* report = AppendChild(CreateNode(names::Report()));
+    CNode* report = AppendNew(names::Report());
     report->SetWAttr(names::Name(), name);
     report->SetIntAttr(names::Kind(), kind);
     return As<VemoProjectLib::IFreeReport>(report);
@@ -116,7 +116,7 @@ VemoProjectLib::IDataEntry* CDataEntries::Add(const std::wstring& name)
         return nullptr;
     if (VemoProjectLib::IDataEntry* found = Find(name))
         return found;
-    CNode* entry = AppendChild(CreateNode(names::Entry()));
+    CNode* entry = AppendNew(names::Entry());
     entry->SetWAttr(names::Name(), name);
     return As<VemoProjectLib::IDataEntry>(entry);
 }
@@ -132,20 +132,6 @@ bool CDataEntries::Remove(const std::wstring& name)
         }
     }
     return false;
-}
-
-void CProjectRoot::Bury(std::unique_ptr<CNode> node)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_graveyard.push_back(std::move(node));
-}
-
-void CProjectRoot::TakeGraveyard(CProjectRoot& other)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& node : other.m_graveyard)
-        m_graveyard.push_back(std::move(node));
-    other.m_graveyard.clear();
 }
 
 bool CProjectRoot::IsSlot(Name name) const

@@ -8,13 +8,13 @@
 
 #include "vemo/model/BillProject.h"
 
-#include <mutex>
 
 namespace vemo {
 
 class CTables final : public CNode, public VemoProjectLib::ITableContainer {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::ITableContainer)
     VemoProjectLib::IItemLayerManager* GetItemLayer(unsigned kind) override;
     VemoProjectLib::ICostTable* GetCostTable(unsigned kind) override;
     VemoProjectLib::ICostTable* GetSurveyFeeTable() override;
@@ -33,6 +33,7 @@ private:
 class CEditState final : public CNode, public VemoProjectLib::IEditState {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IEditState)
     int GetState() const override { return IntAttr(names::State(), 0); }
     void ResetEditState(int state) override { SetIntAttr(names::State(), state); }
 };
@@ -40,6 +41,7 @@ public:
 class CFreeReport final : public CNode, public VemoProjectLib::IFreeReport {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IFreeReport)
     VEMO_COMPONENT_METHODS
     std::wstring GetName() const override { return WAttr(names::Name()); }
     int GetKind() const override { return IntAttr(names::Kind(), 0); }
@@ -50,6 +52,7 @@ public:
 class CFreeReports final : public CNode, public VemoProjectLib::IFreeReportList {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IFreeReportList)
     int GetCount() const override { return CountNamed(*this, names::Report()); }
     VemoProjectLib::IFreeReport* GetAt(int index) const override;
     VemoProjectLib::IFreeReport* Add(const std::wstring& name, int kind) override;
@@ -59,6 +62,7 @@ public:
 class CDataEntry final : public CNode, public VemoProjectLib::IDataEntry {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IDataEntry)
     VEMO_COMPONENT_METHODS
     std::wstring GetName() const override { return WAttr(names::Name()); }
     bool IsIdentityAttr(Name name) const override { return name == names::Name(); }
@@ -67,6 +71,7 @@ public:
 class CDataEntries final : public CNode, public VemoProjectLib::IDataEntries {
 public:
     using CNode::CNode;
+    VEMO_ANSWERS(VemoProjectLib::IDataEntries)
     int GetCount() const override { return CountNamed(*this, names::Entry()); }
     VemoProjectLib::IDataEntry* GetAt(int index) const override;
     VemoProjectLib::IDataEntry* Find(const std::wstring& name) const override;
@@ -74,19 +79,12 @@ public:
     bool Remove(const std::wstring& name) override;
 };
 
-// The document element of a project. Nodes detached from the tree are kept here until
-// the project is released, so every pointer handed out stays valid.
+// The document element of a project. Nodes detached from the tree stay in the store
+// until the project is released, so every pointer handed out stays valid.
 class CProjectRoot final : public CNode {
 public:
     using CNode::CNode;
-    void Bury(std::unique_ptr<CNode> node) override;
-    // Moves another root's graveyard into this one.
-    void TakeGraveyard(CProjectRoot& other);
     bool IsSlot(Name name) const override;
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<CNode>> m_graveyard;
 };
 
 } // namespace vemo

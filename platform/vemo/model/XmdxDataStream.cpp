@@ -1,5 +1,6 @@
 #include "BillNodeBase.h"
 #include "LoadBuffer.h"
+#include "NodeReader.h"
 #include "NodeXml.h"
 
 #include "vemo/model/BillApi.h"
@@ -8,8 +9,8 @@
 #include "tessel/RegularFile.h"
 #include "tessel/Utf8.h"
 #include "tessel/HostPath.h"
+#include "tessel/Utf8.h"
 #include "tessel/XmlSafety.h"
-#include "tessel/XmlSafetyInplace.h"
 
 #include <memory>
 
@@ -29,8 +30,10 @@ public:
         m_fromFile = false;
         if (!component)
             return Fail(L"没有要读取的组件");
+        std::shared_ptr<CNodeStore> store = CNodeStore::Create();
         if (const auto* node = dynamic_cast<const CNode*>(component)) {
-            m_data = node->Clone();
+            m_data = node->Clone(*store);
+            m_store = std::move(store);
             return true;
         }
         // A component of another library: through its XML form.
@@ -38,7 +41,8 @@ public:
         tessel::access::CXmlElement root = document.CreateRoot(L"Data");
         if (!component->WriteToElement(root))
             return Fail(L"组件不能写出数据");
-        m_data = FromElement(root);
+        m_data = FromElement(*store, root);
+        m_store = std::move(store);
         return true;
     }
 
@@ -46,28 +50,25 @@ public:
     // element in a project file. Anything else (a whole project, an unknown element) is
     // refused here, before a caller clears the component it means to fill.
     //
-    // The file is parsed in place and its elements checked while they become nodes (as
-    // a project opens); a refusal's reason is the checked loader's, read again.
+    // The file is read in one pass, as a project opens; a refusal's reason is the checked
+    // loader's, read again.
     bool OpenFile(const std::wstring& path) override
     {
         m_error.clear();
-        m_data.reset();
-        m_fromFile = false;
+        Drop();
         const std::string posix = tessel::path::ToPosix(path);
-        CLoadBuffer buffer;
-        pugi::xml_document document;
-        std::wstring reason;
-        if (!buffer.ReadFile(posix) || !tessel::xml::ParseCheckedInplace(document, buffer.data(), buffer.size(), reason))
-            return Refuse(path, posix);
-        const pugi::xml_node root = document.document_element();
-        const std::string name = root.name();
-        m_data = TakeFromPugi(document, &buffer, true);
-        if (!m_data)
-            return Refuse(path, posix);
-        if (!IsComponentElement(name.c_str())) {
-            m_data.reset();
-            return Fail(L"工程数据文件 " + path + L" 不是单个组件的模板文件（文档元素为 " + FromStore(name) + L"）");
-        }
+        auto buffer = std::make_unique<CLoadBuffer>();
+        if (!buffer->ReadFile(posix))
+            return Refuse(path, posix, nullptr);
+        std::shared_ptr<CNodeStore> store = CNodeStore::Create();
+        const ReadResult read = ReadNodes(std::move(buffer), *store, true);
+        if (!read.root)
+            return Refuse(path, posix, read.fault);
+        if (!IsComponentElement(*read.root))
+            return Fail(L"工程数据文件 " + path + L" 不是单个组件的模板文件（文档元素为 " +
+                        FromStore(read.root->GetElementName()) + L"）");
+        m_store = std::move(store);
+        m_data = read.root;
         m_path = path;
         m_fromFile = true;
         return true;
@@ -83,10 +84,10 @@ public:
             if (m_fromFile && node->GetElementName() != m_data->GetElementName())
                 return Fail(L"工程数据文件 " + m_path + L" 是 " + FromStore(m_data->GetElementName()) +
                             L" 的模板，不能读入 " + FromStore(node->GetElementName()));
-            // The data go into the component: a stream is read once.
+            // The data go into the component (its store keeps the stream's): a stream is
+            // read once.
             node->TakeFrom(*m_data);
-            m_data.reset();
-            m_fromFile = false;
+            Drop();
             return true;
         }
         tessel::access::CXmlDocument document;
@@ -105,14 +106,22 @@ private:
         return false;
     }
 
-    // The checked loader's reason for refusing the file.
-    bool Refuse(const std::wstring& path, const std::string& posix)
+    void Drop()
     {
-        m_data.reset();
+        m_data = nullptr;
+        m_store.reset();
+        m_fromFile = false;
+    }
+
+    // The checked loader's reason for refusing the file (the reader's own when the file
+    // changed in between and the checked loader takes it).
+    bool Refuse(const std::wstring& path, const std::string& posix, const char* fault)
+    {
+        Drop();
         pugi::xml_document document;
         std::wstring reason;
         if (tessel::xml::LoadFileChecked(document, posix, reason))
-            reason = L"the file changed while it was read";
+            reason = tessel::text::FromUtf8(fault ? fault : "the file changed while it was read");
         // The path is named once, in front.
         const std::wstring named = tessel::text::FromUtf8(posix) + L": ";
         if (reason.compare(0, named.size(), named) == 0)
@@ -123,14 +132,14 @@ private:
     }
 
     // True when the document element is one the model makes a component of.
-    static bool IsComponentElement(const char* name)
+    static bool IsComponentElement(CNode& root)
     {
-        const std::unique_ptr<CNode> probe = CreateNode(std::string_view(name));
-        return dynamic_cast<const VemoProjectLib::IXmdxComponent*>(probe.get()) != nullptr;
+        return dynamic_cast<const VemoProjectLib::IXmdxComponent*>(&root) != nullptr;
     }
 
     int m_mode;
-    std::unique_ptr<CNode> m_data;
+    std::shared_ptr<CNodeStore> m_store;
+    CNode* m_data = nullptr;
     bool m_fromFile = false; // m_data came from OpenFile
     std::wstring m_path;
     std::wstring m_error;

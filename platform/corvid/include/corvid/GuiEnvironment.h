@@ -25,6 +25,13 @@ enum class Answerer {
 };
 CORVID_API void SetAnswerer(Answerer answerer);
 
+// Whether the host's windows are drawn. Unseen (a headless run that nobody watches, and
+// that takes no pictures): a window is shown without being put on a screen and is never
+// drawn, yet it counts as shown, so a driver reads and presses its controls as in a
+// shown one. Drawn by default.
+CORVID_API void SetWindowsUnseen(bool unseen);
+CORVID_API bool WindowsUnseen();
+
 // What the decision reads.
 struct InteractionFacts {
     bool application = false;  // a QApplication exists

@@ -38,7 +38,8 @@ public:
     // Shows the window modally over the active window until Finish or Cancel ends it
     // (creating it first when needed). True when the wizard finished.
     bool exec();
-    // Shows the window without a modal loop (tests, screenshots).
+    // Shows the window without a modal loop (tests, screenshots, headless runs; unseen
+    // windows, corvid::SetWindowsUnseen, are not drawn).
     void show();
 
     // Press a button as the user would, hooks included. False when the button is

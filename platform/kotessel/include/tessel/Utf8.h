@@ -27,6 +27,10 @@ TESSEL_API bool IsValidUtf8(std::string_view bytes);
 TESSEL_API bool IsXmlChar(char32_t c);
 // ToUtf8 with every code point that is not an XML character written as U+FFFD.
 TESSEL_API std::string ToXmlUtf8(std::wstring_view text);
+// The length of ToXmlUtf8(text), and ToXmlUtf8 written to out (room for that length);
+// answers the end of what was written.
+TESSEL_API std::size_t XmlUtf8Size(std::wstring_view text);
+TESSEL_API char* WriteXmlUtf8(std::wstring_view text, char* out);
 // Offset of the first byte that is not part of a well-formed UTF-8 sequence of an XML
 // character; npos when there is none.
 TESSEL_API std::size_t FindNonXmlText(std::string_view bytes);

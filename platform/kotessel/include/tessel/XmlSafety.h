@@ -35,6 +35,17 @@ inline constexpr std::size_t kXmlNodeBytes = 64;
 inline constexpr std::size_t kXmlAttributeBytes = 40;
 
 TESSEL_API bool LoadChecked(pugi::xml_document& doc, std::string_view utf8Bytes, std::wstring& error);
+// Which of LoadChecked's checks refuses the bytes: those of the bytes before any parse
+// (size, UTF-16, NUL, UTF-8, nesting seen in the bytes, references to U+0000, text
+// outside the document element, the memory budget), the syntax, the document's top
+// level (no or several document elements), or an element of the tree (nesting,
+// duplicate attribute); None when it accepts them.
+enum class RefusalStage { None, Bytes, Syntax, TopLevel, Element };
+// Why LoadChecked refuses the bytes, with the reason of the first check that does, in
+// its order (reason empty when it accepts them). overBudget, when given, tells a refusal
+// for the tree's memory budget (kMaxXmlTreeBytes) from the others. For readers of their
+// own that refuse what LoadChecked refuses and word it as it does.
+TESSEL_API RefusalStage ExplainRefusal(std::string_view utf8Bytes, std::wstring& reason, bool* overBudget = nullptr);
 // Reads a file (refused before reading when too large) and loads it as LoadChecked
 // does; error starts with the path.
 TESSEL_API bool LoadFileChecked(pugi::xml_document& doc, const std::string& posixPath, std::wstring& error);
