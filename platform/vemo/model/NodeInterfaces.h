@@ -63,7 +63,7 @@ template <class... I, class Self>
 void* AnswerAs(Self* self, int number)
 {
     void* answer = nullptr;
-    ((number == InterfaceNumber<I>::value ? (answer = static_cast<I*>(self), true) : false) || ...);
+    (void)((number == InterfaceNumber<I>::value ? (answer = static_cast<I*>(self), true) : false) || ...);
     return answer;
 }
 
