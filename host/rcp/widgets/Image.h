@@ -12,7 +12,8 @@ namespace rcp::widgets {
 struct ImagePeer;
 
 // A picture read from a BMP or PNG file. A missing or unreadable file gives a null
-// image (isNull), which shows nothing. Images may be made on any thread.
+// image (isNull), which shows nothing. Images may be made on any thread; the file is
+// read when the picture is first needed.
 class CORVID_API Image : public virtual sof::framework::IObject {
 public:
     // Reads the file at a host path ('\' separators).

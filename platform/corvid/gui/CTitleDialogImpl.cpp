@@ -64,7 +64,7 @@ void CTitleDialogImpl::Refresh()
     for (const std::wstring& line : m_prompts)
         prompts << corvid::gui::Q(line);
     banner->setTexts(corvid::gui::Q(m_title), prompts);
-    banner->setIcon(m_icon && !m_icon->isNull() ? m_icon->peer()->image : QImage());
+    banner->setIcon(m_icon && !m_icon->isNull() ? m_icon->peer()->picture() : QImage());
 }
 
 } // namespace lintel

@@ -12,7 +12,7 @@ tessel::share_ptr<Image> Image::win32_new(const std::wstring& path)
 {
     auto peer = std::make_unique<ImagePeer>();
     if (!path.empty())
-        peer->image.load(QString::fromStdString(tessel::path::ToPosix(path)));
+        peer->posixPath = QString::fromStdString(tessel::path::ToPosix(path));
     return tessel::share_ptr<Image>(new Image(path, std::move(peer)));
 }
 
@@ -23,17 +23,17 @@ tessel::share_ptr<Image> Image::fromDescriptor(const tessel::share_ptr<ImageDesc
 
 bool Image::isNull() const
 {
-    return m_peer->image.isNull();
+    return m_peer->picture().isNull();
 }
 
 int Image::getWidth() const
 {
-    return m_peer->image.width();
+    return m_peer->picture().width();
 }
 
 int Image::getHeight() const
 {
-    return m_peer->image.height();
+    return m_peer->picture().height();
 }
 
 } // namespace rcp::widgets

@@ -3,6 +3,7 @@
 #include "ControlPeer.h"
 #include "GuiSupport.h"
 #include "ImagePeer.h"
+#include "corvid/GuiEnvironment.h"
 #include "rcp/widgets/Composite.h"
 #include "rcp/widgets/Style.h"
 
@@ -42,13 +43,16 @@ void Label::setImage(const tessel::share_ptr<Image>& image)
         return;
     corvid::gui::AssertGuiThread("Label::setImage");
     m_image = image;
+    // A window nobody sees is never drawn: its picture is neither read nor scaled.
+    if (corvid::WindowsUnseen())
+        return;
     if (!image || image->isNull()) {
         QString text = label->text();
         label->setPixmap(QPixmap());
         label->setText(text);
         return;
     }
-    QImage picture = image->peer()->image;
+    QImage picture = image->peer()->picture();
     QSize room = label->contentsRect().size();
     if (room.width() > 0 && room.height() > 0 &&
         (picture.width() > room.width() || picture.height() > room.height()))

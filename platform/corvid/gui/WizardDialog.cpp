@@ -3,6 +3,7 @@
 #include "ControlPeer.h"
 #include "GuiSupport.h"
 #include "ImagePeer.h"
+#include "corvid/GuiEnvironment.h"
 #include "rcp/widgets/Image.h"
 #include "tessel/HostPath.h"
 
@@ -226,9 +227,12 @@ public:
         if (!m_current)
             return;
         m_title->setText(Q(m_current->getTitle()));
-        auto image = rcp::widgets::Image::fromDescriptor(m_current->getImageDescriptor());
-        m_image->setPixmap(image->isNull() ? QPixmap() : QPixmap::fromImage(image->peer()->image));
-        m_image->setVisible(!image->isNull());
+        // The page's picture only where someone can see it (nothing reads it otherwise).
+        if (!corvid::WindowsUnseen()) {
+            auto image = rcp::widgets::Image::fromDescriptor(m_current->getImageDescriptor());
+            m_image->setPixmap(image->isNull() ? QPixmap() : QPixmap::fromImage(image->peer()->picture()));
+            m_image->setVisible(!image->isNull());
+        }
         updateMessage();
     }
     void updateMessage() override
