@@ -1,6 +1,7 @@
 #include "rcp/widgets/Combo.h"
 
 #include "ControlPeer.h"
+#include "DropDownList.h"
 #include "GuiSupport.h"
 #include "rcp/widgets/Composite.h"
 #include "rcp/widgets/Style.h"
@@ -21,7 +22,7 @@ std::unique_ptr<ControlPeer> NewCombo(Composite* parent, int style)
     if (!parentWidget)
         return MakePeer(nullptr);
     corvid::gui::AssertGuiThread("Combo");
-    auto* combo = new QComboBox(parentWidget);
+    auto* combo = new corvid::gui::DropDownList(parentWidget);
     combo->setEditable(!(style & READ_ONLY));
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->show();
@@ -139,7 +140,10 @@ void Combo::setDroppedWidth(int width)
 {
     if (QComboBox* combo = ComboOf(this)) {
         m_droppedWidth = width;
-        combo->view()->setMinimumWidth(width > 0 ? width : 0);
+        if (auto* list = dynamic_cast<corvid::gui::DropDownList*>(combo))
+            list->setDroppedWidth(width);
+        else
+            combo->view()->setMinimumWidth(width > 0 ? width : 0);
     }
 }
 

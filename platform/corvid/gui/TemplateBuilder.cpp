@@ -1,6 +1,7 @@
 #include "TemplateBuilder.h"
 
 #include "ControlPeer.h"
+#include "DropDownList.h"
 #include "GuiSupport.h"
 #include "rcp/widgets/Button.h"
 #include "rcp/widgets/Combo.h"
@@ -105,7 +106,7 @@ QWidget* MakeEdit(QWidget* parent, const DialogItem& item)
 
 QWidget* MakeCombo(QWidget* parent, const DialogItem& item)
 {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new DropDownList(parent);
     combo->setEditable((item.style & CBS_TYPEMASK) == CBS_DROPDOWN);
     combo->setInsertPolicy(QComboBox::NoInsert);
     for (const std::wstring& text : item.initStrings)
@@ -160,7 +161,10 @@ std::vector<tessel::share_ptr<Control>> BuildTemplateControls(QWidget* parent, c
             bar->setTextVisible(false);
             widget = bar;
         }
-        widget->setFont(font);
+        // A control inherits its parent's font; setting an equal one again would only
+        // make each list build its pop-up at once (Qt answers a font change so).
+        if (widget->font() != font)
+            widget->setFont(font);
         widget->setProperty("qx.id", item.id);
         widget->setProperty("qx.class", Q(item.className));
         widget->setProperty("qx.style", static_cast<uint>(item.style));
