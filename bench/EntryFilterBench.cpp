@@ -1,6 +1,6 @@
 // The new-project dialog's search (corvid/EntryFilter.h): one query over the entries, as
-// each keystroke runs it. Reported: the first query of a process, which builds ICU's
-// Han-Latin transliterator, and warm queries over the shipped entries (10 and a user
+// each keystroke runs it. Reported: the first query of a process (the readings come from
+// a table made at build time, so it waits for nothing), and warm queries over the shipped entries (10 and a user
 // template) and over 1,000 and 8,000 user templates, with a query of initials, one of a
 // whole syllable and digits, and a Chinese word.
 
@@ -80,11 +80,11 @@ BENCHMARK_CAPTURE(BM_Query, chinese, L"江北")->Arg(1)->Arg(1000)->Arg(8000)->U
 
 int main(int argc, char** argv)
 {
-    // The first query of the process builds the transliterator.
+    // The first query of the process: nothing to build before it.
     const auto start = std::chrono::steady_clock::now();
     const bool found = corvid::MatchText(L"变电", L"bd").has_value();
     const double first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("first query (builds ICU's transliterator): %.1f ms%s\n", first, found ? "" : " (no reading!)");
+    std::printf("first query of the process: %.3f ms%s\n", first, found ? "" : " (no reading!)");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

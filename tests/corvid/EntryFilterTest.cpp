@@ -3,6 +3,9 @@
 #include "tessel/Utf8.h"
 
 #include <gtest/gtest.h>
+#include <unicode/translit.h>
+#include <unicode/uscript.h>
+#include <unicode/unistr.h>
 
 #include <memory>
 #include <optional>
@@ -53,6 +56,38 @@ TEST(EntryFilter, AQueryFindsATextByItsCharactersOrTheirPinyin)
         EXPECT_EQ(corvid::MatchText(row.text, row.query), row.found);
     }
     EXPECT_EQ(corvid::PinyinOf(L"变电站A"), (std::vector<std::string>{"bian", "dian", "zhan", ""}));
+}
+
+// The readings come from a table made at build time: for every Chinese character it must
+// say what ICU's transliterator says at run time (tones off, letters only, lower case).
+TEST(EntryFilter, EveryChineseCharacterIsReadAsIcuReadsIt)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> reader(icu::Transliterator::createInstance(
+        icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+    ASSERT_TRUE(U_SUCCESS(status) && reader);
+    std::size_t han = 0, read = 0, wrong = 0;
+    for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+        UErrorCode scriptStatus = U_ZERO_ERROR;
+        if (uscript_getScript(c, &scriptStatus) != USCRIPT_HAN)
+            continue;
+        ++han;
+        icu::UnicodeString text(c);
+        reader->transliterate(text);
+        std::string utf8, expected;
+        text.toUTF8String(utf8);
+        for (char ch : utf8)
+            if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))
+                expected += static_cast<char>(ch | 0x20);
+        const std::vector<std::string> got = corvid::PinyinOf(std::wstring(1, static_cast<wchar_t>(c)));
+        read += !expected.empty();
+        if (got != std::vector<std::string>{expected} && ++wrong <= 5)
+            ADD_FAILURE() << "U+" << std::hex << c << ": " << (got.empty() ? "" : got[0]) << " against " << expected;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(han, 90000u);
+    EXPECT_GT(read, 40000u);
+    EXPECT_EQ(corvid::PinyinOf(L"乐"), std::vector<std::string>{"le"});
 }
 
 struct Entry {

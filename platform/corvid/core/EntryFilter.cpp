@@ -1,18 +1,14 @@
 #include "corvid/EntryFilter.h"
 
+#include "PinyinTable.h"
 #include "corvid/NewWizards.h"
 #include "tessel/HostPath.h"
 #include "tessel/Utf8.h"
 
-#include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
-#include <unicode/unistr.h>
 
-#include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <algorithm>
 
 namespace corvid {
 
@@ -26,80 +22,6 @@ bool IsHan(char32_t c)
 {
     UErrorCode status = U_ZERO_ERROR;
     return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HAN && U_SUCCESS(status);
-}
-
-// The syllable of one Chinese character: ICU's Han-Latin reading, tones taken off by
-// Latin-ASCII, letters only, lower case. Each character is read alone (the dialog's
-// texts are names, not sentences), and remembered: the transliterator is built once, on
-// the first character asked for, and is not safe from two threads at once.
-class Readings {
-public:
-    ~Readings()
-    {
-        if (m_warming.joinable())
-            m_warming.join();
-    }
-
-    // Builds the transliterator on a thread of its own (once): it takes a tenth of a second
-    // (ICU's rules and data), which the first search would otherwise wait for.
-    void Prepare()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_transliterator || m_failed || m_warming.joinable())
-            return;
-        m_warming = std::thread([this] {
-            std::lock_guard lock(m_mutex);
-            Transliterator();
-        });
-    }
-
-    std::string Of(char32_t c)
-    {
-        std::lock_guard lock(m_mutex);
-        if (const auto found = m_cache.find(c); found != m_cache.end())
-            return found->second;
-        std::string reading;
-        if (Transliterator()) {
-            icu::UnicodeString text(static_cast<UChar32>(c));
-            m_transliterator->transliterate(text);
-            std::string utf8;
-            text.toUTF8String(utf8);
-            for (char ch : utf8) {
-                if (ch >= 'A' && ch <= 'Z')
-                    reading += static_cast<char>(ch - 'A' + 'a');
-                else if (ch >= 'a' && ch <= 'z')
-                    reading += ch;
-            }
-        }
-        m_cache.emplace(c, reading);
-        return reading;
-    }
-
-private:
-    bool Transliterator()
-    {
-        if (!m_transliterator && !m_failed) {
-            UErrorCode status = U_ZERO_ERROR;
-            m_transliterator.reset(icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"),
-                                                                        UTRANS_FORWARD, status));
-            if (U_FAILURE(status))
-                m_transliterator.reset();
-            m_failed = !m_transliterator;
-        }
-        return static_cast<bool>(m_transliterator);
-    }
-
-    std::mutex m_mutex;
-    std::thread m_warming;
-    std::unique_ptr<icu::Transliterator> m_transliterator;
-    bool m_failed = false;
-    std::map<char32_t, std::string> m_cache;
-};
-
-Readings& TheReadings()
-{
-    static Readings readings;
-    return readings;
 }
 
 // White space of any width.
@@ -139,7 +61,7 @@ std::vector<Unit> UnitsOf(const std::wstring& text, bool needReadings)
         unit.index = i;
         unit.folded = Folded(text[i]);
         if (needReadings && IsHan(static_cast<char32_t>(text[i])))
-            unit.syllable = tessel::text::FromUtf8(TheReadings().Of(static_cast<char32_t>(text[i])));
+            unit.syllable = tessel::text::FromUtf8(pinyin::ReadingOf(static_cast<char32_t>(text[i])));
         units.push_back(std::move(unit));
     }
     return units;
@@ -226,16 +148,11 @@ std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring&
     return std::nullopt;
 }
 
-void PrepareSearch()
-{
-    TheReadings().Prepare();
-}
-
 std::vector<std::string> PinyinOf(const std::wstring& text)
 {
     std::vector<std::string> readings;
     for (wchar_t c : text)
-        readings.push_back(IsHan(static_cast<char32_t>(c)) ? TheReadings().Of(static_cast<char32_t>(c)) : std::string());
+        readings.emplace_back(pinyin::ReadingOf(static_cast<char32_t>(c)));
     return readings;
 }
 

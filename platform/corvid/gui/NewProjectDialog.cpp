@@ -308,7 +308,6 @@ struct NewProjectDialog::Impl {
     // chosen, else the one the host remembered, else the registry's default, else the first.
     void List()
     {
-        PrepareSearch();
         if (options.reload)
             options.reload();
         NewProjectWindow* w = Window();

@@ -8,7 +8,7 @@
 // forms do not matter, blanks in the text and the query are skipped, and a query of
 // several words (separated by blanks) finds the entries where every word matches one of
 // the searched fields. The readings are ICU's Han-Latin transliteration of each
-// character. Platform code only.
+// character, read into a table at build time. Platform code only.
 
 #include "rcp/extension/WizardDescriptor.h"
 #include "sof/framework/Export.h"
@@ -31,11 +31,6 @@ struct TextMatch {
 // it does not. A query of blanks only matches nowhere. Without byPinyin only the text as
 // written counts.
 CORVID_API std::optional<TextMatch> MatchText(const std::wstring& text, const std::wstring& query, bool byPinyin = true);
-
-// Makes the pinyin readings ready on a thread of its own (ICU's transliterator takes about
-// a tenth of a second to build), so that the first search does not wait; the dialog calls
-// it when it opens. Once per process; later calls do nothing.
-CORVID_API void PrepareSearch();
 
 // The pinyin of each character of the text, lower-case ASCII letters without tones
 // ("bian", "dian"); "" for a character that is not a Chinese one.
