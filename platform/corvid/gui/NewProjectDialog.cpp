@@ -1,6 +1,7 @@
 #include "corvid/NewProjectDialog.h"
 #include "corvid/ProjectNames.h"
 
+#include "ClearButton.h"
 #include "EntryRows.h"
 #include "GuiSupport.h"
 #include "corvid/FileDialogs.h"
@@ -777,7 +778,7 @@ NewProjectWindow::NewProjectWindow(NewProjectDialog::Impl& impl, QWidget* parent
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("newproject.search"));
     m_search->setPlaceholderText(QStringLiteral("名称、阶段或专业，也可用拼音或首字母（如 bdz、kzj）"));
-    m_search->setClearButtonEnabled(true);
+    gui::AddClearButton(*m_search);
     searchLabel->setBuddy(m_search);
     m_templates = new QToolButton(this);
     m_templates->setObjectName(QStringLiteral("newproject.templates"));
