@@ -368,6 +368,13 @@ bool Reader::Reference(char*& s, Gap& gap, bool& fix)
     // decimal digits, then ';', the number wrapping around at 32 bits; the five named
     // ones; anything else stays as it is written.
     char* at = s + 1;
+    // A named reference read up to its ';' (at): its character written in its place.
+    const auto Put = [&](char c) {
+        *s++ = c;
+        ++at;
+        gap.Push(s, static_cast<std::size_t>(at - s));
+        return true;
+    };
     switch (*at) {
     case '#': {
         std::uint32_t code = 0;
@@ -421,42 +428,27 @@ bool Reader::Reference(char*& s, Gap& gap, bool& fix)
         ++at;
         if (*at == 'm') {
             if (*++at == 'p' && *++at == ';') {
-                *s++ = '&';
-                ++at;
-                gap.Push(s, static_cast<std::size_t>(at - s));
-                return true;
+                return Put('&');
             }
         } else if (*at == 'p') {
             if (*++at == 'o' && *++at == 's' && *++at == ';') {
-                *s++ = '\'';
-                ++at;
-                gap.Push(s, static_cast<std::size_t>(at - s));
-                return true;
+                return Put('\'');
             }
         }
         break;
     case 'g':
         if (*++at == 't' && *++at == ';') {
-            *s++ = '>';
-            ++at;
-            gap.Push(s, static_cast<std::size_t>(at - s));
-            return true;
+            return Put('>');
         }
         break;
     case 'l':
         if (*++at == 't' && *++at == ';') {
-            *s++ = '<';
-            ++at;
-            gap.Push(s, static_cast<std::size_t>(at - s));
-            return true;
+            return Put('<');
         }
         break;
     case 'q':
         if (*++at == 'u' && *++at == 'o' && *++at == 't' && *++at == ';') {
-            *s++ = '"';
-            ++at;
-            gap.Push(s, static_cast<std::size_t>(at - s));
-            return true;
+            return Put('"');
         }
         break;
     default:
