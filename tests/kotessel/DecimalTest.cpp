@@ -114,6 +114,36 @@ TEST(Decimal, RoundsHalfAwayFromZeroAtEveryMagnitude)
     EXPECT_EQ(D("1e17").ToString(), "100000000000000000");
 }
 
+// The shortest text is written in 64-bit steps while the value × 10^12 fits 64 bits and in
+// 128-bit steps above: both sides of that edge, and the fixed form with its zeros cut.
+TEST(Decimal, ShortestTextIsTheFixedTextWithoutTrailingZerosOnBothSidesOfSixtyFourBits)
+{
+    const struct {
+        const char* value;
+        const char* shortest;
+    } rows[] = {
+        {"18446744.073709551615", "18446744.073709551615"}, // 2^64 - 1 units of 10^-12
+        {"18446744.073709551616", "18446744.073709551616"}, // 2^64
+        {"-18446744.073709551616", "-18446744.073709551616"},
+        {"18446744.07", "18446744.07"},
+        {"18446745", "18446745"},
+        {"-0.5", "-0.5"},
+        {"0.000000000001", "0.000000000001"},
+        {"99999999999999999999999999.999999999999", "99999999999999999999999999.999999999999"},
+        {"0", "0"},
+    };
+    for (const auto& row : rows) {
+        const Decimal value = D(row.value);
+        EXPECT_EQ(value.ToString(), row.shortest) << row.value;
+        std::string fixed = value.ToString(Decimal::kDecimals);
+        fixed.erase(fixed.find_last_not_of('0') + 1);
+        if (fixed.back() == '.')
+            fixed.pop_back();
+        EXPECT_EQ(value.ToString(), fixed) << row.value;
+        EXPECT_EQ(value.ToWString(), std::wstring(fixed.begin(), fixed.end())) << row.value;
+    }
+}
+
 TEST(Decimal, ArithmeticIsExactAndSaysWhenAResultLeavesTheRange)
 {
     Decimal r;

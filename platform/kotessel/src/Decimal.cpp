@@ -173,12 +173,20 @@ bool ParseText(std::basic_string_view<Char> text, Int128& raw)
     return Signed(magnitude, negative, raw);
 }
 
-std::string Digits(UInt128 value)
+// The decimal digits of value written to end at the latest; answers where they begin.
+char* WriteDigits(UInt128 value, char* end)
 {
-    // Eighteen digits at a time through 64-bit arithmetic, written from the end.
-    char buffer[48];
-    char* end = buffer + sizeof buffer;
     char* at = end;
+    if (value >> 64 == 0) {
+        // The common case, in 64-bit arithmetic only.
+        std::uint64_t small = std::uint64_t(value);
+        do {
+            *--at = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+        return at;
+    }
+    // Eighteen digits at a time through 64-bit arithmetic, written from the end.
     constexpr std::uint64_t kChunk = 1000000000000000000ull; // 10^18
     do {
         std::uint64_t chunk = std::uint64_t(value % kChunk);
@@ -190,7 +198,14 @@ std::string Digits(UInt128 value)
     } while (value != 0);
     if (at == end)
         *--at = '0';
-    return std::string(at, end);
+    return at;
+}
+
+std::string Digits(UInt128 value)
+{
+    char buffer[48];
+    char* end = buffer + sizeof buffer;
+    return std::string(WriteDigits(value, end), end);
 }
 
 } // namespace
@@ -241,15 +256,30 @@ double Decimal::ToDouble() const
 
 std::string Decimal::ToString() const
 {
-    std::string text = ToString(kDecimals);
-    const std::size_t dot = text.find('.');
-    std::size_t last = text.size();
-    while (last > dot + 1 && text[last - 1] == '0')
-        --last;
-    if (last == dot + 1)
-        last = dot;
-    text.resize(last);
-    return text;
+    // ToString(kDecimals) without its trailing zero decimals, written from the end into
+    // one buffer.
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    char* at = end;
+    const UInt128 magnitude = Magnitude(m_raw);
+    const bool small = magnitude >> 64 == 0;
+    std::uint64_t fraction = small ? std::uint64_t(magnitude) % std::uint64_t(kScale) : std::uint64_t(magnitude % kScale);
+    const UInt128 integer = small ? UInt128(std::uint64_t(magnitude) / std::uint64_t(kScale)) : magnitude / kScale;
+    int decimals = kDecimals;
+    while (decimals > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    for (int i = 0; i < decimals; ++i) {
+        *--at = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (decimals > 0)
+        *--at = '.';
+    at = WriteDigits(integer, at);
+    if (m_raw < 0)
+        *--at = '-';
+    return std::string(at, end);
 }
 
 std::string Decimal::ToString(int decimals) const
