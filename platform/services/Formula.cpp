@@ -217,6 +217,15 @@ bool Evaluate(const Parsed& parsed, const std::function<Decimal(int)>& value, De
     error.clear();
     if (parsed.Empty())
         return true;
+    // A formula of one number or one code (a rate, a base), as most rows hold.
+    if (parsed.steps.size() == 1 && parsed.steps[0].op == Parsed::Op::Number) {
+        result = parsed.steps[0].number;
+        return true;
+    }
+    if (parsed.steps.size() == 1 && parsed.steps[0].op == Parsed::Op::Code) {
+        result = value(parsed.steps[0].code);
+        return true;
+    }
     static const Decimal hundred = Decimal::FromInteger(100);
     // The stack is never deeper than the formula has steps: on the call's own stack for
     // the short formulas rows hold, allocated only for a longer one.

@@ -315,7 +315,8 @@ Decimal Decimal::Rounded(int decimals) const
         decimals = 0;
     const UInt128 unit = Pow10(kDecimals - decimals);
     UInt128 magnitude = Magnitude(m_raw);
-    const UInt128 rest = magnitude % unit;
+    // The unit is at most 10^12: a magnitude of 64 bits needs no 128-bit division.
+    const UInt128 rest = magnitude >> 64 == 0 ? UInt128(std::uint64_t(magnitude) % std::uint64_t(unit)) : magnitude % unit;
     magnitude -= rest;
     if (rest >= unit - rest)
         magnitude += unit;
