@@ -346,6 +346,17 @@ bool Decimal::Subtract(const Decimal& a, const Decimal& b, Decimal& result) { re
 
 bool Decimal::Multiply(const Decimal& a, const Decimal& b, Decimal& result)
 {
+    const UInt128 x = Magnitude(a.m_raw), y = Magnitude(b.m_raw);
+    if ((x >> 64) == 0 && (y >> 64) == 0) {
+        // Two 64-bit magnitudes (values below 1.8 × 10^7, most amounts and rates): their
+        // product fits 128 bits, and the quotient rounds as DivideRounded rounds it.
+        const UInt128 product = UInt128(std::uint64_t(x)) * std::uint64_t(y);
+        UInt128 quotient = product / kScale;
+        const UInt128 remainder = product - quotient * kScale;
+        if (remainder >= kScale - remainder)
+            ++quotient;
+        return Signed(quotient, (a.m_raw < 0) != (b.m_raw < 0) && quotient != 0, result.m_raw);
+    }
     UInt128 quotient = 0;
     if (!DivideRounded(Multiply128(Magnitude(a.m_raw), Magnitude(b.m_raw)), kScale, quotient))
         return false;
@@ -356,6 +367,17 @@ bool Decimal::Divide(const Decimal& a, const Decimal& b, Decimal& result)
 {
     if (b.m_raw == 0)
         return false;
+    const UInt128 x = Magnitude(a.m_raw), y = Magnitude(b.m_raw);
+    if ((x >> 64) == 0 && (y >> 64) == 0 && std::uint64_t(y) % std::uint64_t(kScale) == 0) {
+        // By a whole number k (a percent's 100): a × 10^12 / (k × 10^12) is a / k, with the
+        // same remainder against the divisor, so it rounds the same in 64 bits.
+        const std::uint64_t n = std::uint64_t(x), k = std::uint64_t(y) / std::uint64_t(kScale);
+        std::uint64_t quotient = n / k;
+        const std::uint64_t remainder = n - quotient * k;
+        if (remainder >= k - remainder)
+            ++quotient;
+        return Signed(quotient, (a.m_raw < 0) != (b.m_raw < 0) && quotient != 0, result.m_raw);
+    }
     UInt128 quotient = 0;
     if (!DivideRounded(Multiply128(Magnitude(a.m_raw), kScale), Magnitude(b.m_raw), quotient))
         return false;
