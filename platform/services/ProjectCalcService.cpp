@@ -612,19 +612,17 @@ private:
                     return true;
                 });
         }
+        // The order is the queue of the nodes that are ready: each is taken in the order
+        // it became ready.
         order.reserve(count);
-        std::deque<int> ready;
         for (std::size_t i = 0; i < count; ++i)
             if (pending[i] == 0)
-                ready.push_back(static_cast<int>(i));
-        while (!ready.empty()) {
-            const int index = ready.front();
-            ready.pop_front();
-            order.push_back(index);
-            for (std::size_t k = first[static_cast<std::size_t>(index)]; k < first[static_cast<std::size_t>(index) + 1];
-                 ++k)
+                order.push_back(static_cast<int>(i));
+        for (std::size_t next = 0; next < order.size(); ++next) {
+            const auto index = static_cast<std::size_t>(order[next]);
+            for (std::size_t k = first[index]; k < first[index + 1]; ++k)
                 if (--pending[static_cast<std::size_t>(dependents[k])] == 0)
-                    ready.push_back(dependents[k]);
+                    order.push_back(dependents[k]);
         }
         if (order.size() == count)
             return true;
