@@ -18,6 +18,17 @@ constexpr UInt128 Pow10(int n)
 }
 
 constexpr UInt128 kScale = Pow10(Decimal::kDecimals);
+
+// The units of rounding, 10^0 to 10^12, made once: rounding is done for every amount.
+struct RoundingUnits {
+    std::uint64_t of[Decimal::kDecimals + 1] = {};
+    constexpr RoundingUnits()
+    {
+        for (int n = 0; n <= Decimal::kDecimals; ++n)
+            of[n] = std::uint64_t(Pow10(n));
+    }
+};
+constexpr RoundingUnits kRoundingUnits;
 // Raw magnitudes stay below 10^(26 + 12) = 10^38, which fits 127 bits.
 constexpr UInt128 kLimit = Pow10(Decimal::kMaxIntegerDigits + Decimal::kDecimals);
 
@@ -313,7 +324,7 @@ Decimal Decimal::Rounded(int decimals) const
         return *this;
     if (decimals < 0)
         decimals = 0;
-    const UInt128 unit = Pow10(kDecimals - decimals);
+    const UInt128 unit = kRoundingUnits.of[kDecimals - decimals];
     UInt128 magnitude = Magnitude(m_raw);
     // The unit is at most 10^12: a magnitude of 64 bits needs no 128-bit division.
     const UInt128 rest = magnitude >> 64 == 0 ? UInt128(std::uint64_t(magnitude) % std::uint64_t(unit)) : magnitude % unit;
