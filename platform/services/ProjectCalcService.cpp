@@ -461,7 +461,7 @@ private:
     }
 
     // The formula text of a row's text, read at its first use anywhere in the project.
-    FormulaText& TextOf(std::string_view raw)
+    FormulaText& FormulaTextOf(std::string_view raw)
     {
         auto [it, added] = m_textByRaw.try_emplace(raw, nullptr);
         if (added) {
@@ -476,7 +476,7 @@ private:
     {
         auto [it, added] = m_uses[static_cast<std::size_t>(table + 1)].try_emplace(raw);
         if (added)
-            it->second.text = &TextOf(raw);
+            it->second.text = &FormulaTextOf(raw);
         return it->second;
     }
 
