@@ -100,5 +100,5 @@ void CReckonTableBuildTemplateDataObject::MatchReckonRecord(VemoProjectLib::ICos
             row->SetSecondValue(value);
     }
     for (int i = 0; i < row->GetChildCount(); ++i)
-        MatchReckonRecord(dynamic_cast<VemoProjectLib::ICostTableRecord*>(row->GetChildNode(i)));
+        MatchReckonRecord(row->GetChild(i));
 }

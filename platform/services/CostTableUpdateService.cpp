@@ -63,6 +63,9 @@ void NumberRows(ICostTableRecord* root)
         for (int i = 0; i < parent->GetChildCount(); ++i)
             if (ICostTableRecord* child = parent->GetChild(i))
                 children.push_back(child);
+        // A row without children (most rows) numbers nothing.
+        if (children.empty())
+            continue;
         const bool unnumbered = std::all_of(children.begin(), children.end(),
                                             [](ICostTableRecord* row) { return row->GetSerialNumber().empty(); });
         if (unnumbered) {

@@ -217,9 +217,27 @@ bool Evaluate(const Parsed& parsed, const std::function<Decimal(int)>& value, De
     error.clear();
     if (parsed.Empty())
         return true;
+    // A formula of one number or one code (a rate, a base), as most rows hold.
+    if (parsed.steps.size() == 1 && parsed.steps[0].op == Parsed::Op::Number) {
+        result = parsed.steps[0].number;
+        return true;
+    }
+    if (parsed.steps.size() == 1 && parsed.steps[0].op == Parsed::Op::Code) {
+        result = value(parsed.steps[0].code);
+        return true;
+    }
     static const Decimal hundred = Decimal::FromInteger(100);
-    std::vector<Decimal> stack;
-    stack.reserve(parsed.steps.size());
+    // The stack is never deeper than the formula has steps: on the call's own stack for
+    // the short formulas rows hold, allocated only for a longer one.
+    constexpr std::size_t kLocalDepth = 16;
+    Decimal local[kLocalDepth];
+    std::vector<Decimal> allocated;
+    Decimal* stack = local;
+    if (parsed.steps.size() > kLocalDepth) {
+        allocated.resize(parsed.steps.size());
+        stack = allocated.data();
+    }
+    std::size_t depth = 0;
     const auto outOfRange = [&error] {
         error = L"结果超出数值范围";
         return false;
@@ -227,24 +245,23 @@ bool Evaluate(const Parsed& parsed, const std::function<Decimal(int)>& value, De
     for (const Parsed::Step& step : parsed.steps) {
         switch (step.op) {
         case Parsed::Op::Number:
-            stack.push_back(step.number);
+            stack[depth++] = step.number;
             continue;
         case Parsed::Op::Code:
-            stack.push_back(value(step.code));
+            stack[depth++] = value(step.code);
             continue;
         case Parsed::Op::Negate:
-            stack.back() = -stack.back();
+            stack[depth - 1] = -stack[depth - 1];
             continue;
         case Parsed::Op::Percent:
-            if (!Decimal::Divide(stack.back(), hundred, stack.back()))
+            if (!Decimal::Divide(stack[depth - 1], hundred, stack[depth - 1]))
                 return outOfRange();
             continue;
         default:
             break;
         }
-        const Decimal right = stack.back();
-        stack.pop_back();
-        Decimal& left = stack.back();
+        const Decimal right = stack[--depth];
+        Decimal& left = stack[depth - 1];
         bool done = true;
         switch (step.op) {
         case Parsed::Op::Add: done = Decimal::Add(left, right, left); break;
@@ -262,7 +279,7 @@ bool Evaluate(const Parsed& parsed, const std::function<Decimal(int)>& value, De
         if (!done)
             return outOfRange();
     }
-    result = stack.back();
+    result = stack[depth - 1];
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "LayerBases.h"
 
 #include "tessel/Log.h"
+#include "tessel/Utf8.h"
+#include "vemo/CostRowText.h"
 #include "vemo/ProjectRegistry.h"
 #include "vemo/model/BillProject.h"
 #include "vemo/model/CommonPart.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cwchar>
 #include <deque>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,6 +55,26 @@ struct Resolved {
     std::wstring reason; // not empty: the code cannot be resolved
 };
 
+// A formula text as a row holds it, read once for the whole project however many rows
+// hold the same text: the text without its blanks, and its parsed formula.
+struct FormulaText {
+    std::wstring text; // trimmed
+    bool parsed = false;
+    bool ok = false;
+    formula::Parsed formula;
+    std::wstring reason; // when it is no formula
+};
+
+// A formula text as seen from one table (or from the parameters): what each of its codes
+// resolves to, resolved at the first row of the table that computes with it.
+struct FormulaUse {
+    FormulaText* text = nullptr;
+    bool prepared = false;
+    bool ok = false;
+    std::vector<Reference> refs; // per code of the formula
+    std::wstring reason;         // the first reason it cannot be computed
+};
+
 struct Node {
     enum class Type { Row, Total, Parameter };
     Type type = Type::Row;
@@ -63,15 +86,33 @@ struct Node {
     std::vector<int> children;
     Rule rule = Rule::Keep;
     bool fixed = false; // the amount is the third value
-    // Formulas, each distinct text parsed once for the whole project.
-    const formula::Parsed* base = nullptr;
-    const formula::Parsed* rate = nullptr;
     bool hasRate = false;
-    // Per code of base, then rate.
-    std::vector<Reference> baseRefs, rateRefs;
-    std::vector<int> dependsOn;
+    // The formulas with their codes' references, shared by the rows of a table that hold
+    // the same text.
+    const FormulaUse* base = nullptr;
+    const FormulaUse* rate = nullptr;
     Decimal amount;
 };
+
+// Calls f with every node the node's amount is computed from, in the order of its
+// formulas' codes (a node named twice is given twice).
+template <class F>
+void ForEachDependency(const Node& node, F&& f)
+{
+    if (node.rule == Rule::Sum) {
+        for (int child : node.children)
+            if (!f(child))
+                return;
+        return;
+    }
+    if (node.rule != Rule::Expression)
+        return;
+    for (const FormulaUse* use : {node.base, node.hasRate ? node.rate : nullptr})
+        if (use)
+            for (const Reference& ref : use->refs)
+                if (ref.node >= 0 && !f(ref.node))
+                    return;
+}
 
 struct Table {
     std::wstring name;
@@ -81,7 +122,8 @@ struct Table {
     // result for the same works.
     bool amounts = true;
     std::vector<int> top;
-    std::unordered_map<std::wstring, int> byCode;
+    // By the rows' codes as the model keeps them (UTF-8).
+    std::unordered_map<std::string_view, int> byCode;
     int total = -1; // its Total node, made when a formula names the table
 };
 
@@ -134,6 +176,7 @@ public:
         IndexCodes();
         m_nodes.reserve(m_nodes.size() + m_parameterByCode.size() + m_tables.size());
         m_resolved.resize(m_tables.size() + 1);
+        m_uses.resize(m_tables.size() + 1);
         // Parameters are added while formulas name them, so the list grows as it is walked.
         const std::size_t rows = m_nodes.size();
         for (std::size_t i = 0; i < rows; ++i)
@@ -158,9 +201,10 @@ public:
         for (Node& node : m_nodes) {
             if (node.type != Node::Type::Row || node.rule == Rule::Keep || !m_tables[node.table].amounts)
                 continue;
+            // The amount as it was read: no row's amount changed since.
             Decimal stored;
-            if (!formula::ReadNumber(node.record->GetAmountText(), stored) || stored != node.amount)
-                node.record->SetAmountText(node.amount.ToWString());
+            if (!Decimal::Parse(m_texts[&node - m_nodes.data()].amount, stored) || stored != node.amount)
+                vemo::SetCostRowAmount(*node.record, node.amount.ToString());
         }
     }
 
@@ -198,6 +242,7 @@ private:
             node.parent = parent;
             node.position = ++position;
             m_nodes.push_back(std::move(node));
+            m_texts.push_back(ReadTexts(*record));
             if (parent >= 0)
                 m_nodes[parent].children.push_back(index);
             else
@@ -214,7 +259,7 @@ private:
     void IndexCodes()
     {
         for (std::size_t i = 0; i < m_nodes.size(); ++i) {
-            const std::wstring code = m_nodes[i].record->GetCode();
+            const std::string_view code = m_texts[i].code;
             if (code.empty())
                 continue;
             auto [it, inserted] = m_tables[m_nodes[i].table].byCode.emplace(code, static_cast<int>(i));
@@ -284,7 +329,6 @@ private:
             node.table = tableIndex;
             node.rule = Rule::Sum;
             node.children = table.top;
-            node.dependsOn = table.top;
             table.total = static_cast<int>(m_nodes.size());
             m_nodes.push_back(std::move(node));
         }
@@ -330,7 +374,7 @@ private:
     bool ResolveOnce(int table, const std::wstring& code, Reference& ref, std::wstring& reason)
     {
         if (table >= 0) {
-            const auto found = m_tables[table].byCode.find(code);
+            const auto found = m_tables[table].byCode.find(tessel::text::ToUtf8(code));
             if (found != m_tables[table].byCode.end()) {
                 if (found->second == kAmbiguous) {
                     reason = L"行代码“" + code + L"”在表中不唯一";
@@ -386,7 +430,7 @@ private:
         if (other == m_tableByKind.end())
             return true; // a table the project does not have counts 0
         const Table& table = m_tables[other->second];
-        const auto found = table.byCode.find(code);
+        const auto found = table.byCode.find(tessel::text::ToUtf8(code));
         if (found == table.byCode.end()) {
             reason = L"费用表“" + tableName + L"”中没有行代码“" + code + L"”";
             return false;
@@ -399,64 +443,116 @@ private:
         return true;
     }
 
-    // The parsed formula of a text, parsed at its first use; null with the reason when
-    // it is no formula.
-    const formula::Parsed* ParsedText(const std::wstring& text, std::wstring& reason)
+    // The texts of a row; through the interface for a row of another implementation.
+    vemo::CostRowText ReadTexts(const ICostTableRecord& record)
     {
-        auto [it, added] = m_parsed.try_emplace(text);
-        if (added)
-            it->second.ok = formula::Parse(text, it->second.parsed, it->second.reason);
-        reason = it->second.reason;
-        return it->second.ok ? &it->second.parsed : nullptr;
+        vemo::CostRowText text;
+        if (vemo::ReadCostRowText(record, text))
+            return text;
+        const auto keep = [this](const std::wstring& wide) -> std::string_view {
+            return m_ownTexts.emplace_back(tessel::text::ToUtf8(wide));
+        };
+        text.code = keep(record.GetCode());
+        text.formula = keep(record.GetFormula());
+        text.second = keep(record.GetSecondValue());
+        text.third = keep(record.GetThirdValue());
+        text.amount = keep(record.GetAmountText());
+        return text;
     }
 
-    bool ParsePart(int index, const std::wstring& what, const std::wstring& text, bool rate)
+    // The formula text of a row's text, read at its first use anywhere in the project.
+    FormulaText& FormulaTextOf(std::string_view raw)
+    {
+        auto [it, added] = m_textByRaw.try_emplace(raw, nullptr);
+        if (added) {
+            it->second = &m_formulaTexts.emplace_back();
+            it->second->text = Trim(tessel::text::FromUtf8(raw));
+        }
+        return *it->second;
+    }
+
+    // A row's text as its table uses it: one lookup a row and text.
+    FormulaUse& UseOf(int table, std::string_view raw)
+    {
+        auto [it, added] = m_uses[static_cast<std::size_t>(table + 1)].try_emplace(raw);
+        if (added)
+            it->second.text = &FormulaTextOf(raw);
+        return it->second;
+    }
+
+    // A parameter's value (trimmed) as the parameters use it.
+    FormulaUse& ParameterUseOf(const std::wstring& value)
+    {
+        auto [it, added] = m_parameterUses.try_emplace(value);
+        if (added) {
+            it->second.text = &m_formulaTexts.emplace_back();
+            it->second.text->text = value;
+        }
+        return it->second;
+    }
+
+    // Parses the text (once) and resolves its codes from the table (once a table); false
+    // with the reason when either fails.
+    bool PrepareUse(FormulaUse& use, int table)
+    {
+        if (use.prepared)
+            return use.ok;
+        use.prepared = true;
+        FormulaText& text = *use.text;
+        if (!text.parsed) {
+            text.parsed = true;
+            text.ok = formula::Parse(text.text, text.formula, text.reason);
+        }
+        if (!text.ok) {
+            use.reason = text.reason;
+            return false;
+        }
+        use.refs.reserve(text.formula.codes.size());
+        for (const std::wstring& code : text.formula.codes) {
+            Reference ref;
+            if (!Resolve(table, code, ref, use.reason)) {
+                use.refs.clear();
+                return false;
+            }
+            use.refs.push_back(ref);
+        }
+        use.ok = true;
+        return true;
+    }
+
+    bool ParsePart(int index, const wchar_t* what, FormulaUse& use, bool rate)
     {
         // The nodes were reserved for every parameter and table total a formula can add,
         // so this one stays where it is while the codes are resolved.
-        Node& node = m_nodes[index];
-        std::wstring reason;
-        const formula::Parsed* parsed = ParsedText(text, reason);
-        if (!parsed) {
-            Error(node, what, text, reason);
+        const int table = m_nodes[index].type == Node::Type::Row ? m_nodes[index].table : -1;
+        if (!PrepareUse(use, table)) {
+            Error(m_nodes[index], what, use.text->text, use.reason);
             return false;
         }
-        (rate ? node.rate : node.base) = parsed;
-        std::vector<Reference>& refs = rate ? node.rateRefs : node.baseRefs;
-        const int table = node.type == Node::Type::Row ? node.table : -1;
-        refs.reserve(parsed->codes.size());
-        for (const std::wstring& code : parsed->codes) {
-            Reference ref;
-            if (!Resolve(table, code, ref, reason)) {
-                Error(node, what, text, reason);
-                return false;
-            }
-            refs.push_back(ref);
-            if (ref.node >= 0)
-                node.dependsOn.push_back(ref.node);
-        }
+        (rate ? m_nodes[index].rate : m_nodes[index].base) = &use;
         return true;
     }
 
     void Prepare(int index)
     {
         ICostTableRecord* record = m_nodes[index].record;
-        const std::wstring base = Trim(record->GetFormula());
+        const vemo::CostRowText& texts = m_texts[static_cast<std::size_t>(index)];
+        const int table = m_nodes[index].table;
         Rule rule = Rule::Keep;
         if (record->GetRecordType() == -1) {
             rule = m_nodes[index].children.empty() ? Rule::Keep : Rule::Sum;
-        } else if (!base.empty()) {
+        } else if (FormulaUse& base = UseOf(table, texts.formula); !base.text->text.empty()) {
             m_nodes[index].rule = Rule::Expression;
             if (!ParsePart(index, L"公式", base, false))
                 return;
-            const std::wstring rate = Trim(record->GetSecondValue());
-            m_nodes[index].hasRate = !rate.empty();
+            FormulaUse& rate = UseOf(table, texts.second);
+            m_nodes[index].hasRate = !rate.text->text.empty();
             if (m_nodes[index].hasRate)
                 ParsePart(index, L"费率", rate, true);
             return;
         } else if (!m_nodes[index].children.empty()) {
             rule = Rule::Sum;
-        } else if (const std::wstring fixed = Trim(record->GetThirdValue()); !fixed.empty()) {
+        } else if (FormulaUse& fixed = UseOf(table, texts.third); !fixed.text->text.empty()) {
             m_nodes[index].rule = Rule::Expression;
             m_nodes[index].fixed = true;
             ParsePart(index, L"金额", fixed, false);
@@ -464,11 +560,9 @@ private:
         }
         Node& node = m_nodes[index];
         node.rule = rule;
-        if (rule == Rule::Sum)
-            node.dependsOn.insert(node.dependsOn.end(), node.children.begin(), node.children.end());
-        if (rule == Rule::Keep) {
+        if (rule == Rule::Keep && !texts.amount.empty()) {
             // An amount entered by hand: a number, or no amount (0).
-            const std::wstring entered = Trim(record->GetAmountText());
+            const std::wstring entered = Trim(tessel::text::FromUtf8(texts.amount));
             if (!entered.empty() && !formula::ReadNumber(entered, node.amount))
                 Error(node, L"金额", entered, L"不是数");
         }
@@ -481,11 +575,13 @@ private:
             Error(m_nodes[index], L"值", value, L"没有值");
             return;
         }
-        ParsePart(index, L"值", value, false);
+        ParsePart(index, L"值", ParameterUseOf(value), false);
     }
 
     std::wstring TextOf(const Node& node) const
     {
+        if (node.base)
+            return node.base->text->text;
         if (node.type == Node::Type::Parameter)
             return Trim(node.parameter->GetValue());
         return Trim(node.fixed ? node.record->GetThirdValue() : node.record->GetFormula());
@@ -495,27 +591,38 @@ private:
     bool Order(std::vector<int>& order)
     {
         const std::size_t count = m_nodes.size();
+        // Who waits for whom, as one list per node in one block: a node named n times
+        // by another is listed n times and counted n times.
         std::vector<int> pending(count, 0);
-        std::vector<std::vector<int>> dependents(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::vector<int> deps = m_nodes[i].dependsOn;
-            std::sort(deps.begin(), deps.end());
-            deps.erase(std::unique(deps.begin(), deps.end()), deps.end());
-            pending[i] = static_cast<int>(deps.size());
-            for (int dep : deps)
-                dependents[dep].push_back(static_cast<int>(i));
+        std::vector<std::size_t> first(count + 1, 0);
+        for (std::size_t i = 0; i < count; ++i)
+            ForEachDependency(m_nodes[i], [&](int dep) {
+                ++pending[i];
+                ++first[static_cast<std::size_t>(dep) + 1];
+                return true;
+            });
+        for (std::size_t i = 0; i < count; ++i)
+            first[i + 1] += first[i];
+        std::vector<int> dependents(first[count]);
+        {
+            std::vector<std::size_t> next(first.begin(), first.end() - 1);
+            for (std::size_t i = 0; i < count; ++i)
+                ForEachDependency(m_nodes[i], [&](int dep) {
+                    dependents[next[static_cast<std::size_t>(dep)]++] = static_cast<int>(i);
+                    return true;
+                });
         }
-        std::deque<int> ready;
+        // The order is the queue of the nodes that are ready: each is taken in the order
+        // it became ready.
+        order.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
             if (pending[i] == 0)
-                ready.push_back(static_cast<int>(i));
-        while (!ready.empty()) {
-            const int index = ready.front();
-            ready.pop_front();
-            order.push_back(index);
-            for (int dependent : dependents[index])
-                if (--pending[dependent] == 0)
-                    ready.push_back(dependent);
+                order.push_back(static_cast<int>(i));
+        for (std::size_t next = 0; next < order.size(); ++next) {
+            const auto index = static_cast<std::size_t>(order[next]);
+            for (std::size_t k = first[index]; k < first[index + 1]; ++k)
+                if (--pending[static_cast<std::size_t>(dependents[k])] == 0)
+                    order.push_back(dependents[k]);
         }
         if (order.size() == count)
             return true;
@@ -530,11 +637,12 @@ private:
         while (seenAt[current] < 0) {
             seenAt[current] = static_cast<int>(path.size());
             path.push_back(current);
-            for (int dep : m_nodes[current].dependsOn)
-                if (pending[dep] > 0) {
-                    current = dep;
-                    break;
-                }
+            ForEachDependency(m_nodes[current], [&](int dep) {
+                if (pending[dep] == 0)
+                    return true;
+                current = dep;
+                return false;
+            });
         }
         std::wstring cycle;
         for (std::size_t i = static_cast<std::size_t>(seenAt[current]); i < path.size(); ++i)
@@ -547,12 +655,11 @@ private:
                 at = path[i];
                 break;
             }
-        const Node& first = m_nodes[at];
-        const bool sum = first.rule == Rule::Sum;
-        Error(first, sum ? L"合计" : L"公式", sum ? L"子行之和" : TextOf(first), L"循环引用：" + cycle);
+        const Node& reported = m_nodes[at];
+        const bool sum = reported.rule == Rule::Sum;
+        Error(reported, sum ? L"合计" : L"公式", sum ? L"子行之和" : TextOf(reported), L"循环引用：" + cycle);
         return false;
     }
-
     bool Evaluate(Node& node)
     {
         if (node.rule == Rule::Keep)
@@ -575,15 +682,15 @@ private:
         const wchar_t* what = node.type == Node::Type::Parameter ? L"值" : node.fixed ? L"金额" : L"公式";
         Decimal base;
         std::wstring reason;
-        if (!formula::Evaluate(*node.base, value(node.baseRefs), base, reason)) {
+        if (!formula::Evaluate(node.base->text->formula, value(node.base->refs), base, reason)) {
             Error(node, what, TextOf(node), reason);
             return false;
         }
         Decimal result = base;
         if (node.hasRate) {
             Decimal rate;
-            if (!formula::Evaluate(*node.rate, value(node.rateRefs), rate, reason)) {
-                Error(node, L"费率", Trim(node.record->GetSecondValue()), reason);
+            if (!formula::Evaluate(node.rate->text->formula, value(node.rate->refs), rate, reason)) {
+                Error(node, L"费率", node.rate->text->text, reason);
                 return false;
             }
             // base × rate %: the division by 100 is exact.
@@ -598,21 +705,24 @@ private:
         return true;
     }
 
-    struct ParsedEntry {
-        formula::Parsed parsed;
-        bool ok = false;
-        std::wstring reason;
-    };
-
     static constexpr int kAmbiguous = -2;
     std::unordered_map<std::wstring, IParameter*> m_parameterByCode;
-    std::unordered_map<std::wstring, ParsedEntry> m_parsed;
+    // Every distinct formula text of the rows, by the rows' text; parameters' values.
+    std::deque<FormulaText> m_formulaTexts;
+    std::unordered_map<std::string_view, FormulaText*> m_textByRaw;
+    // Per table, then one more for the parameters (index 0), by the rows' text.
+    std::vector<std::unordered_map<std::string_view, FormulaUse>> m_uses;
+    std::unordered_map<std::wstring, FormulaUse> m_parameterUses;
     // Per table, then one more for the parameters (index 0).
     std::vector<std::unordered_map<std::wstring, Resolved>> m_resolved;
     CalculationReport& m_report;
     std::vector<std::wstring> m_errors;
     bool m_failed = false;
     std::vector<Node> m_nodes;
+    // The texts of the rows, by node (the rows are the first nodes).
+    std::vector<vemo::CostRowText> m_texts;
+    // Texts of rows read through the interface.
+    std::deque<std::string> m_ownTexts;
     std::vector<Table> m_tables;
     std::unordered_map<unsigned, int> m_tableByKind;
     std::unordered_map<IParameter*, int> m_parameterIndex;

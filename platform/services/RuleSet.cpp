@@ -7,6 +7,7 @@
 #include "tessel/XmlSafety.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace qxservices::rules {
 
@@ -19,25 +20,27 @@ void Log(const std::wstring& message)
     tessel::commkit::CBLog::WriteLog(1, L"模板配置服务：" + message);
 }
 
-std::wstring Trim(const std::wstring& text)
+std::wstring_view Trim(std::wstring_view text)
 {
     const std::size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos)
+    if (first == std::wstring_view::npos)
         return {};
     const std::size_t last = text.find_last_not_of(L" \t");
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator)
+// Calls f with each part of the text between separators, in order (one part for a text
+// without one, an empty part at each end that is a separator).
+template <class F>
+void ForEachPart(std::wstring_view text, wchar_t separator, F&& f)
 {
-    std::vector<std::wstring> parts;
-    std::size_t start = 0;
     for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
-        if (end == std::wstring::npos)
-            return parts;
-        start = end + 1;
+        const std::size_t end = text.find(separator);
+        if (!f(text.substr(0, end)))
+            return;
+        if (end == std::wstring_view::npos)
+            return;
+        text.remove_prefix(end + 1);
     }
 }
 
@@ -82,31 +85,36 @@ private:
 bool ParseConditions(const std::wstring& text, std::vector<Condition>& conditions, std::wstring& problem)
 {
     conditions.clear();
-    for (const std::wstring& raw : Split(text, L';')) {
-        const std::wstring part = Trim(raw);
+    // Read through views of the text: only the keys and values kept are copied.
+    bool ok = true;
+    ForEachPart(text, L';', [&](std::wstring_view raw) {
+        const std::wstring_view part = Trim(raw);
         if (part.empty())
-            continue;
+            return true;
         const std::size_t equals = part.find(L'=');
-        if (equals == std::wstring::npos) {
-            problem = L"条件“" + part + L"”缺少“=”";
-            return false;
+        if (equals == std::wstring_view::npos) {
+            problem = L"条件“" + std::wstring(part) + L"”缺少“=”";
+            return ok = false;
         }
         Condition condition;
         condition.key = Trim(part.substr(0, equals));
         if (condition.key.empty()) {
-            problem = L"条件“" + part + L"”没有键";
-            return false;
+            problem = L"条件“" + std::wstring(part) + L"”没有键";
+            return ok = false;
         }
-        for (const std::wstring& value : Split(part.substr(equals + 1), L'|'))
-            condition.values.push_back(Trim(value));
+        ForEachPart(part.substr(equals + 1), L'|', [&](std::wstring_view value) {
+            condition.values.emplace_back(Trim(value));
+            return true;
+        });
         for (const Condition& earlier : conditions)
             if (earlier.key == condition.key) {
                 problem = L"条件键“" + condition.key + L"”出现了两次";
-                return false;
+                return ok = false;
             }
         conditions.push_back(std::move(condition));
-    }
-    return true;
+        return true;
+    });
+    return ok;
 }
 
 std::shared_ptr<const RuleList> ParseRuleFile(const std::string& posixPath)

@@ -87,6 +87,11 @@ struct MatchMemo {
 };
 thread_local MatchMemo t_memo;
 
+// The calling thread's memo, asked for once a lookup: a reference to a thread_local is
+// otherwise looked up again after every call the lookup makes (one call into the
+// dynamic linker each time, in a shared library).
+[[gnu::noinline]] MatchMemo& ThreadMemo() { return t_memo; }
+
 // Codes kept under one map before the memo starts afresh (a table has a few hundred).
 constexpr std::size_t kMaxMemoCodes = 4096;
 
@@ -342,7 +347,7 @@ struct CTemplateConfigService::State {
     {
         if (outs.formula && code == kLocationCode)
             return FindLocation(code, conditions, outs);
-        MatchMemo& memo = t_memo;
+        MatchMemo& memo = ThreadMemo();
         const bool known = memo.service == id && memo.rules;
         const bool unchanged = known && memo.map == &conditions && memo.stamp == conditions.Stamp();
         const bool sameMap = unchanged || (known && SamePairs(memo.conditions, conditions));

@@ -114,6 +114,36 @@ TEST(Decimal, RoundsHalfAwayFromZeroAtEveryMagnitude)
     EXPECT_EQ(D("1e17").ToString(), "100000000000000000");
 }
 
+// The shortest text is written in 64-bit steps while the value × 10^12 fits 64 bits and in
+// 128-bit steps above: both sides of that edge, and the fixed form with its zeros cut.
+TEST(Decimal, ShortestTextIsTheFixedTextWithoutTrailingZerosOnBothSidesOfSixtyFourBits)
+{
+    const struct {
+        const char* value;
+        const char* shortest;
+    } rows[] = {
+        {"18446744.073709551615", "18446744.073709551615"}, // 2^64 - 1 units of 10^-12
+        {"18446744.073709551616", "18446744.073709551616"}, // 2^64
+        {"-18446744.073709551616", "-18446744.073709551616"},
+        {"18446744.07", "18446744.07"},
+        {"18446745", "18446745"},
+        {"-0.5", "-0.5"},
+        {"0.000000000001", "0.000000000001"},
+        {"99999999999999999999999999.999999999999", "99999999999999999999999999.999999999999"},
+        {"0", "0"},
+    };
+    for (const auto& row : rows) {
+        const Decimal value = D(row.value);
+        EXPECT_EQ(value.ToString(), row.shortest) << row.value;
+        std::string fixed = value.ToString(Decimal::kDecimals);
+        fixed.erase(fixed.find_last_not_of('0') + 1);
+        if (fixed.back() == '.')
+            fixed.pop_back();
+        EXPECT_EQ(value.ToString(), fixed) << row.value;
+        EXPECT_EQ(value.ToWString(), std::wstring(fixed.begin(), fixed.end())) << row.value;
+    }
+}
+
 TEST(Decimal, ArithmeticIsExactAndSaysWhenAResultLeavesTheRange)
 {
     Decimal r;
@@ -161,6 +191,42 @@ TEST(Decimal, ArithmeticIsExactAndSaysWhenAResultLeavesTheRange)
     EXPECT_EQ(r, D("7")) << "a failed operation leaves the result as it was";
     ASSERT_TRUE(Decimal::Multiply(big, D("-1"), r));
     EXPECT_EQ(r, -big);
+}
+
+// Magnitudes of 64 bits are multiplied, and divided by a whole number, in 64-bit steps;
+// the rest as before: the twelfth decimal rounds half away from zero on each side of
+// that edge, and the sign follows.
+TEST(Decimal, ProductsAndQuotientsRoundAlikeOnBothSidesOfSixtyFourBits)
+{
+    const struct {
+        const char* a;
+        char op;
+        const char* b;
+        const char* result;
+    } rows[] = {
+        {"0.000001", '*', "0.0000005", "0.000000000001"},    // exactly half
+        {"0.000001", '*', "0.00000049", "0"},                // below half
+        {"-0.000001", '*', "0.0000005", "-0.000000000001"},
+        {"18446744.073709551615", '*', "1", "18446744.073709551615"},
+        {"18446744.073709551616", '*', "1", "18446744.073709551616"}, // past 64 bits
+        {"18446744.073709551616", '*', "0.5", "9223372.036854775808"},
+        {"4177308.70", '*', "2.6", "10861002.62"},
+        {"0.000000000005", '/', "10", "0.000000000001"},     // a whole divisor, half
+        {"-0.000000000005", '/', "10", "-0.000000000001"},
+        {"0.000000000004", '/', "10", "0"},
+        {"7", '/', "3", "2.333333333333"},
+        {"8", '/', "3", "2.666666666667"},
+        {"28.605", '/', "1", "28.605"},
+        {"18446744.073709551616", '/', "2", "9223372.036854775808"}, // past 64 bits
+        {"1", '/', "18446744.073709551616", "0.00000005421"},        // a divisor past 64 bits
+        {"5", '/', "0.5", "10"},                                      // not a whole divisor
+    };
+    for (const auto& row : rows) {
+        Decimal r;
+        const bool done = row.op == '*' ? Decimal::Multiply(D(row.a), D(row.b), r) : Decimal::Divide(D(row.a), D(row.b), r);
+        ASSERT_TRUE(done) << row.a << row.op << row.b;
+        EXPECT_EQ(r.ToString(), row.result) << row.a << row.op << row.b;
+    }
 }
 
 TEST(Decimal, DoublesAreReadAsTheDecimalTheyStandFor)

@@ -330,6 +330,42 @@ TEST(ProjectCalc, ListsTenErrorsAndSaysThereAreMore)
     EXPECT_EQ(error.substr(error.size() - 3), L"\n……");
 }
 
+// A formula text is read once for the project and its codes resolved once a table: the
+// same text computes from each row's own table, blanks around it change nothing, and
+// every row that holds a text that cannot be computed is named.
+TEST(ProjectCalc, TheSameFormulaTextComputesFromEachRowsOwnTableAndFailsAtEachRow)
+{
+    servicetest::ProjectPtr project = servicetest::NewProject();
+    ICostTableRecord* building = Root(project.get(), kCostMeasureBuilding);
+    AddRow(building, {L"A", L"100"});
+    AddRow(building, {L"B", L"A*2"});
+    AddRow(building, {L"C", L" A*2\u3000"});
+    AddRow(building, {L"D", L"A*2", L"50"});
+    ICostTableRecord* install = Root(project.get(), kCostMeasureInstall);
+    AddRow(install, {L"A", L"7"});
+    AddRow(install, {L"B", L"A*2"});
+    AddRow(install, {L"D", L"A*2", L" 50 "});
+    std::wstring error;
+    ASSERT_TRUE(qxservices::RecalculateProject(project.get(), error)) << tessel::text::ToUtf8(error);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureBuilding, L"B"), 200);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureBuilding, L"C"), 200);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureBuilding, L"D"), 100);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureInstall, L"B"), 14);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureInstall, L"D"), 7);
+
+    // "A" is a row of the building table only: the install table's rows cannot compute it.
+    ICostTableRecord* summary = Root(project.get(), kCostSummary);
+    AddRow(summary, {L"S1", L"A*2"});
+    AddRow(summary, {L"S2", L"A*2"});
+    AddRow(building, {L"E", L"A*2"});
+    AddRow(summary, {L"S3", L" A*2"});
+    EXPECT_FALSE(qxservices::RecalculateProject(project.get(), error));
+    for (const wchar_t* row : {L"行“S1（S1名称）”的公式“A*2”", L"行“S2（S2名称）”的公式“A*2”", L"行“S3（S3名称）”的公式“A*2”"})
+        EXPECT_NE(error.find(row), std::wstring::npos) << tessel::text::ToUtf8(row) << "\n" << tessel::text::ToUtf8(error);
+    EXPECT_EQ(error.find(L"“E"), std::wstring::npos) << tessel::text::ToUtf8(error);
+    EXPECT_DOUBLE_EQ(Amount(project.get(), kCostMeasureBuilding, L"B"), 200) << "no amount changes";
+}
+
 TEST(ProjectCalc, AGroupThatReferencesItsOwnChildSumIsACycle)
 {
     servicetest::ProjectPtr project = servicetest::NewProject();

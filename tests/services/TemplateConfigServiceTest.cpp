@@ -69,7 +69,7 @@ TEST(TemplateConfigService, TheMostSpecificRuleWinsAndTiesGoToTheFirst)
             <Rule Condition="专业归属=安装" Formula="RGF" Second="18"/>
             <Rule Condition="专业归属=安装;电压等级=110kV|66kV|35kV" Formula="RGF" Second="19"/>
             <Rule Condition="专业归属=安装;地区类型=Ⅲ类地区" Formula="RGF" Second="20"/>
-            <Rule Condition=" 专业归属 = 建筑 ; 电压等级 = 220kV " Formula="ZJGCF" Second="2.6"/>
+            <Rule Condition=" 专业归属 = 建筑 ;; 电压等级 = 500kV | 220kV ;" Formula="ZJGCF" Second="2.6"/>
             <Rule Condition="专业归属=建筑;电压等级=220kV" Formula="ZJGCF" Second="9.9"/>
             <Rule Condition="工程改造性质=" Formula="RGF" Second="16"/>
         </Item>)"));
@@ -91,7 +91,7 @@ TEST(TemplateConfigService, TheMostSpecificRuleWinsAndTiesGoToTheFirst)
         {"two rules of two conditions both hold: the first in the file",
          {{L"配置文件路径", file}, {L"专业归属", L"安装"}, {L"电压等级", L"35kV"}, {L"地区类型", L"Ⅲ类地区"}},
          L"19"},
-        {"blanks around keys and values do not count; a tie keeps the first",
+        {"blanks around keys, values and alternatives and empty parts do not count; a tie keeps the first",
          {{L"配置文件路径", file}, {L"专业归属", L"建筑"}, {L"电压等级", L"220kV"}},
          L"2.6"},
         {"a value that fits no rule of its key falls back to a rule without that key",

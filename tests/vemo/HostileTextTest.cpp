@@ -156,6 +156,30 @@ TEST(HostileText, ValuesSetThroughTheInterfacesAreStorable)
               stored);
 }
 
+// Short values are converted through a buffer of the setter, longer ones straight into
+// the project: both sides of that length, the widest characters, and values set over a
+// longer and a shorter one read back as set.
+TEST(HostileText, ValuesOfEveryLengthAreStoredAlike)
+{
+    vemotest::ProjectPtr project = vemotest::NewProject();
+    ICostTableRecord* row =
+        project->GetTableContainer()->GetCostTable(project->GetTableContainer()->GetCostTableKinds().front())
+            ->GetRootRecord()->InsertChild(0);
+    const wchar_t cycle[] = {L'工', static_cast<wchar_t>(0x1F600), static_cast<wchar_t>(0xD800), L'a'};
+    for (std::size_t length : {0u, 1u, 63u, 64u, 65u, 200u, 64u, 3u}) {
+        std::wstring given, stored;
+        for (std::size_t i = 0; i < length; ++i) {
+            given += cycle[i % 4];
+            stored += i % 4 == 2 ? L'\uFFFD' : cycle[i % 4];
+        }
+        row->SetFormula(given);
+        EXPECT_EQ(row->GetFormula(), stored) << length;
+    }
+    const std::wstring widest(64, static_cast<wchar_t>(0x10FFFD));
+    row->SetSecondValue(widest);
+    EXPECT_EQ(row->GetSecondValue(), widest);
+}
+
 TEST(HostileText, RootAttributeNamesThatCannotBeReadBackAreIgnored)
 {
     qxtest::TempDir dir;

@@ -18,6 +18,17 @@ constexpr UInt128 Pow10(int n)
 }
 
 constexpr UInt128 kScale = Pow10(Decimal::kDecimals);
+
+// The units of rounding, 10^0 to 10^12, made once: rounding is done for every amount.
+struct RoundingUnits {
+    std::uint64_t of[Decimal::kDecimals + 1] = {};
+    constexpr RoundingUnits()
+    {
+        for (int n = 0; n <= Decimal::kDecimals; ++n)
+            of[n] = std::uint64_t(Pow10(n));
+    }
+};
+constexpr RoundingUnits kRoundingUnits;
 // Raw magnitudes stay below 10^(26 + 12) = 10^38, which fits 127 bits.
 constexpr UInt128 kLimit = Pow10(Decimal::kMaxIntegerDigits + Decimal::kDecimals);
 
@@ -173,12 +184,20 @@ bool ParseText(std::basic_string_view<Char> text, Int128& raw)
     return Signed(magnitude, negative, raw);
 }
 
-std::string Digits(UInt128 value)
+// The decimal digits of value written to end at the latest; answers where they begin.
+char* WriteDigits(UInt128 value, char* end)
 {
-    // Eighteen digits at a time through 64-bit arithmetic, written from the end.
-    char buffer[48];
-    char* end = buffer + sizeof buffer;
     char* at = end;
+    if (value >> 64 == 0) {
+        // The common case, in 64-bit arithmetic only.
+        std::uint64_t small = std::uint64_t(value);
+        do {
+            *--at = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+        return at;
+    }
+    // Eighteen digits at a time through 64-bit arithmetic, written from the end.
     constexpr std::uint64_t kChunk = 1000000000000000000ull; // 10^18
     do {
         std::uint64_t chunk = std::uint64_t(value % kChunk);
@@ -190,7 +209,14 @@ std::string Digits(UInt128 value)
     } while (value != 0);
     if (at == end)
         *--at = '0';
-    return std::string(at, end);
+    return at;
+}
+
+std::string Digits(UInt128 value)
+{
+    char buffer[48];
+    char* end = buffer + sizeof buffer;
+    return std::string(WriteDigits(value, end), end);
 }
 
 } // namespace
@@ -241,15 +267,30 @@ double Decimal::ToDouble() const
 
 std::string Decimal::ToString() const
 {
-    std::string text = ToString(kDecimals);
-    const std::size_t dot = text.find('.');
-    std::size_t last = text.size();
-    while (last > dot + 1 && text[last - 1] == '0')
-        --last;
-    if (last == dot + 1)
-        last = dot;
-    text.resize(last);
-    return text;
+    // ToString(kDecimals) without its trailing zero decimals, written from the end into
+    // one buffer.
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    char* at = end;
+    const UInt128 magnitude = Magnitude(m_raw);
+    const bool small = magnitude >> 64 == 0;
+    std::uint64_t fraction = small ? std::uint64_t(magnitude) % std::uint64_t(kScale) : std::uint64_t(magnitude % kScale);
+    const UInt128 integer = small ? UInt128(std::uint64_t(magnitude) / std::uint64_t(kScale)) : magnitude / kScale;
+    int decimals = kDecimals;
+    while (decimals > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    for (int i = 0; i < decimals; ++i) {
+        *--at = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (decimals > 0)
+        *--at = '.';
+    at = WriteDigits(integer, at);
+    if (m_raw < 0)
+        *--at = '-';
+    return std::string(at, end);
 }
 
 std::string Decimal::ToString(int decimals) const
@@ -283,9 +324,10 @@ Decimal Decimal::Rounded(int decimals) const
         return *this;
     if (decimals < 0)
         decimals = 0;
-    const UInt128 unit = Pow10(kDecimals - decimals);
+    const UInt128 unit = kRoundingUnits.of[kDecimals - decimals];
     UInt128 magnitude = Magnitude(m_raw);
-    const UInt128 rest = magnitude % unit;
+    // The unit is at most 10^12: a magnitude of 64 bits needs no 128-bit division.
+    const UInt128 rest = magnitude >> 64 == 0 ? UInt128(std::uint64_t(magnitude) % std::uint64_t(unit)) : magnitude % unit;
     magnitude -= rest;
     if (rest >= unit - rest)
         magnitude += unit;
@@ -315,6 +357,17 @@ bool Decimal::Subtract(const Decimal& a, const Decimal& b, Decimal& result) { re
 
 bool Decimal::Multiply(const Decimal& a, const Decimal& b, Decimal& result)
 {
+    const UInt128 x = Magnitude(a.m_raw), y = Magnitude(b.m_raw);
+    if ((x >> 64) == 0 && (y >> 64) == 0) {
+        // Two 64-bit magnitudes (values below 1.8 × 10^7, most amounts and rates): their
+        // product fits 128 bits, and the quotient rounds as DivideRounded rounds it.
+        const UInt128 product = UInt128(std::uint64_t(x)) * std::uint64_t(y);
+        UInt128 quotient = product / kScale;
+        const UInt128 remainder = product - quotient * kScale;
+        if (remainder >= kScale - remainder)
+            ++quotient;
+        return Signed(quotient, (a.m_raw < 0) != (b.m_raw < 0) && quotient != 0, result.m_raw);
+    }
     UInt128 quotient = 0;
     if (!DivideRounded(Multiply128(Magnitude(a.m_raw), Magnitude(b.m_raw)), kScale, quotient))
         return false;
@@ -325,6 +378,17 @@ bool Decimal::Divide(const Decimal& a, const Decimal& b, Decimal& result)
 {
     if (b.m_raw == 0)
         return false;
+    const UInt128 x = Magnitude(a.m_raw), y = Magnitude(b.m_raw);
+    if ((x >> 64) == 0 && (y >> 64) == 0 && std::uint64_t(y) % std::uint64_t(kScale) == 0) {
+        // By a whole number k (a percent's 100): a × 10^12 / (k × 10^12) is a / k, with the
+        // same remainder against the divisor, so it rounds the same in 64 bits.
+        const std::uint64_t n = std::uint64_t(x), k = std::uint64_t(y) / std::uint64_t(kScale);
+        std::uint64_t quotient = n / k;
+        const std::uint64_t remainder = n - quotient * k;
+        if (remainder >= k - remainder)
+            ++quotient;
+        return Signed(quotient, (a.m_raw < 0) != (b.m_raw < 0) && quotient != 0, result.m_raw);
+    }
     UInt128 quotient = 0;
     if (!DivideRounded(Multiply128(Magnitude(a.m_raw), kScale), Magnitude(b.m_raw), quotient))
         return false;

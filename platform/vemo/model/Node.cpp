@@ -110,8 +110,17 @@ std::wstring CNode::WAttr(Name name) const
 
 void CNode::SetWAttr(Name name, const std::wstring& value)
 {
-    // Converted straight into the store (or over the old value where it fits): no
-    // intermediate text.
+    // A short value (most are) is converted in one pass into a buffer here, then stored
+    // as UTF-8 is.
+    constexpr std::size_t kShort = 64;
+    if (value.size() <= kShort) {
+        char buffer[kShort * 4];
+        const char* end = tessel::text::WriteXmlUtf8(value, buffer);
+        SetAttr(name, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+        return;
+    }
+    // A longer one is converted straight into the store (or over the old value where it
+    // fits): no intermediate text.
     Attribute* found = nullptr;
     for (Attribute& attr : m_attrs)
         if (attr.first == name) {

@@ -52,9 +52,15 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute)
     const bool* escape = attribute ? kEscape.attribute : kEscape.text;
     const char* data = text.data();
     const std::size_t size = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t start = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
+        // Four bytes a step while none of them needs escaping (nearly every byte).
+        while (i + 4 <= size && !(escape[bytes[i]] | escape[bytes[i + 1]] | escape[bytes[i + 2]] | escape[bytes[i + 3]]))
+            i += 4;
+        if (i >= size)
+            break;
+        const unsigned char c = bytes[i];
         if (!escape[c])
             continue;
         out.append(data + start, i - start);

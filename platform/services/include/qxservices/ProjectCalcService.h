@@ -75,7 +75,10 @@ struct CalculationReport {
 
 // Computes every cost table, fee-rate table and fee table of one project without changing
 // it. False with the error (the table, the row and the formula, up to ten) when a formula
-// cannot be computed.
+// cannot be computed. Each distinct formula text is parsed once and its codes resolved
+// once a table, for this call only: the rows' texts are read once at its start, so the
+// project must not change while it runs (only the thread that works on the project calls
+// it).
 CORVID_API bool CalculateProject(VemoProjectLib::IBillProject* project, CalculationReport& report, std::wstring& error);
 
 // The same, and writes the amounts: all or nothing, on any error no amount changes.
