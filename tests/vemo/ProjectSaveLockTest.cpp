@@ -111,6 +111,43 @@ TEST_F(ProjectSaveLock, AnOpenProjectIsInUseForThisProcessAndForOthers)
     EXPECT_TRUE(ChildCanMonopolize(path));
 }
 
+// A reader that lets go at once (another import's check of the same bill) is waited
+// for; one that keeps the file open is not.
+TEST_F(ProjectSaveLock, AMomentaryReaderIsWaitedForAndALastingOneIsNot)
+{
+    WriteProject(L"工程");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        ::close(ready[0]);
+        vemotest::ProjectPtr project = vemotest::NewProject();
+        const bool opened = project->Open(path, L"", 0);
+        const char said = opened ? '1' : '0';
+        if (::write(ready[1], &said, 1) != 1)
+            ::_exit(2);
+        ::usleep(60 * 1000);
+        project->Close();
+        ::_exit(opened ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(said, '1');
+    CFileMonopolize monopolize;
+    EXPECT_TRUE(monopolize.reset(path)) << "the reader closes the file 60 ms later";
+    monopolize.release();
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    vemotest::ProjectPtr lasting = vemotest::NewProject();
+    ASSERT_TRUE(lasting->Open(path, L"", 0));
+    EXPECT_FALSE(monopolize.reset(path));
+    EXPECT_FALSE(ChildCanMonopolize(path));
+}
+
 TEST_F(ProjectSaveLock, SaveAsRefusesAFileAnotherProjectHolds)
 {
     WriteProject(L"别人的工程");

@@ -4,6 +4,9 @@
 
 #include "tessel/HostPath.h"
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,11 +18,27 @@ CFileMonopolize::~CFileMonopolize()
     release();
 }
 
+namespace {
+
+// How long a hold that ends at once is waited for: another process reading the file
+// (an import's check or its copy) holds it for milliseconds, an open project for as long
+// as it is open.
+constexpr auto kMomentaryHold = std::chrono::milliseconds(250);
+constexpr auto kRetryEvery = std::chrono::milliseconds(5);
+
+} // namespace
+
 bool CFileMonopolize::reset(const std::wstring& path)
 {
     release();
+    const std::string posix = tessel::path::ToPosix(path);
     vemo::CFileLock lock;
-    if (lock.Acquire(tessel::path::ToPosix(path), true) != vemo::CFileLock::Result::Locked)
+    const auto giveUp = std::chrono::steady_clock::now() + kMomentaryHold;
+    vemo::CFileLock::Result result;
+    while ((result = lock.Acquire(posix, true)) == vemo::CFileLock::Result::InUse &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(kRetryEvery);
+    if (result != vemo::CFileLock::Result::Locked)
         return false;
     // Keep the locked descriptor beyond the helper's life.
     m_fd = ::fcntl(lock.Descriptor(), F_DUPFD_CLOEXEC, 0);
