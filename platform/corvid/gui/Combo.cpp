@@ -23,7 +23,8 @@ std::unique_ptr<ControlPeer> NewCombo(Composite* parent, int style)
         return MakePeer(nullptr);
     corvid::gui::AssertGuiThread("Combo");
     auto* combo = new corvid::gui::DropDownList(parentWidget);
-    combo->setEditable(!(style & READ_ONLY));
+    if (!(style & READ_ONLY))
+        combo->makeEditable();
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->show();
     return MakePeer(combo);

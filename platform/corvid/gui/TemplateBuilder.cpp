@@ -107,7 +107,8 @@ QWidget* MakeEdit(QWidget* parent, const DialogItem& item)
 QWidget* MakeCombo(QWidget* parent, const DialogItem& item)
 {
     auto* combo = new DropDownList(parent);
-    combo->setEditable((item.style & CBS_TYPEMASK) == CBS_DROPDOWN);
+    if ((item.style & CBS_TYPEMASK) == CBS_DROPDOWN)
+        combo->makeEditable();
     combo->setInsertPolicy(QComboBox::NoInsert);
     for (const std::wstring& text : item.initStrings)
         combo->addItem(Q(text));
