@@ -378,42 +378,26 @@ bool Reader::Reference(char*& s, Gap& gap, bool& fix)
     switch (*at) {
     case '#': {
         std::uint32_t code = 0;
-        if (at[1] == 'x') {
-            at += 2;
-            if (*at == ';') {
+        const std::uint32_t base = at[1] == 'x' ? 16 : 10;
+        at += base == 16 ? 2 : 1;
+        if (*at == ';') {
+            s = at;
+            return true;
+        }
+        for (;; ++at) {
+            const char c = *at;
+            std::uint32_t digit;
+            if (static_cast<unsigned>(c - '0') <= 9)
+                digit = static_cast<std::uint32_t>(c - '0');
+            else if (base == 16 && static_cast<unsigned>((c | ' ') - 'a') <= 5)
+                digit = static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
+            else if (c == ';')
+                break;
+            else {
                 s = at;
                 return true;
             }
-            for (;; ++at) {
-                const char c = *at;
-                if (static_cast<unsigned>(c - '0') <= 9)
-                    code = 16 * code + static_cast<std::uint32_t>(c - '0');
-                else if (static_cast<unsigned>((c | ' ') - 'a') <= 5)
-                    code = 16 * code + static_cast<std::uint32_t>((c | ' ') - 'a' + 10);
-                else if (c == ';')
-                    break;
-                else {
-                    s = at;
-                    return true;
-                }
-            }
-        } else {
-            ++at;
-            if (*at == ';') {
-                s = at;
-                return true;
-            }
-            for (;; ++at) {
-                const char c = *at;
-                if (static_cast<unsigned>(c - '0') <= 9)
-                    code = 10 * code + static_cast<std::uint32_t>(c - '0');
-                else if (c == ';')
-                    break;
-                else {
-                    s = at;
-                    return true;
-                }
-            }
+            code = base * code + digit;
         }
         ++at;
         if (code == 0)
