@@ -6,7 +6,6 @@
 #include "tessel/Utf8.h"
 
 #include <unicode/uchar.h>
-#include <unicode/uscript.h>
 
 #include <algorithm>
 
@@ -17,12 +16,6 @@ namespace {
 const std::wstring BillCategory = L"corvid.category.BillProject";
 const std::wstring UserCategory = L"00corvid.category.UserProject";
 const std::wstring UserGroup = L"用户工程模板";
-
-bool IsHan(char32_t c)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HAN && U_SUCCESS(status);
-}
 
 // White space of any width.
 bool IsBlank(wchar_t c)
@@ -60,7 +53,8 @@ std::vector<Unit> UnitsOf(const std::wstring& text, bool needReadings)
         Unit unit;
         unit.index = i;
         unit.folded = Folded(text[i]);
-        if (needReadings && IsHan(static_cast<char32_t>(text[i])))
+        // The table holds the Chinese characters only: any other character has none.
+        if (needReadings)
             unit.syllable = tessel::text::FromUtf8(pinyin::ReadingOf(static_cast<char32_t>(text[i])));
         units.push_back(std::move(unit));
     }
